@@ -1,0 +1,66 @@
+#pragma once
+
+#include "execution/FormKey.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+/// One control of a form as the page reports it.
+struct PageElement
+{
+    QString type;
+    QString name;
+};
+
+/// The embedded browser as the runner, page inspection and the generator see it.
+///
+/// Every operation is synchronous: it nests an event loop until the page has answered, bounded in time.
+/// Every operation reports failure (no such form, element, option or link; a value the element refuses;
+/// no page) as false or an empty optional, so that callers can skip their step silently.
+/// Values reach the page JSON-encoded; numbers and truth values are converted before they go in.
+class Browser : public QObject
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    ~Browser() override = default;
+
+    /// Starts loading the address and returns at once; false when loading cannot start (no usable address).
+    virtual bool navigate(const QString& address) = 0;
+    /// Address of the top-level document.
+    virtual QString locationUrl() const = 0;
+
+    /// Names of all forms in document order (an unnamed form gives an empty name).
+    virtual std::optional<QStringList> formNames() = 0;
+    /// Controls of one form in document order.
+    virtual std::optional<QList<PageElement>> formElements(const FormKey& form) = 0;
+    /// Addresses (href) of all links of the page in document order.
+    virtual std::optional<QStringList> links() = 0;
+
+    /// Sets the element's value; the element then gets "input" and "change" as after a person's edit.
+    virtual bool setValue(const FormKey& form, const QString& element, const QString& value) = 0;
+    /// Ticks or clears a check box, with "input" and "change".
+    virtual bool setChecked(const FormKey& form, const QString& element, bool checked) = 0;
+    /// Chooses the last option whose text equals `text`; when none does, the option at `position`
+    /// (when given and in range). Fails when nothing could be chosen.
+    virtual bool selectOne(const FormKey& form, const QString& element, const QString& text,
+                           std::optional<int> position) = 0;
+    /// Adds the option at `position` to the selection of a multiple-choice list.
+    virtual bool selectMultiple(const FormKey& form, const QString& element, int position) = 0;
+    /// Clicks the radio button at `position` within the group named `element`.
+    virtual bool clickRadio(const FormKey& form, const QString& element, int position) = 0;
+    /// Sends the form: clicks its control named "submit" when it has one, otherwise submits it.
+    virtual bool submitForm(const FormKey& form) = 0;
+    /// Clicks the link at `position` among the page's links.
+    virtual bool clickLink(int position) = 0;
+
+Q_SIGNALS:
+    /// Raised for every completed document, also one that failed to load.
+    void documentComplete();
+    /// What a status bar would show: the hovered link's address, or the loading state.
+    void statusTextChanged(const QString& text);
+};

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+/// Where a run finds "replace.txt" and puts "error.txt".
+struct RunEnvironment
+{
+    /// The folder of the program file.
+    QString programFolder;
+    /// The per-user data folder, for "error.txt" when the program's folder cannot be written.
+    QString userDataFolder;
+
+    /// The running program's folder and the application's per-user data folder.
+    static RunEnvironment forThisProgram();
+};

@@ -1,0 +1,1 @@
+#include "execution/SettingsStore.h"
