@@ -1,1 +1,118 @@
 #include "RunCommandLine.h"
+
+#include "execution/Conversions.h"
+
+namespace {
+
+RunCommandLine invalid(const QString& error)
+{
+    RunCommandLine commandLine;
+    commandLine.action = RunCommandLine::Action::Invalid;
+    commandLine.error = error;
+    return commandLine;
+}
+
+} // namespace
+
+RunCommandLine RunCommandLine::parse(const QStringList& arguments)
+{
+    RunCommandLine commandLine;
+    commandLine.action = Action::Run;
+    QStringList positional;
+    bool optionsEnded = false;
+
+    for (int i = 0; i < arguments.size(); ++i) {
+        QString argument = arguments.at(i);
+        if (optionsEnded || !argument.startsWith(QLatin1String("--")) || argument == QLatin1String("-")) {
+            positional.append(argument);
+            continue;
+        }
+        if (argument == QLatin1String("--")) {
+            optionsEnded = true;
+            continue;
+        }
+
+        QString inlineValue;
+        bool hasInlineValue = false;
+        const qsizetype equals = argument.indexOf(QLatin1Char('='));
+        if (equals > 0) {
+            inlineValue = argument.mid(equals + 1);
+            argument.truncate(equals);
+            hasInlineValue = true;
+        }
+        const auto takeValue = [&](QString* value) {
+            if (hasInlineValue) {
+                *value = inlineValue;
+                return true;
+            }
+            if (i + 1 >= arguments.size())
+                return false;
+            *value = arguments.at(++i);
+            return true;
+        };
+        const auto noValue = [&]() { return !hasInlineValue; };
+
+        if (argument == QLatin1String("--help")) {
+            commandLine.action = Action::Help;
+            return commandLine;
+        }
+        if (argument == QLatin1String("--records")) {
+            QString value;
+            if (!takeValue(&value))
+                return invalid(QStringLiteral("--records needs a number"));
+            bool ok = false;
+            commandLine.records = value.toInt(&ok);
+            if (!ok)
+                return invalid(QStringLiteral("--records needs a whole number, not '%1'").arg(value));
+        } else if (argument == QLatin1String("--page-timeout")) {
+            QString value;
+            if (!takeValue(&value))
+                return invalid(QStringLiteral("--page-timeout needs a number of seconds"));
+            bool ok = false;
+            commandLine.pageTimeoutSeconds = value.toInt(&ok);
+            if (!ok || commandLine.pageTimeoutSeconds <= 0)
+                return invalid(QStringLiteral("--page-timeout needs a positive whole number of seconds, not '%1'")
+                                   .arg(value));
+        } else if (argument == QLatin1String("--delete-data") && noValue()) {
+            commandLine.deleteData = true;
+        } else if (argument == QLatin1String("--show") && noValue()) {
+            commandLine.show = true;
+        } else {
+            return invalid(QStringLiteral("unknown option '%1'").arg(arguments.at(i)));
+        }
+    }
+
+    if (positional.isEmpty())
+        return invalid(QStringLiteral("no script given"));
+    if (positional.size() > 1)
+        return invalid(QStringLiteral("one script at a time, not %1").arg(positional.size()));
+    commandLine.scriptPath = positional.first();
+    return commandLine;
+}
+
+QString RunCommandLine::usage(const QString& programFolder, const QString& userDataFolder)
+{
+    return QStringLiteral(
+               "Usage: quillan-run [--records N] [--delete-data] [--page-timeout SECONDS] [--show] SCRIPT\n"
+               "\n"
+               "Runs a Quillan script (.qls) once per record of its data file, in a browser without a window.\n"
+               "\n"
+               "  --records N             0 (default): one pass per data record; above 0: N passes, and the\n"
+               "                          records used are removed from the data file; below 0: one pass per\n"
+               "                          record, and the data file is emptied afterwards\n"
+               "  --delete-data           delete the data file after the run\n"
+               "  --page-timeout SECONDS  longest wait for a page (default 60); the run then goes on\n"
+               "  --show                  run in a visible browser window\n"
+               "  --help                  show this text\n"
+               "\n"
+               "Progress (\"Executed: p / n\") and the final error count (\"Error: n\") go to stdout, one line each;\n"
+               "messages go to stderr.\n"
+               "Exit status: 0 the run went through and refused no record; 1 it went through and refused at\n"
+               "least one; 2 it ended early (script missing, first line no address, data file missing);\n"
+               "64 a bad command line.\n"
+               "\n"
+               "\"replace.txt\" is read from %1\n"
+               "Refused records are appended to \"error.txt\" in %1,\n"
+               "or in %2 when that folder cannot be written.\n")
+        .arg(programFolder, userDataFolder);
+}

@@ -1,1 +1,23 @@
 #pragma once
+
+#include <QString>
+#include <QStringList>
+
+/// What `quillan-run` was asked to do.
+struct RunCommandLine
+{
+    enum class Action { Run, Help, Invalid };
+
+    Action action = Action::Invalid;
+    QString error;       ///< why the command line is invalid
+    QString scriptPath;  ///< SCRIPT
+    qint32 records = 0;  ///< --records N: the run's `datasets`
+    bool deleteData = false; ///< --delete-data: the run's `delit` is True
+    int pageTimeoutSeconds = 60;
+    bool show = false;
+
+    /// Reads the arguments after the program name.
+    static RunCommandLine parse(const QStringList& arguments);
+    /// The usage text, naming where this program reads "replace.txt" and writes "error.txt".
+    static QString usage(const QString& programFolder, const QString& userDataFolder);
+};
