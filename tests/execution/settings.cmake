@@ -1,1 +1,1 @@
-# tests of the settings store are added here
+quillan_test(tst_SettingsStore SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tst_SettingsStore.cpp LIBS quillan_execution)
