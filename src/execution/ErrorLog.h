@@ -1,1 +1,16 @@
 #pragma once
+
+#include "execution/RunEnvironment.h"
+
+#include <QByteArrayView>
+#include <QString>
+
+/// "error.txt": one line per refused data record, the record's bytes exactly as read, appended.
+namespace ErrorLog {
+
+/// Appends `record` and CR LF to "error.txt" in the program's folder, or, when that cannot be written
+/// (a program installed for all users), to "error.txt" in the per-user data folder. Returns the path
+/// written to, or empty text when neither could be written.
+QString append(const RunEnvironment& environment, QByteArrayView record);
+
+} // namespace ErrorLog

@@ -1,1 +1,39 @@
 #include "execution/Replacements.h"
+
+#include "execution/TextFile.h"
+
+Replacements Replacements::fromFile(const QString& path)
+{
+    if (!TextFile::fileExists(path))
+        return {};
+    return fromLines(TextFile::readLines(path));
+}
+
+Replacements Replacements::fromLines(const QStringList& lines)
+{
+    Replacements table;
+    for (const QString& line : lines)
+        table.addLine(line);
+    return table;
+}
+
+void Replacements::addLine(const QString& line)
+{
+    const qsizetype cut = line.indexOf(QLatin1Char(';'));
+    if (cut < 0)
+        return;
+    const QString key = line.left(cut).toCaseFolded();
+    if (m_table.contains(key))
+        return; // the first line of a key counts
+    const qsizetype start = cut + 1;
+    const qsizetype end = line.indexOf(QLatin1Char(';'), start);
+    m_table.insert(key, line.mid(start, end < 0 ? -1 : end - start));
+}
+
+std::optional<QString> Replacements::find(const QString& value) const
+{
+    const auto it = m_table.constFind(value.toCaseFolded());
+    if (it == m_table.constEnd())
+        return std::nullopt;
+    return *it;
+}

@@ -1,1 +1,29 @@
 #pragma once
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+/// The replacement table "replace.txt": lines of key, ";", replacement. A value that equals a key,
+/// letter case aside, is replaced.
+class Replacements
+{
+public:
+    /// Reads the table from `path`; a missing or unreadable file gives an empty table.
+    static Replacements fromFile(const QString& path);
+    static Replacements fromLines(const QStringList& lines);
+
+    /// Takes one line of the table. The replacement ends at the next ";"; empty lines and lines
+    /// without ";" are skipped; a key the table already holds, in any letter case, is skipped. No
+    /// blanks are trimmed.
+    void addLine(const QString& line);
+
+    bool isEmpty() const { return m_table.isEmpty(); }
+    /// The replacement for a whole value, letter case ignored; nothing when no key equals it.
+    std::optional<QString> find(const QString& value) const;
+
+private:
+    QHash<QString, QString> m_table; ///< by case-folded key
+};

@@ -2,6 +2,7 @@
 
 #include "execution/RunEnvironment.h"
 
+#include <QRandomGenerator>
 #include <QString>
 #include <QStringList>
 
@@ -51,6 +52,9 @@ public:
 private:
     bool currentRecordIsWellFormed() const;
     void refuseCurrentRecord();
+    void makeCurrent(qsizetype index);
+    QString randomValue(const QString& function);
+    QString columnValue(const QString& function) const;
 
     RunEnvironment m_environment;
     QString m_scriptPath;
@@ -62,7 +66,7 @@ private:
     QString m_dataPath;
     QString m_separator;
     int m_itemCount = 0;
-    int m_recordIndex = 0;
+    qsizetype m_recordIndex = 0;
     QString m_currentRecord;
-    quint64 m_randomState = 0;
+    QRandomGenerator m_random;
 };

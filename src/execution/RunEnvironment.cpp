@@ -1,1 +1,12 @@
 #include "execution/RunEnvironment.h"
+
+#include <QCoreApplication>
+#include <QStandardPaths>
+
+RunEnvironment RunEnvironment::forThisProgram()
+{
+    RunEnvironment environment;
+    environment.programFolder = QCoreApplication::applicationDirPath();
+    environment.userDataFolder = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+    return environment;
+}
