@@ -1,1 +1,5 @@
-# tests of this area are added here
+# The data side of a run and the script format: pure logic on real files, no browser.
+quillan_test(tst_ScriptLine SOURCES tst_ScriptLine.cpp LIBS quillan_execution)
+quillan_test(tst_Conversions SOURCES tst_Conversions.cpp LIBS quillan_execution)
+quillan_test(tst_TextFile SOURCES tst_TextFile.cpp LIBS quillan_execution)
+quillan_test(tst_RunData SOURCES tst_RunData.cpp LIBS quillan_execution)

@@ -1,0 +1,390 @@
+#include "execution/RunData.h"
+#include "execution/ScriptLine.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+const QString kRefused = QStringLiteral("refused");
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes, QIODevice::OpenMode mode = QIODevice::WriteOnly)
+{
+    QFile file(path);
+    return file.open(mode) && file.write(bytes) == bytes.size();
+}
+
+} // namespace
+
+/// Drives the data side the way the runner does, on real files in a temporary folder.
+class tst_RunData : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void passesAndDataFile_data();
+    void passesAndDataFile();
+    void withoutDataFile();
+    void values_data();
+    void values();
+    void randomNumbers();
+    void onlyValueFunctionsCheckTheRecord();
+    void dataFileLookup_data();
+    void dataFileLookup();
+    void appendedRecordsSurviveTheRewrite_data();
+    void appendedRecordsSurviveTheRewrite();
+    void errorLogFallsBackToUserFolder();
+
+private:
+    RunEnvironment environment() const;
+    QString path(const QString& name) const { return m_dir->filePath(name); }
+    /// Writes the script and runs its passes; each pass gives its values joined by "," (or ends with
+    /// "refused"). One entry "ended" when the run ended at the data file.
+    QStringList run(const QStringList& script, qint16 delit, qint32 datasets);
+    /// Passes of an already prepared run.
+    QStringList passes(RunData& data, const QStringList& script, const RunData::Passes& prepared);
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void tst_RunData::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    QVERIFY(QDir(m_dir->path()).mkpath("program"));
+    QVERIFY(QDir(m_dir->path()).mkpath("scripts"));
+}
+
+RunEnvironment tst_RunData::environment() const
+{
+    return RunEnvironment{path("program"), path("user")};
+}
+
+QStringList tst_RunData::run(const QStringList& script, qint16 delit, qint32 datasets)
+{
+    const QString scriptPath = path("scripts/run.qls");
+    RunData data(environment(), scriptPath, delit, datasets);
+    data.LoadReplacements();
+    const auto prepared = data.PrepareData(script, ScriptLine::countValueLines(script));
+    if (!prepared)
+        return {QStringLiteral("ended")};
+    const QStringList result = passes(data, script, *prepared);
+    data.FinishData();
+    return result;
+}
+
+QStringList tst_RunData::passes(RunData& data, const QStringList& script, const RunData::Passes& prepared)
+{
+    QStringList result;
+    for (int pass = 1; pass <= prepared.passCount; ++pass) {
+        QStringList values;
+        for (int index = prepared.firstCommandLine - 1; index < script.size(); ++index) {
+            const auto field = ScriptLine::splitFieldLine(script.at(index));
+            if (!field || field->type == QLatin1String("submit"))
+                continue;
+            const RunData::Evaluation evaluation = data.EvaluateValue(script.at(index));
+            if (evaluation.refused) {
+                values.append(kRefused);
+                break;
+            }
+            values.append(evaluation.value);
+        }
+        result.append(values.join(QLatin1Char(',')));
+        data.AdvanceRecord();
+    }
+    return result;
+}
+
+void tst_RunData::passesAndDataFile_data()
+{
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<qint32>("datasets");
+    QTest::addColumn<qint16>("delit");
+    QTest::addColumn<QStringList>("passes");
+    QTest::addColumn<bool>("deleted");
+    QTest::addColumn<QByteArray>("dataAfter");
+    QTest::addColumn<QByteArray>("errorLog");
+
+    // The script: one value line, so a well-formed record is "value;".
+    const QByteArray three("a;\r\nb;\r\nc;\r\n");
+    const QStringList abc{"a", "b", "c"};
+
+    QTest::newRow("datasets 0: one pass per record, file unchanged")
+        << three << 0 << qint16(0) << abc << false << three << QByteArray();
+    QTest::newRow("datasets 2: used records removed")
+        << three << 2 << qint16(0) << QStringList{"a", "b"} << false << QByteArray("c;\r\n\r\n") << QByteArray();
+    QTest::newRow("datasets equal to the records: one empty line")
+        << three << 3 << qint16(0) << abc << false << QByteArray("\r\n") << QByteArray();
+    QTest::newRow("datasets 5: empty records refused, file emptied")
+        << three << 5 << qint16(0) << QStringList{"a", "b", "c", kRefused, kRefused} << false << QByteArray()
+        << QByteArray("\r\n\r\n");
+    QTest::newRow("datasets -1: one empty line")
+        << three << -1 << qint16(0) << abc << false << QByteArray("\r\n") << QByteArray();
+    QTest::newRow("delit: used, then deleted")
+        << three << 0 << qint16(-1) << abc << true << QByteArray() << QByteArray();
+    QTest::newRow("delit after a rewrite still deletes")
+        << three << 1 << qint16(-1) << QStringList{"a"} << true << QByteArray() << QByteArray();
+    QTest::newRow("delit other than -1 keeps the file")
+        << three << 0 << qint16(1) << abc << false << three << QByteArray();
+    QTest::newRow("one record serves every pass")
+        << QByteArray("only;\r\n") << 3 << qint16(0) << QStringList{"only", "only", "only"} << false << QByteArray()
+        << QByteArray();
+    QTest::newRow("no records: no pass")
+        << QByteArray("\r\n\r\n") << 0 << qint16(0) << QStringList{} << false << QByteArray("\r\n\r\n")
+        << QByteArray();
+    QTest::newRow("LF file keeps LF, empty lines dropped")
+        << QByteArray("a;\nb;\n\nc;") << 1 << qint16(0) << QStringList{"a"} << false << QByteArray("b;\nc;\n\n")
+        << QByteArray();
+    QTest::newRow("LF file emptied to an LF line")
+        << QByteArray("a;\nb;\n") << -1 << qint16(0) << QStringList{"a", "b"} << false << QByteArray("\n")
+        << QByteArray();
+    QTest::newRow("lone CR file rewritten with CR LF")
+        << QByteArray("a;\rb;\rc;\r") << 1 << qint16(0) << QStringList{"a"} << false << QByteArray("b;\r\nc;\r\n\r\n")
+        << QByteArray();
+    QTest::newRow("byte-order mark kept")
+        << QByteArray("\xEF\xBB\xBF" "a;\r\nb;\r\n") << 1 << qint16(0) << QStringList{"a"} << false
+        << QByteArray("\xEF\xBB\xBF" "b;\r\n\r\n") << QByteArray();
+    QTest::newRow("byte-order mark alone when nothing is left")
+        << QByteArray("\xEF\xBB\xBF" "a;\r\n") << 2 << qint16(0) << QStringList{"a", "a"} << false
+        << QByteArray("\xEF\xBB\xBF") << QByteArray();
+    QTest::newRow("Windows-1252 records keep their bytes")
+        << QByteArray("\xE9;\r\n\xFC\x80;\r\n") << 1 << qint16(0) << QStringList{QString::fromUtf8("é")} << false
+        << QByteArray("\xFC\x80;\r\n\r\n") << QByteArray();
+    QTest::newRow("UTF-8 and 1252 records side by side")
+        << QByteArray("\xC3\xA9;\n\xE9;\n") << 0 << qint16(0) << QStringList{QString::fromUtf8("é"), QString::fromUtf8("é")}
+        << false << QByteArray("\xC3\xA9;\n\xE9;\n") << QByteArray();
+    QTest::newRow("malformed records logged as read")
+        << QByteArray("a;x;\r\n\xE9;\x80;\r\nc;\r\n") << 0 << qint16(0) << QStringList{kRefused, kRefused, "c"} << false
+        << QByteArray("a;x;\r\n\xE9;\x80;\r\nc;\r\n") << QByteArray("a;x;\r\n\xE9;\x80;\r\n");
+}
+
+void tst_RunData::passesAndDataFile()
+{
+    QFETCH(QByteArray, data);
+    QFETCH(qint32, datasets);
+    QFETCH(qint16, delit);
+    QFETCH(QStringList, passes);
+    QFETCH(bool, deleted);
+    QFETCH(QByteArray, dataAfter);
+    QFETCH(QByteArray, errorLog);
+
+    const QString dataPath = path("scripts/data.txt");
+    QVERIFY(writeFile(dataPath, data));
+    const QStringList script{"http://example.org/", "use{" + dataPath + "|;}", "0;text;a;={0}", "0;submit;go;"};
+
+    QCOMPARE(run(script, delit, datasets), passes);
+    QCOMPARE(QFile::exists(dataPath), !deleted);
+    if (!deleted)
+        QCOMPARE(readFile(dataPath), dataAfter);
+    QCOMPARE(readFile(path("program/error.txt")), errorLog);
+    QCOMPARE(QFile::exists(path("user/error.txt")), false);
+    // The rewrite leaves no file of its own behind.
+    QCOMPARE(QDir(path("scripts")).entryList(QDir::Files | QDir::Hidden),
+             deleted ? QStringList{} : QStringList{"data.txt"});
+}
+
+void tst_RunData::withoutDataFile()
+{
+    // One pass whatever was asked, column references are empty, and no file is touched.
+    RunData data(environment(), path("scripts/run.qls"), -1, 5);
+    const QStringList script{"http://example.org/", "0;text;a;={0}", "0;text;b;={randomnum->1}", "0;text;c;=x"};
+    const auto prepared = data.PrepareData(script, 3);
+    QVERIFY(prepared);
+    QCOMPARE(prepared->passCount, 1);
+    QCOMPARE(prepared->firstCommandLine, 2);
+    QVERIFY(!data.usesData());
+    QCOMPARE(passes(data, script, *prepared), QStringList{",0,x"});
+    data.FinishData();
+    QCOMPARE(QDir(path("scripts")).entryList(QDir::Files | QDir::Hidden), QStringList{});
+    QCOMPARE(QDir(path("program")).entryList(QDir::Files | QDir::Hidden), QStringList{});
+}
+
+void tst_RunData::values_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("value");
+
+    // Record: "Quoted";yes;Key ;x;   Replacements: Yes;1  yes;2  ab;X;more  Key ; spaced
+    QTest::newRow("literal") << "0;text;a;=plain" << "plain";
+    QTest::newRow("quotes dropped") << "0;text;a;=\"say \"hi\"\"" << "say hi";
+    QTest::newRow("column") << "0;text;a;={0}" << "Quoted";
+    QTest::newRow("column replaced") << "0;text;a;={1}" << "1";
+    QTest::newRow("replacement in other case") << "0;text;a;=YES" << "1";
+    QTest::newRow("replacement ends at the next ;") << "0;text;a;=AB" << "X";
+    QTest::newRow("no trimming of keys or replacements") << "0;text;a;={2}" << " spaced";
+    QTest::newRow("only whole values replaced") << "0;text;a;=yes!" << "yes!";
+    QTest::newRow("braces anywhere removed") << "0;text;a;={1}}" << "1";
+    QTest::newRow("column the record lacks") << "0;text;a;={9}" << "";
+    QTest::newRow("negative column") << "0;text;a;={-1}" << "";
+    QTest::newRow("column no number") << "0;text;a;={abc}" << "";
+    QTest::newRow("no =") << "0;text;a;" << "";
+    QTest::newRow("cut at the second =") << "0;text;a;=a=b" << "a";
+    QTest::newRow("random with maximum 1") << "0;text;a;={randomnum->1}" << "0";
+    QTest::newRow("random without maximum") << "0;text;a;={randomnum}" << "0";
+    QTest::newRow("random with unreadable maximum") << "0;text;a;={randomnum->ten}" << "0";
+    QTest::newRow("random maximum ends at a second ->") << "0;text;a;={randomnum->1->9}" << "0";
+}
+
+void tst_RunData::values()
+{
+    QFETCH(QString, line);
+    QFETCH(QString, value);
+
+    QVERIFY(writeFile(path("program/replace.txt"), "Yes;1\r\nyes;2\r\n\r\nno separator\r\nab;X;more\r\nKey ; spaced\r\n"));
+    QVERIFY(writeFile(path("scripts/data.txt"), "\"Quoted\";yes;Key ;x;\r\n"));
+    RunData data(environment(), path("scripts/run.qls"), 0, 0);
+    data.LoadReplacements();
+    QVERIFY(data.PrepareData({"http://example.org/", "use{data.txt|;}"}, 4));
+
+    const RunData::Evaluation evaluation = data.EvaluateValue(line);
+    QVERIFY(!evaluation.refused);
+    QCOMPARE(evaluation.value, value);
+}
+
+void tst_RunData::randomNumbers()
+{
+    RunData data(environment(), path("scripts/run.qls"), 0, 0);
+    QVERIFY(data.PrepareData({"http://example.org/"}, 1));
+    QSet<int> seen;
+    for (int draw = 0; draw < 200; ++draw) {
+        bool ok = false;
+        const int number = data.EvaluateValue("0;text;a;={randomnum->10}").value.toInt(&ok);
+        QVERIFY(ok);
+        QVERIFY(number >= 0 && number < 10);
+        seen.insert(number);
+    }
+    QVERIFY(seen.size() > 1);
+}
+
+void tst_RunData::onlyValueFunctionsCheckTheRecord()
+{
+    QVERIFY(writeFile(path("scripts/data.txt"), "a;b\r\n"));
+    RunData data(environment(), path("scripts/run.qls"), 0, 0);
+    QVERIFY(data.PrepareData({"http://example.org/", "use{data.txt|;}"}, 2));
+
+    QVERIFY(!data.EvaluateValue("0;text;a;=literal").refused);
+    QVERIFY(data.EvaluateValue("0;text;a;={randomnum->10000}").refused);
+    QVERIFY(data.EvaluateValue("0;text;a;={0}").refused);
+    QCOMPARE(readFile(path("program/error.txt")), QByteArray("a;b\r\na;b\r\n"));
+}
+
+void tst_RunData::dataFileLookup_data()
+{
+    QTest::addColumn<QString>("where");      // where the data file lies: "current", "script" or "nowhere"
+    QTest::addColumn<bool>("absolute");      // the data-file line names it by absolute path
+    QTest::addColumn<QString>("foundIn");    // where the run finds it; empty: the run ends
+
+    QTest::newRow("bare name beside the script") << "script" << false << "script";
+    QTest::newRow("bare name in the current folder") << "current" << false << "current";
+    QTest::newRow("bare name nowhere") << "nowhere" << false << "";
+    QTest::newRow("absolute path") << "script" << true << "script";
+    QTest::newRow("absolute path missing") << "nowhere" << true << "";
+}
+
+void tst_RunData::dataFileLookup()
+{
+    QFETCH(QString, where);
+    QFETCH(bool, absolute);
+    QFETCH(QString, foundIn);
+
+    QVERIFY(QDir(m_dir->path()).mkpath("current"));
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(path("current")));
+    const auto restore = qScopeGuard([&] { QDir::setCurrent(previous); });
+
+    if (where != QLatin1String("nowhere"))
+        QVERIFY(writeFile(path(where == QLatin1String("script") ? "scripts/data.txt" : "current/data.txt"), "v;\n"));
+    const QString named = absolute ? path("scripts/data.txt") : QStringLiteral("data.txt");
+    const QStringList script{"http://example.org/", "use{" + named + "|;}", "0;text;a;={0}"};
+
+    RunData data(environment(), path("scripts/run.qls"), 0, 1);
+    const auto prepared = data.PrepareData(script, 1);
+    QCOMPARE(prepared.has_value(), !foundIn.isEmpty());
+    if (foundIn.isEmpty()) {
+        // The run ends before any pass: nothing is logged, nothing written.
+        QCOMPARE(QDir(path("program")).entryList(QDir::Files), QStringList{});
+        return;
+    }
+    QCOMPARE(prepared->firstCommandLine, 3);
+    QCOMPARE(QFileInfo(data.dataPath()).canonicalFilePath(),
+             QFileInfo(path(foundIn == QLatin1String("script") ? "scripts/data.txt" : "current/data.txt"))
+                 .canonicalFilePath());
+    QCOMPARE(passes(data, script, *prepared), QStringList{"v"});
+}
+
+void tst_RunData::appendedRecordsSurviveTheRewrite_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("during"); // what another program does to the file during the run
+    QTest::addColumn<bool>("appends");      // `during` is appended, else it replaces the file
+    QTest::addColumn<qint32>("datasets");
+    QTest::addColumn<QByteArray>("after");
+
+    QTest::newRow("LF records appended")
+        << QByteArray("a;\nb;\n") << QByteArray("c;\nd;\n") << true << 1 << QByteArray("b;\nc;\nd;\n\n");
+    QTest::newRow("CR LF file, appended in LF, kept in CR LF")
+        << QByteArray("a;\r\nb;\r\n") << QByteArray("c;\n") << true << 1 << QByteArray("b;\r\nc;\r\n\r\n");
+    QTest::newRow("appended 1252 bytes kept")
+        << QByteArray("a;\r\n") << QByteArray("\xE9;\r\n") << true << 1 << QByteArray("\xE9;\r\n\r\n");
+    QTest::newRow("datasets -1 keeps what was appended")
+        << QByteArray("a;\r\nb;\r\n") << QByteArray("c;\r\n") << true << -1 << QByteArray("c;\r\n\r\n");
+    QTest::newRow("more datasets than records keeps what was appended")
+        << QByteArray("a;\n") << QByteArray("c;\n") << true << 3 << QByteArray("c;\n\n");
+    QTest::newRow("appended empty lines only")
+        << QByteArray("a;\nb;\n") << QByteArray("\n\n") << true << 1 << QByteArray("b;\n\n");
+    QTest::newRow("file rewritten otherwise: rewrite from what was read")
+        << QByteArray("a;\nb;\n") << QByteArray("x;\ny;\nz;\n") << false << 1 << QByteArray("b;\n\n");
+    QTest::newRow("file cut shorter: rewrite from what was read")
+        << QByteArray("a;\nb;\nc;\n") << QByteArray("a;\n") << false << 1 << QByteArray("b;\nc;\n\n");
+}
+
+void tst_RunData::appendedRecordsSurviveTheRewrite()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, during);
+    QFETCH(bool, appends);
+    QFETCH(qint32, datasets);
+    QFETCH(QByteArray, after);
+
+    const QString dataPath = path("scripts/data.txt");
+    QVERIFY(writeFile(dataPath, before));
+    const QStringList script{"http://example.org/", "use{data.txt|;}", "0;text;a;={0}"};
+    RunData data(environment(), path("scripts/run.qls"), 0, datasets);
+    const auto prepared = data.PrepareData(script, 1);
+    QVERIFY(prepared);
+    passes(data, script, *prepared);
+
+    QVERIFY(writeFile(dataPath, during, appends ? QIODevice::Append : QIODevice::WriteOnly | QIODevice::Truncate));
+    data.FinishData();
+    QCOMPARE(readFile(dataPath), after);
+}
+
+void tst_RunData::errorLogFallsBackToUserFolder()
+{
+    // A program folder that cannot hold a file, whoever runs the test: it lies under a regular file.
+    QVERIFY(writeFile(path("blocker"), "not a folder"));
+    const RunEnvironment unwritable{path("blocker/program"), path("user/nested")};
+    QVERIFY(writeFile(path("scripts/data.txt"), "bad\r\n\xE9\r\n"));
+
+    RunData data(unwritable, path("scripts/run.qls"), 0, 0);
+    const QStringList script{"http://example.org/", "use{data.txt|;}", "0;text;a;={0}"};
+    const auto prepared = data.PrepareData(script, 1);
+    QVERIFY(prepared);
+    QCOMPARE(passes(data, script, *prepared), (QStringList{kRefused, kRefused}));
+    QCOMPARE(readFile(path("user/nested/error.txt")), QByteArray("bad\r\n\xE9\r\n"));
+}
+
+QTEST_GUILESS_MAIN(tst_RunData)
+#include "tst_RunData.moc"
