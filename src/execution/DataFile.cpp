@@ -15,11 +15,7 @@ constexpr qsizetype kChunkSize = 1 << 20;
 class ChunkWriter
 {
 public:
-    explicit ChunkWriter(QIODevice& device)
-        : m_device(device)
-    {
-        m_buffer.reserve(kChunkSize + 4096);
-    }
+    explicit ChunkWriter(QIODevice& device) : m_device(device) { m_buffer.reserve(kChunkSize + 4096); }
 
     void write(QByteArrayView bytes)
     {

@@ -20,8 +20,8 @@ namespace {
 // A new sequence for every run, as the classic tools seeded their generator from the clock.
 QRandomGenerator seededFromClock()
 {
-    const auto ticks = quint64(std::chrono::system_clock::now().time_since_epoch().count())
-                       ^ quint64(std::chrono::steady_clock::now().time_since_epoch().count());
+    const auto ticks = quint64(std::chrono::system_clock::now().time_since_epoch().count()) ^
+                       quint64(std::chrono::steady_clock::now().time_since_epoch().count());
     const quint32 seed[2] = {quint32(ticks), quint32(ticks >> 32)};
     return QRandomGenerator(seed, seed + 2);
 }
@@ -43,12 +43,8 @@ QString findDataFile(const QString& path, const QString& scriptPath)
 } // namespace
 
 RunData::RunData(RunEnvironment environment, QString scriptPath, qint16 delit, qint32 datasets)
-    : m_environment(std::move(environment))
-    , m_scriptPath(std::move(scriptPath))
-    , m_delit(delit)
-    , m_datasets(datasets)
-    , m_replacements(std::make_unique<Replacements>())
-    , m_random(seededFromClock())
+    : m_environment(std::move(environment)), m_scriptPath(std::move(scriptPath)), m_delit(delit),
+      m_datasets(datasets), m_replacements(std::make_unique<Replacements>()), m_random(seededFromClock())
 {
 }
 
@@ -58,7 +54,8 @@ void RunData::LoadReplacements()
 {
     *m_replacements = m_environment.programFolder.isEmpty()
                           ? Replacements()
-                          : Replacements::fromFile(QDir(m_environment.programFolder).filePath(QStringLiteral("replace.txt")));
+                          : Replacements::fromFile(
+                                QDir(m_environment.programFolder).filePath(QStringLiteral("replace.txt")));
 }
 
 std::optional<RunData::Passes> RunData::PrepareData(const QStringList& scriptLines, int itemCount)
@@ -79,7 +76,9 @@ std::optional<RunData::Passes> RunData::PrepareData(const QStringList& scriptLin
     makeCurrent(0);
 
     Passes passes;
-    passes.passCount = m_datasets > 0 ? m_datasets : int(qMin<qsizetype>(m_dataFile->recordCount(), std::numeric_limits<int>::max()));
+    passes.passCount = m_datasets > 0
+                           ? m_datasets
+                           : int(qMin<qsizetype>(m_dataFile->recordCount(), std::numeric_limits<int>::max()));
     passes.firstCommandLine = 3;
     return passes;
 }

@@ -52,6 +52,7 @@ TextFile::LineEnd TextFile::lineEndOf(QByteArrayView content)
 QList<QByteArrayView> TextFile::splitLines(QByteArrayView content)
 {
     QList<QByteArrayView> lines;
-    forEachLine(content, [&](qsizetype start, qsizetype length) { lines.append(content.sliced(start, length)); });
+    forEachLine(content,
+                [&](qsizetype start, qsizetype length) { lines.append(content.sliced(start, length)); });
     return lines;
 }

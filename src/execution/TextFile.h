@@ -49,8 +49,7 @@ inline QByteArrayView lineEndBytes(LineEnd lineEnd)
 
 /// Calls `visit(start, length)` for every line of `content` (without byte-order mark), in order, line
 /// ends excluded. A line end at the very end opens no further line.
-template <typename Visitor>
-void forEachLine(QByteArrayView content, Visitor&& visit)
+template <typename Visitor> void forEachLine(QByteArrayView content, Visitor&& visit)
 {
     const char* const begin = content.data();
     const qsizetype size = content.size();

@@ -123,8 +123,8 @@ void tst_RunData::passesAndDataFile_data()
 
     QTest::newRow("datasets 0: one pass per record, file unchanged")
         << three << 0 << qint16(0) << abc << false << three << QByteArray();
-    QTest::newRow("datasets 2: used records removed")
-        << three << 2 << qint16(0) << QStringList{"a", "b"} << false << QByteArray("c;\r\n\r\n") << QByteArray();
+    QTest::newRow("datasets 2: used records removed") << three << 2 << qint16(0) << QStringList{"a", "b"}
+                                                      << false << QByteArray("c;\r\n\r\n") << QByteArray();
     QTest::newRow("datasets equal to the records: one empty line")
         << three << 3 << qint16(0) << abc << false << QByteArray("\r\n") << QByteArray();
     QTest::newRow("datasets 5: empty records refused, file emptied")
@@ -139,35 +139,40 @@ void tst_RunData::passesAndDataFile_data()
     QTest::newRow("delit other than -1 keeps the file")
         << three << 0 << qint16(1) << abc << false << three << QByteArray();
     QTest::newRow("one record serves every pass")
-        << QByteArray("only;\r\n") << 3 << qint16(0) << QStringList{"only", "only", "only"} << false << QByteArray()
-        << QByteArray();
-    QTest::newRow("no records: no pass")
-        << QByteArray("\r\n\r\n") << 0 << qint16(0) << QStringList{} << false << QByteArray("\r\n\r\n")
-        << QByteArray();
+        << QByteArray("only;\r\n") << 3 << qint16(0) << QStringList{"only", "only", "only"} << false
+        << QByteArray() << QByteArray();
+    QTest::newRow("no records: no pass") << QByteArray("\r\n\r\n") << 0 << qint16(0) << QStringList{} << false
+                                         << QByteArray("\r\n\r\n") << QByteArray();
     QTest::newRow("LF file keeps LF, empty lines dropped")
-        << QByteArray("a;\nb;\n\nc;") << 1 << qint16(0) << QStringList{"a"} << false << QByteArray("b;\nc;\n\n")
-        << QByteArray();
+        << QByteArray("a;\nb;\n\nc;") << 1 << qint16(0) << QStringList{"a"} << false
+        << QByteArray("b;\nc;\n\n") << QByteArray();
     QTest::newRow("LF file emptied to an LF line")
         << QByteArray("a;\nb;\n") << -1 << qint16(0) << QStringList{"a", "b"} << false << QByteArray("\n")
         << QByteArray();
     QTest::newRow("lone CR file rewritten with CR LF")
-        << QByteArray("a;\rb;\rc;\r") << 1 << qint16(0) << QStringList{"a"} << false << QByteArray("b;\r\nc;\r\n\r\n")
-        << QByteArray();
-    QTest::newRow("byte-order mark kept")
-        << QByteArray("\xEF\xBB\xBF" "a;\r\nb;\r\n") << 1 << qint16(0) << QStringList{"a"} << false
-        << QByteArray("\xEF\xBB\xBF" "b;\r\n\r\n") << QByteArray();
+        << QByteArray("a;\rb;\rc;\r") << 1 << qint16(0) << QStringList{"a"} << false
+        << QByteArray("b;\r\nc;\r\n\r\n") << QByteArray();
+    QTest::newRow("byte-order mark kept") << QByteArray("\xEF\xBB\xBF"
+                                                        "a;\r\nb;\r\n")
+                                          << 1 << qint16(0) << QStringList{"a"} << false
+                                          << QByteArray("\xEF\xBB\xBF"
+                                                        "b;\r\n\r\n")
+                                          << QByteArray();
     QTest::newRow("byte-order mark alone when nothing is left")
-        << QByteArray("\xEF\xBB\xBF" "a;\r\n") << 2 << qint16(0) << QStringList{"a", "a"} << false
-        << QByteArray("\xEF\xBB\xBF") << QByteArray();
+        << QByteArray("\xEF\xBB\xBF"
+                      "a;\r\n")
+        << 2 << qint16(0) << QStringList{"a", "a"} << false << QByteArray("\xEF\xBB\xBF") << QByteArray();
     QTest::newRow("Windows-1252 records keep their bytes")
-        << QByteArray("\xE9;\r\n\xFC\x80;\r\n") << 1 << qint16(0) << QStringList{QString::fromUtf8("é")} << false
-        << QByteArray("\xFC\x80;\r\n\r\n") << QByteArray();
+        << QByteArray("\xE9;\r\n\xFC\x80;\r\n") << 1 << qint16(0) << QStringList{QString::fromUtf8("é")}
+        << false << QByteArray("\xFC\x80;\r\n\r\n") << QByteArray();
     QTest::newRow("UTF-8 and 1252 records side by side")
-        << QByteArray("\xC3\xA9;\n\xE9;\n") << 0 << qint16(0) << QStringList{QString::fromUtf8("é"), QString::fromUtf8("é")}
-        << false << QByteArray("\xC3\xA9;\n\xE9;\n") << QByteArray();
+        << QByteArray("\xC3\xA9;\n\xE9;\n") << 0 << qint16(0)
+        << QStringList{QString::fromUtf8("é"), QString::fromUtf8("é")} << false
+        << QByteArray("\xC3\xA9;\n\xE9;\n") << QByteArray();
     QTest::newRow("malformed records logged as read")
-        << QByteArray("a;x;\r\n\xE9;\x80;\r\nc;\r\n") << 0 << qint16(0) << QStringList{kRefused, kRefused, "c"} << false
-        << QByteArray("a;x;\r\n\xE9;\x80;\r\nc;\r\n") << QByteArray("a;x;\r\n\xE9;\x80;\r\n");
+        << QByteArray("a;x;\r\n\xE9;\x80;\r\nc;\r\n") << 0 << qint16(0)
+        << QStringList{kRefused, kRefused, "c"} << false << QByteArray("a;x;\r\n\xE9;\x80;\r\nc;\r\n")
+        << QByteArray("a;x;\r\n\xE9;\x80;\r\n");
 }
 
 void tst_RunData::passesAndDataFile()
@@ -182,7 +187,8 @@ void tst_RunData::passesAndDataFile()
 
     const QString dataPath = path("scripts/data.txt");
     QVERIFY(writeFile(dataPath, data));
-    const QStringList script{"http://example.org/", "use{" + dataPath + "|;}", "0;text;a;={0}", "0;submit;go;"};
+    const QStringList script{"http://example.org/", "use{" + dataPath + "|;}", "0;text;a;={0}",
+                             "0;submit;go;"};
 
     QCOMPARE(run(script, delit, datasets), passes);
     QCOMPARE(QFile::exists(dataPath), !deleted);
@@ -199,7 +205,8 @@ void tst_RunData::withoutDataFile()
 {
     // One pass whatever was asked, column references are empty, and no file is touched.
     RunData data(environment(), path("scripts/run.qls"), -1, 5);
-    const QStringList script{"http://example.org/", "0;text;a;={0}", "0;text;b;={randomnum->1}", "0;text;c;=x"};
+    const QStringList script{"http://example.org/", "0;text;a;={0}", "0;text;b;={randomnum->1}",
+                             "0;text;c;=x"};
     const auto prepared = data.PrepareData(script, 3);
     QVERIFY(prepared);
     QCOMPARE(prepared->passCount, 1);
@@ -217,24 +224,42 @@ void tst_RunData::values_data()
     QTest::addColumn<QString>("value");
 
     // Record: "Quoted";yes;Key ;x;   Replacements: Yes;1  yes;2  ab;X;more  Key ; spaced
-    QTest::newRow("literal") << "0;text;a;=plain" << "plain";
-    QTest::newRow("quotes dropped") << "0;text;a;=\"say \"hi\"\"" << "say hi";
-    QTest::newRow("column") << "0;text;a;={0}" << "Quoted";
-    QTest::newRow("column replaced") << "0;text;a;={1}" << "1";
-    QTest::newRow("replacement in other case") << "0;text;a;=YES" << "1";
-    QTest::newRow("replacement ends at the next ;") << "0;text;a;=AB" << "X";
-    QTest::newRow("no trimming of keys or replacements") << "0;text;a;={2}" << " spaced";
-    QTest::newRow("only whole values replaced") << "0;text;a;=yes!" << "yes!";
-    QTest::newRow("braces anywhere removed") << "0;text;a;={1}}" << "1";
-    QTest::newRow("column the record lacks") << "0;text;a;={9}" << "";
-    QTest::newRow("negative column") << "0;text;a;={-1}" << "";
-    QTest::newRow("column no number") << "0;text;a;={abc}" << "";
-    QTest::newRow("no =") << "0;text;a;" << "";
-    QTest::newRow("cut at the second =") << "0;text;a;=a=b" << "a";
-    QTest::newRow("random with maximum 1") << "0;text;a;={randomnum->1}" << "0";
-    QTest::newRow("random without maximum") << "0;text;a;={randomnum}" << "0";
-    QTest::newRow("random with unreadable maximum") << "0;text;a;={randomnum->ten}" << "0";
-    QTest::newRow("random maximum ends at a second ->") << "0;text;a;={randomnum->1->9}" << "0";
+    QTest::newRow("literal") << "0;text;a;=plain"
+                             << "plain";
+    QTest::newRow("quotes dropped") << "0;text;a;=\"say \"hi\"\""
+                                    << "say hi";
+    QTest::newRow("column") << "0;text;a;={0}"
+                            << "Quoted";
+    QTest::newRow("column replaced") << "0;text;a;={1}"
+                                     << "1";
+    QTest::newRow("replacement in other case") << "0;text;a;=YES"
+                                               << "1";
+    QTest::newRow("replacement ends at the next ;") << "0;text;a;=AB"
+                                                    << "X";
+    QTest::newRow("no trimming of keys or replacements") << "0;text;a;={2}"
+                                                         << " spaced";
+    QTest::newRow("only whole values replaced") << "0;text;a;=yes!"
+                                                << "yes!";
+    QTest::newRow("braces anywhere removed") << "0;text;a;={1}}"
+                                             << "1";
+    QTest::newRow("column the record lacks") << "0;text;a;={9}"
+                                             << "";
+    QTest::newRow("negative column") << "0;text;a;={-1}"
+                                     << "";
+    QTest::newRow("column no number") << "0;text;a;={abc}"
+                                      << "";
+    QTest::newRow("no =") << "0;text;a;"
+                          << "";
+    QTest::newRow("cut at the second =") << "0;text;a;=a=b"
+                                         << "a";
+    QTest::newRow("random with maximum 1") << "0;text;a;={randomnum->1}"
+                                           << "0";
+    QTest::newRow("random without maximum") << "0;text;a;={randomnum}"
+                                            << "0";
+    QTest::newRow("random with unreadable maximum") << "0;text;a;={randomnum->ten}"
+                                                    << "0";
+    QTest::newRow("random maximum ends at a second ->") << "0;text;a;={randomnum->1->9}"
+                                                        << "0";
 }
 
 void tst_RunData::values()
@@ -242,7 +267,8 @@ void tst_RunData::values()
     QFETCH(QString, line);
     QFETCH(QString, value);
 
-    QVERIFY(writeFile(path("program/replace.txt"), "Yes;1\r\nyes;2\r\n\r\nno separator\r\nab;X;more\r\nKey ; spaced\r\n"));
+    QVERIFY(writeFile(path("program/replace.txt"),
+                      "Yes;1\r\nyes;2\r\n\r\nno separator\r\nab;X;more\r\nKey ; spaced\r\n"));
     QVERIFY(writeFile(path("scripts/data.txt"), "\"Quoted\";yes;Key ;x;\r\n"));
     RunData data(environment(), path("scripts/run.qls"), 0, 0);
     data.LoadReplacements();
@@ -282,9 +308,9 @@ void tst_RunData::onlyValueFunctionsCheckTheRecord()
 
 void tst_RunData::dataFileLookup_data()
 {
-    QTest::addColumn<QString>("where");      // where the data file lies: "current", "script" or "nowhere"
-    QTest::addColumn<bool>("absolute");      // the data-file line names it by absolute path
-    QTest::addColumn<QString>("foundIn");    // where the run finds it; empty: the run ends
+    QTest::addColumn<QString>("where");   // where the data file lies: "current", "script" or "nowhere"
+    QTest::addColumn<bool>("absolute");   // the data-file line names it by absolute path
+    QTest::addColumn<QString>("foundIn"); // where the run finds it; empty: the run ends
 
     QTest::newRow("bare name beside the script") << "script" << false << "script";
     QTest::newRow("bare name in the current folder") << "current" << false << "current";
@@ -305,7 +331,8 @@ void tst_RunData::dataFileLookup()
     const auto restore = qScopeGuard([&] { QDir::setCurrent(previous); });
 
     if (where != QLatin1String("nowhere"))
-        QVERIFY(writeFile(path(where == QLatin1String("script") ? "scripts/data.txt" : "current/data.txt"), "v;\n"));
+        QVERIFY(writeFile(path(where == QLatin1String("script") ? "scripts/data.txt" : "current/data.txt"),
+                          "v;\n"));
     const QString named = absolute ? path("scripts/data.txt") : QStringLiteral("data.txt");
     const QStringList script{"http://example.org/", "use{" + named + "|;}", "0;text;a;={0}"};
 
@@ -366,7 +393,8 @@ void tst_RunData::appendedRecordsSurviveTheRewrite()
     QVERIFY(prepared);
     passes(data, script, *prepared);
 
-    QVERIFY(writeFile(dataPath, during, appends ? QIODevice::Append : QIODevice::WriteOnly | QIODevice::Truncate));
+    QVERIFY(writeFile(dataPath, during,
+                      appends ? QIODevice::Append : QIODevice::WriteOnly | QIODevice::Truncate));
     data.FinishData();
     QCOMPARE(readFile(dataPath), after);
 }

@@ -35,7 +35,8 @@ void tst_ScriptLine::lineKinds_data()
     QTest::newRow("address not at start") << " http://example.org/" << false << true << false << false;
     QTest::newRow("address inside a value") << "0;text;q;=see http://x/" << false << true << false << false;
     QTest::newRow("field line with value") << "0;text;q;=abc" << false << false << false << true;
-    QTest::newRow("http in any case is no value line") << "0;text;q;=HtTp" << false << false << false << false;
+    QTest::newRow("http in any case is no value line")
+        << "0;text;q;=HtTp" << false << false << false << false;
     QTest::newRow("field line without value") << "0;text;q;" << false << false << false << false;
     QTest::newRow("submit line") << "0;submit;go;" << false << false << false << false;
     QTest::newRow("data-file line") << "use{data.txt|;}" << false << false << true << false;
@@ -59,8 +60,9 @@ void tst_ScriptLine::lineKinds()
 
 void tst_ScriptLine::countValueLines()
 {
-    const QStringList lines{"http://example.org/", "use{data.txt|;}", "0;text;a;={0}", "0;text;b;=x",
-                            "0;submit;go;", "1;href;3;", "http://example.org/?q=1", "a=b=c"};
+    const QStringList lines{
+        "http://example.org/", "use{data.txt|;}", "0;text;a;={0}",           "0;text;b;=x",
+        "0;submit;go;",        "1;href;3;",       "http://example.org/?q=1", "a=b=c"};
     QCOMPARE(ScriptLine::countValueLines(lines), 3);
 }
 
@@ -99,14 +101,27 @@ void tst_ScriptLine::splitFieldLine_data()
     QTest::addColumn<QString>("type");
     QTest::addColumn<QString>("element");
 
-    QTest::newRow("with value") << "0;text;q;=v" << true << "0" << "text" << "q";
-    QTest::newRow("blanks around the form key") << "  login ;text;q;" << true << "login" << "text" << "q";
-    QTest::newRow("tab stays, type and element untrimmed") << "\tf ; Submit;q ;" << true << "\tf" << " Submit"
+    QTest::newRow("with value") << "0;text;q;=v" << true << "0"
+                                << "text"
+                                << "q";
+    QTest::newRow("blanks around the form key") << "  login ;text;q;" << true << "login"
+                                                << "text"
+                                                << "q";
+    QTest::newRow("tab stays, type and element untrimmed") << "\tf ; Submit;q ;" << true << "\tf"
+                                                           << " Submit"
                                                            << "q ";
-    QTest::newRow("three fields without trailing ;") << ";href;3" << true << "" << "href" << "3";
-    QTest::newRow("two fields") << "0;text" << false << "" << "" << "";
-    QTest::newRow("https address in a command line") << "https://example.org/" << false << "" << "" << "";
-    QTest::newRow("stray word") << "word" << false << "" << "" << "";
+    QTest::newRow("three fields without trailing ;") << ";href;3" << true << ""
+                                                     << "href"
+                                                     << "3";
+    QTest::newRow("two fields") << "0;text" << false << ""
+                                << ""
+                                << "";
+    QTest::newRow("https address in a command line") << "https://example.org/" << false << ""
+                                                     << ""
+                                                     << "";
+    QTest::newRow("stray word") << "word" << false << ""
+                                << ""
+                                << "";
 }
 
 void tst_ScriptLine::splitFieldLine()
@@ -132,12 +147,24 @@ void tst_ScriptLine::parseDataFileLine_data()
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("separator");
 
-    QTest::newRow("as the editor writes it") << "use{data.txt|;}" << "data.txt" << ";";
-    QTest::newRow("absolute path, comma") << "use{/srv/in/data.csv|,}" << "/srv/in/data.csv" << ",";
-    QTest::newRow("no separator") << "use{data.txt}" << "data.txt" << "";
-    QTest::newRow("separator ends at the next |") << "use{data.txt|;|x}" << "data.txt" << ";";
-    QTest::newRow("every use{ and } dropped") << "use{a}use{b}|;}" << "ab" << ";";
-    QTest::newRow("empty path") << "use{|;}" << "" << ";";
+    QTest::newRow("as the editor writes it") << "use{data.txt|;}"
+                                             << "data.txt"
+                                             << ";";
+    QTest::newRow("absolute path, comma") << "use{/srv/in/data.csv|,}"
+                                          << "/srv/in/data.csv"
+                                          << ",";
+    QTest::newRow("no separator") << "use{data.txt}"
+                                  << "data.txt"
+                                  << "";
+    QTest::newRow("separator ends at the next |") << "use{data.txt|;|x}"
+                                                  << "data.txt"
+                                                  << ";";
+    QTest::newRow("every use{ and } dropped") << "use{a}use{b}|;}"
+                                              << "ab"
+                                              << ";";
+    QTest::newRow("empty path") << "use{|;}"
+                                << ""
+                                << ";";
 }
 
 void tst_ScriptLine::parseDataFileLine()
@@ -157,13 +184,20 @@ void tst_ScriptLine::recordFields_data()
     QTest::addColumn<QString>("separator");
     QTest::addColumn<QStringList>("fields");
 
-    QTest::newRow("written by the program") << "a;b;" << ";" << QStringList{"a", "b", ""};
-    QTest::newRow("without final separator") << "a;b" << ";" << QStringList{"a", "b"};
-    QTest::newRow("empty fields") << ";;" << ";" << QStringList{"", "", ""};
-    QTest::newRow("empty record") << "" << ";" << QStringList{};
-    QTest::newRow("empty separator") << "a;b;" << "" << QStringList{"a;b;"};
-    QTest::newRow("empty record, empty separator") << "" << "" << QStringList{};
-    QTest::newRow("longer separator") << "a||b||" << "||" << QStringList{"a", "b", ""};
+    QTest::newRow("written by the program") << "a;b;"
+                                            << ";" << QStringList{"a", "b", ""};
+    QTest::newRow("without final separator") << "a;b"
+                                             << ";" << QStringList{"a", "b"};
+    QTest::newRow("empty fields") << ";;"
+                                  << ";" << QStringList{"", "", ""};
+    QTest::newRow("empty record") << ""
+                                  << ";" << QStringList{};
+    QTest::newRow("empty separator") << "a;b;"
+                                     << "" << QStringList{"a;b;"};
+    QTest::newRow("empty record, empty separator") << ""
+                                                   << "" << QStringList{};
+    QTest::newRow("longer separator") << "a||b||"
+                                      << "||" << QStringList{"a", "b", ""};
 }
 
 void tst_ScriptLine::recordFields()

@@ -29,21 +29,25 @@ void tst_TextFile::decodeLines_data()
     QTest::newRow("LF, last line open") << QByteArray("a\nb") << QStringList{"a", "b"};
     QTest::newRow("CR LF") << QByteArray("a\r\nb\r\n") << QStringList{"a", "b"};
     QTest::newRow("lone CR") << QByteArray("a\rb\r") << QStringList{"a", "b"};
-    QTest::newRow("lone LF stays when the file holds a CR") << QByteArray("a\nb\r\nc") << QStringList{"a\nb", "c"};
+    QTest::newRow("lone LF stays when the file holds a CR")
+        << QByteArray("a\nb\r\nc") << QStringList{"a\nb", "c"};
     QTest::newRow("empty lines kept") << QByteArray("a\n\nb\n") << QStringList{"a", "", "b"};
     QTest::newRow("empty lines kept, CR LF") << QByteArray("\r\na\r\n\r\n") << QStringList{"", "a", ""};
-    QTest::newRow("byte-order mark skipped") << QByteArray("\xEF\xBB\xBF" "x\r\n") << QStringList{"x"};
+    QTest::newRow("byte-order mark skipped") << QByteArray("\xEF\xBB\xBF"
+                                                           "x\r\n")
+                                             << QStringList{"x"};
     QTest::newRow("only a byte-order mark") << QByteArray("\xEF\xBB\xBF") << QStringList{};
     QTest::newRow("empty file") << QByteArray() << QStringList{};
-    QTest::newRow("UTF-8") << QByteArray("caf\xC3\xA9 \xE2\x82\xAC") << QStringList{QString::fromUtf8("café €")};
+    QTest::newRow("UTF-8") << QByteArray("caf\xC3\xA9 \xE2\x82\xAC")
+                           << QStringList{QString::fromUtf8("café €")};
     QTest::newRow("Windows-1252") << QByteArray("caf\xE9 \x80") << QStringList{QString::fromUtf8("café €")};
-    QTest::newRow("Windows-1252 signs") << QByteArray("\x84\x93\x94\x96\x97\x99\x9F")
-                                        << QStringList{QString::fromUtf8("„“”–—™Ÿ")};
-    QTest::newRow("unassigned 1252 bytes") << QByteArray("\x81\x8D\x8F\x90\x9D")
-                                           << QStringList{QString(QChar(0x81)) + QChar(0x8D) + QChar(0x8F)
-                                                          + QChar(0x90) + QChar(0x9D)};
-    QTest::newRow("each line decoded on its own") << QByteArray("\xC3\xA9\n\xE9\n")
-                                                  << QStringList{QString::fromUtf8("é"), QString::fromUtf8("é")};
+    QTest::newRow("Windows-1252 signs")
+        << QByteArray("\x84\x93\x94\x96\x97\x99\x9F") << QStringList{QString::fromUtf8("„“”–—™Ÿ")};
+    QTest::newRow("unassigned 1252 bytes")
+        << QByteArray("\x81\x8D\x8F\x90\x9D")
+        << QStringList{QString(QChar(0x81)) + QChar(0x8D) + QChar(0x8F) + QChar(0x90) + QChar(0x9D)};
+    QTest::newRow("each line decoded on its own")
+        << QByteArray("\xC3\xA9\n\xE9\n") << QStringList{QString::fromUtf8("é"), QString::fromUtf8("é")};
     QTest::newRow("overlong UTF-8 is 1252") << QByteArray("\xC0\xAF") << QStringList{QString::fromUtf8("À¯")};
 }
 
@@ -107,7 +111,8 @@ void tst_TextFile::readLines()
     const QString path = dir.filePath("script.qls");
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("\xEF\xBB\xBF" "http://example.org/\r\n\r\n0;text;q;=\xE9\r\n");
+    file.write("\xEF\xBB\xBF"
+               "http://example.org/\r\n\r\n0;text;q;=\xE9\r\n");
     file.close();
 
     QCOMPARE(TextFile::readLines(path),
