@@ -9,6 +9,8 @@
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QLineEdit>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -73,6 +75,8 @@ private slots:
     void realOpenDialogIsCentredAndChoosesSeveralFiles();
     void realColorDialogKeepsItsRequest();
     void realFontDialogStartsAtTenPoints();
+    void realPrintDialog_data();
+    void realPrintDialog();
 
 private:
     std::unique_ptr<CommonDialog> m_dialogs;
@@ -508,6 +512,40 @@ void tst_CommonDialog::realFontDialogStartsAtTenPoints()
     QCOMPARE(second.pointSize(), 12);
     QVERIFY(second.bold());
     QCOMPARE(cancelled.Cancelled, qint16(-1));
+}
+
+void tst_CommonDialog::realPrintDialog_data()
+{
+    QTest::addColumn<bool>("confirm");
+    QTest::addColumn<int>("answer");
+    QTest::newRow("confirmed") << true << 1;
+    QTest::newRow("cancelled") << false << 0;
+}
+
+void tst_CommonDialog::realPrintDialog()
+{
+    QFETCH(bool, confirm);
+    QFETCH(int, answer);
+    QWidget owner;
+    owner.setGeometry(100, 100, 800, 600);
+    owner.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&owner));
+    CommonDialog dialogs;
+    // Printing to a file of the test's folder, so a confirmed dialog needs no printer.
+    dialogs.printer().setOutputFileName(m_folder->filePath(QStringLiteral("out.pdf")));
+
+    QPoint position;
+    QSize size;
+    whenDialogShows<QPrintDialog>([&](QPrintDialog* dialog) {
+        position = dialog->frameGeometry().topLeft();
+        size = dialog->frameGeometry().size();
+        if (confirm)
+            dialog->accept();
+        if (dialog->isVisible())
+            dialog->reject();
+    });
+    QCOMPARE(dialogs.ShowPrinter(&owner, true), qint32(answer));
+    QCOMPARE(position, DialogCentring::centredPosition(owner.frameGeometry(), size));
 }
 
 QTEST_MAIN(tst_CommonDialog)
