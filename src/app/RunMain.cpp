@@ -1,1 +1,102 @@
-int main() { return 0; }
+// quillan-run: runs one script without the main window, for schedulers, shells and other programs.
+
+#include "ConsoleObserver.h"
+#include "RunCommandLine.h"
+
+#include "execution/EngineSetup.h"
+#include "execution/PageWaiter.h"
+#include "execution/RunEnvironment.h"
+#include "execution/ScriptRunner.h"
+#include "execution/WebEngineBrowser.h"
+
+#include <QApplication>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+enum ExitStatus { RanClean = 0, RefusedRecords = 1, EndedEarly = 2, BadCommandLine = 64 };
+
+QStringList argumentsAfterProgram(int argc, char** argv)
+{
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    return arguments;
+}
+
+void print(std::FILE* stream, const QString& text)
+{
+    const QByteArray bytes = text.toLocal8Bit();
+    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream);
+    std::fflush(stream);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const RunCommandLine commandLine = RunCommandLine::parse(argumentsAfterProgram(argc, argv));
+
+    // Without a window the run needs no display at all.
+    if (commandLine.action != RunCommandLine::Action::Run || !commandLine.show) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    EngineSetup::prepare();
+
+    QApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Quillan"));
+    QCoreApplication::setApplicationName(QStringLiteral("Quillan"));
+    const RunEnvironment environment = RunEnvironment::forThisProgram();
+
+    switch (commandLine.action) {
+    case RunCommandLine::Action::Help:
+        print(stdout, RunCommandLine::usage(environment.programFolder, environment.userDataFolder));
+        return RanClean;
+    case RunCommandLine::Action::Invalid:
+        print(stderr, QStringLiteral("quillan-run: %1\n\n").arg(commandLine.error)
+                          + RunCommandLine::usage(environment.programFolder, environment.userDataFolder));
+        return BadCommandLine;
+    case RunCommandLine::Action::Run:
+        break;
+    }
+
+    std::unique_ptr<QWebEngineView> view;
+    std::unique_ptr<QWebEnginePage> page;
+    QWebEnginePage* shownPage = nullptr;
+    if (commandLine.show) {
+        view = std::make_unique<QWebEngineView>();
+        view->setWindowTitle(QStringLiteral("quillan-run"));
+        view->resize(1000, 700);
+        view->show();
+        shownPage = view->page();
+    } else {
+        page = WebEngineBrowser::createOffscreenPage();
+        shownPage = page.get();
+    }
+
+    WebEngineBrowser browser(shownPage);
+    PageWaiter waiter(browser);
+    waiter.setTimeoutSeconds(commandLine.pageTimeoutSeconds);
+    ScriptRunner runner(browser, waiter, environment);
+    ConsoleObserver observer(stdout, stderr);
+    runner.setObserver(&observer);
+
+    const ScriptRunner::Result result = runner.RunScript(
+        commandLine.scriptPath, commandLine.deleteData ? qint16(-1) : qint16(0), commandLine.records);
+    print(stdout, observer.errorLabel() + QLatin1Char('\n'));
+
+    switch (result.outcome) {
+    case ScriptRunner::Outcome::Completed:
+        return result.errorCount > 0 ? RefusedRecords : RanClean;
+    case ScriptRunner::Outcome::EndedEarly:
+    case ScriptRunner::Outcome::Stopped:
+    case ScriptRunner::Outcome::Busy:
+        break;
+    }
+    return EndedEarly;
+}

@@ -1,1 +1,2 @@
-# tests of this area are added here
+# The runner end to end on the real engine against the tests' own HTTP server.
+quillan_test(tst_ScriptRunner SOURCES tst_ScriptRunner.cpp LIBS quillan_execution)

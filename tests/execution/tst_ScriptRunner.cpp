@@ -1,0 +1,476 @@
+// The runner end to end: real scripts and data files, the real engine offscreen, and the tests' own
+// HTTP server recording what each form sent.
+
+#include "execution/EngineSetup.h"
+#include "execution/PageWaiter.h"
+#include "execution/RunObserver.h"
+#include "execution/ScriptRunner.h"
+#include "execution/WebEngineBrowser.h"
+#include "support/TestHttpServer.h"
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QWebEnginePage>
+
+namespace {
+
+using Fields = QList<QPair<QString, QString>>;
+
+struct RecordingObserver : RunObserver
+{
+    QStringList progress;
+    QStringList errorLabels;
+    QList<QPair<QString, QString>> messages; // title, text
+
+    void progressChanged(const QString& text) override { progress.append(text); }
+    void errorLabelChanged(const QString& text) override { errorLabels.append(text); }
+    void showError(const QString& title, const QString& text) override { messages.append({title, text}); }
+};
+
+const QByteArray kFormPage = R"(<!doctype html><html><body>
+<form action="/sent" method="post">
+  <input type="text" name="name">
+  <input type="password" name="pw">
+  <textarea name="note"></textarea>
+  <input type="hidden" name="h" value="">
+  <select name="color"><option>red</option><option>green</option><option>1</option></select>
+  <select name="tags" multiple><option>a</option><option>b</option><option>c</option></select>
+  <input type="radio" name="size" value="S"><input type="radio" name="size" value="M">
+  <input type="radio" name="size" value="L">
+  <input type="checkbox" name="agree" value="yes">
+</form></body></html>)";
+
+const QByteArray kThreeForms = R"(<!doctype html><html><body>
+<form action="/f0" method="post"><input name="q"></form>
+<form action="/f1" method="post" name="login"><input name="q"></form>
+<form action="/f2" method="post"><input name="q"></form>
+</body></html>)";
+
+const QByteArray kNextStep = R"(<!doctype html><html><body>
+<form action="/final" method="post"><input name="second"></form></body></html>)";
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+} // namespace
+
+class TestScriptRunner : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void everyLineTypeFillsItsField();
+    void failingStepsAreSkipped();
+    void formKeys_data();
+    void formKeys();
+    void fieldLinesAfterASubmitActOnTheNewPage();
+    void startAddressAlone_data();
+    void startAddressAlone();
+    void records_data();
+    void records();
+    void malformedRecordIsRefusedAndLogged();
+    void replacementsQuotesAndHostileValues();
+    void missingScript();
+    void firstLineNotAnAddress_data();
+    void firstLineNotAnAddress();
+    void missingDataFileEndsTheRunSilently();
+    void pageThatNeverCompletesDoesNotHangTheRun();
+    void stopEndsTheRunAndKeepsTheDataFile();
+    void secondRunDuringARunIsRefused();
+
+private:
+    QString writeScript(const QString& name, const QByteArray& text);
+    QString writeFile(const QString& name, const QByteArray& bytes);
+    QByteArray url(const QString& path) const { return m_server.url(path).toString().toUtf8(); }
+    ScriptRunner::Result run(const QString& script, qint16 delit = 0, qint32 datasets = 0);
+
+    TestHttpServer m_server;
+    std::unique_ptr<QWebEnginePage> m_page;
+    std::unique_ptr<WebEngineBrowser> m_browser;
+    std::unique_ptr<PageWaiter> m_waiter;
+    std::unique_ptr<ScriptRunner> m_runner;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<QTemporaryDir> m_programDir;
+    RecordingObserver m_observer;
+};
+
+void TestScriptRunner::initTestCase()
+{
+    QVERIFY(m_server.listen());
+    m_server.setPage("/form", kFormPage);
+    m_server.setPage("/forms", kThreeForms);
+    m_server.setPostResponse("/next", kNextStep);
+    m_server.setStalled("/never");
+    m_page = WebEngineBrowser::createOffscreenPage();
+    m_browser = std::make_unique<WebEngineBrowser>(m_page.get());
+    m_waiter = std::make_unique<PageWaiter>(*m_browser);
+}
+
+void TestScriptRunner::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_programDir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid() && m_programDir->isValid());
+    RunEnvironment environment{m_programDir->path(), m_programDir->filePath(QStringLiteral("user"))};
+    m_runner = std::make_unique<ScriptRunner>(*m_browser, *m_waiter, environment);
+    m_runner->setObserver(&m_observer);
+    m_observer = RecordingObserver();
+    m_waiter->setTimeoutSeconds(PageWaiter::DefaultTimeoutSeconds);
+    m_server.clear();
+}
+
+void TestScriptRunner::cleanup()
+{
+    m_runner.reset();
+}
+
+QString TestScriptRunner::writeFile(const QString& name, const QByteArray& bytes)
+{
+    const QString path = m_dir->filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(path));
+    return path;
+}
+
+QString TestScriptRunner::writeScript(const QString& name, const QByteArray& text)
+{
+    return writeFile(name, text);
+}
+
+ScriptRunner::Result TestScriptRunner::run(const QString& script, qint16 delit, qint32 datasets)
+{
+    return m_runner->RunScript(script, delit, datasets);
+}
+
+void TestScriptRunner::everyLineTypeFillsItsField()
+{
+    const QString script = writeScript("all.qls",
+                                       url("/form") + "\r\n"
+                                       ";text;name;=Alice\r\n"
+                                       ";password;pw;=s3cret\r\n"
+                                       "\r\n"
+                                       ";textarea;note;=x;y\r\n"
+                                       ";hidden;h;=\"quoted\"\r\n"
+                                       ";select-one;color;=1\r\n"
+                                       ";select-multiple;tags;=0\r\n"
+                                       ";select-multiple;tags;=2\r\n"
+                                       ";radio;size;=1\r\n"
+                                       ";checkbox;agree;=TRUE\r\n"
+                                       ";submit;x;\r\n\r\n");
+    const auto result = run(script);
+
+    QCOMPARE(result.outcome, ScriptRunner::Outcome::Completed);
+    QCOMPARE(m_observer.progress, QStringList{"Executed: 1 / 1"});
+    QCOMPARE(m_observer.errorLabels, QStringList{"Error: 0"});
+    QCOMPARE(m_server.countFor("POST", "/sent"), 1);
+    // The select-one value equals the third option's text, so text wins over position 1 (green).
+    const Fields expected{{"name", "Alice"}, {"pw", "s3cret"}, {"note", "x;y"}, {"h", "quoted"},
+                          {"color", "1"},    {"tags", "a"},    {"tags", "c"},   {"size", "M"},
+                          {"agree", "yes"}};
+    QCOMPARE(m_server.requestsFor("POST", "/sent").first().fields, expected);
+    QCOMPARE(m_runner->scriptText().count(QLatin1String("\r\n")), 11); // empty lines are not kept
+}
+
+void TestScriptRunner::failingStepsAreSkipped()
+{
+    const QString script = writeScript("skips.qls",
+                                       url("/form") + "\n"
+                                       "oops\n"                         // too few fields
+                                       "7;text;name;=no such form\n"
+                                       ";text;nosuch;=no such element\n"
+                                       ";select-one;color;=abc\n"        // no text match, no number
+                                       ";select-one;color;=9\n"          // position out of range
+                                       ";radio;size;=abc\n"
+                                       ";checkbox;agree;=maybe\n"
+                                       ";href;99;\n"                     // no such link
+                                       "nosuch;submit;x;\n"              // nothing sent: no wait
+                                       ";text;name;=still runs\n"
+                                       ";submit;x;\n");
+    const auto result = run(script);
+
+    QCOMPARE(result.outcome, ScriptRunner::Outcome::Completed);
+    const auto sent = m_server.requestsFor("POST", "/sent");
+    QCOMPARE(sent.size(), 1);
+    QCOMPARE(sent.first().value("name"), QStringLiteral("still runs"));
+    QCOMPARE(sent.first().value("color"), QStringLiteral("red"));
+    QVERIFY(sent.first().value("size").isNull());
+    QVERIFY(sent.first().value("agree").isNull());
+}
+
+void TestScriptRunner::formKeys_data()
+{
+    QTest::addColumn<QByteArray>("key");
+    QTest::addColumn<QString>("action");
+    QTest::newRow("empty: first form") << QByteArray() << "/f0";
+    QTest::newRow("number: third form") << QByteArray("2") << "/f2";
+    QTest::newRow("name") << QByteArray("login") << "/f1";
+    QTest::newRow("blank-padded number") << QByteArray("  1  ") << "/f1";
+    QTest::newRow("blank-padded name") << QByteArray(" login ") << "/f1";
+    QTest::newRow("rounded number") << QByteArray("1.6") << "/f2";
+}
+
+void TestScriptRunner::formKeys()
+{
+    QFETCH(QByteArray, key);
+    QFETCH(QString, action);
+    const QString script =
+        writeScript("keys.qls", url("/forms") + "\r\n" + key + ";text;q;=v\r\n" + key + ";submit;q;\r\n");
+    run(script);
+    QCOMPARE(m_server.requests().last().method, QByteArray("POST"));
+    QCOMPARE(m_server.requests().last().path, action);
+    QCOMPARE(m_server.requests().last().fields, (Fields{{"q", "v"}}));
+}
+
+void TestScriptRunner::fieldLinesAfterASubmitActOnTheNewPage()
+{
+    m_server.setPage("/first", R"(<form action="/next" method="post"><input name="one"></form>)");
+    const QString script = writeScript("steps.qls", url("/first") + "\r\n"
+                                                                    ";text;one;=1\r\n"
+                                                                    ";submit;x;\r\n"
+                                                                    ";text;second;=2\r\n"
+                                                                    ";submit;x;\r\n");
+    run(script);
+    QCOMPARE(m_server.requestsFor("POST", "/next").size(), 1);
+    const auto final = m_server.requestsFor("POST", "/final");
+    QCOMPARE(final.size(), 1);
+    QCOMPARE(final.first().fields, (Fields{{"second", "2"}}));
+}
+
+void TestScriptRunner::startAddressAlone_data()
+{
+    QTest::addColumn<qint32>("datasets");
+    QTest::newRow("datasets 0") << 0;
+    // Without a data file there is exactly one pass, whatever the caller asked for.
+    QTest::newRow("datasets 3") << 3;
+    QTest::newRow("datasets -1") << -1;
+}
+
+void TestScriptRunner::startAddressAlone()
+{
+    QFETCH(qint32, datasets);
+    const QString script = writeScript("alone.qls", url("/form") + "\r\n\r\n");
+    const auto result = run(script, 0, datasets);
+    QCOMPARE(result.outcome, ScriptRunner::Outcome::Completed);
+    QCOMPARE(m_observer.progress, QStringList{"Executed: 1 / 1"});
+    QCOMPARE(m_server.countFor("GET", "/form"), 1);
+    QCOMPARE(m_page->url(), m_server.url("/form"));
+}
+
+void TestScriptRunner::records_data()
+{
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<qint16>("delit");
+    QTest::addColumn<qint32>("datasets");
+    QTest::addColumn<QStringList>("sentNames");
+    QTest::addColumn<QString>("lastProgress");
+    QTest::addColumn<QByteArray>("dataAfter");
+    QTest::addColumn<QByteArray>("errorLog");
+
+    const QByteArray three = "a;1;\r\nb;2;\r\nc;3;\r\n";
+    QTest::newRow("all records, file unchanged")
+        << three << qint16(0) << 0 << QStringList{"a", "b", "c"} << "Executed: 3 / 3" << three << QByteArray();
+    QTest::newRow("two records used and removed")
+        << three << qint16(0) << 2 << QStringList{"a", "b"} << "Executed: 2 / 2" << QByteArray("c;3;\r\n\r\n")
+        << QByteArray();
+    QTest::newRow("more passes than records")
+        << three << qint16(0) << 5 << QStringList{"a", "b", "c"} << "Executed: 5 / 5" << QByteArray()
+        << QByteArray("\r\n\r\n");
+    QTest::newRow("negative empties the file")
+        << three << qint16(0) << -1 << QStringList{"a", "b", "c"} << "Executed: 3 / 3" << QByteArray("\r\n")
+        << QByteArray();
+    QTest::newRow("delit deletes the file")
+        << three << qint16(-1) << 0 << QStringList{"a", "b", "c"} << "Executed: 3 / 3" << QByteArray("<missing>")
+        << QByteArray();
+    QTest::newRow("one record serves every pass")
+        << QByteArray("a;1;\n") << qint16(0) << 3 << QStringList{"a", "a", "a"} << "Executed: 3 / 3"
+        << QByteArray() << QByteArray();
+    QTest::newRow("LF file keeps its line ends")
+        << QByteArray("a;1;\nb;2;\nc;3;") << qint16(0) << 1 << QStringList{"a"} << "Executed: 1 / 1"
+        << QByteArray("b;2;\nc;3;\n\n") << QByteArray();
+}
+
+void TestScriptRunner::records()
+{
+    QFETCH(QByteArray, data);
+    QFETCH(qint16, delit);
+    QFETCH(qint32, datasets);
+    QFETCH(QStringList, sentNames);
+    QFETCH(QString, lastProgress);
+    QFETCH(QByteArray, dataAfter);
+    QFETCH(QByteArray, errorLog);
+
+    const QString dataPath = writeFile("data.txt", data);
+    // A bare file name is found beside the script; the last line leads back to the form.
+    const QString script = writeScript("records.qls", url("/form") + "\r\n"
+                                                                     "use{data.txt|;}\r\n"
+                                                                     ";text;name;={0}\r\n"
+                                                                     ";text;pw;={1}\r\n"
+                                                                     ";submit;x;\r\n" +
+                                                          url("/form") + "\r\n");
+    const auto result = run(script, delit, datasets);
+
+    QCOMPARE(result.outcome, ScriptRunner::Outcome::Completed);
+    QStringList sent;
+    for (const auto& request : m_server.requestsFor("POST", "/sent"))
+        sent.append(request.value("name"));
+    QCOMPARE(sent, sentNames);
+    QCOMPARE(m_observer.progress.last(), lastProgress);
+    QCOMPARE(readAll(dataPath), dataAfter);
+    const int errors = int(errorLog.count("\r\n"));
+    QCOMPARE(result.errorCount, errors);
+    QCOMPARE(m_observer.errorLabels.last(), QStringLiteral("Error: %1").arg(errors));
+    QCOMPARE(readAll(m_programDir->filePath("error.txt")), errorLog.isEmpty() ? QByteArray("<missing>") : errorLog);
+}
+
+void TestScriptRunner::malformedRecordIsRefusedAndLogged()
+{
+    // Three value lines (the literal counts too), so a well-formed record has three separators.
+    const QString dataPath = writeFile("data.csv", "a;1;;\r\nb\xe4" "d;x;\r\nc;3;;\r\n");
+    const QString script = writeScript("refuse.qls", url("/form") + "\r\n"
+                                                                    "use{" + dataPath.toUtf8() + "|;}\r\n"
+                                                                    ";textarea;note;=literal\r\n"
+                                                                    ";text;name;={0}\r\n"
+                                                                    ";text;pw;={1}\r\n"
+                                                                    ";submit;x;\r\n" +
+                                                           url("/form") + "\r\n");
+    const auto result = run(script);
+
+    QCOMPARE(result.outcome, ScriptRunner::Outcome::Completed);
+    QCOMPARE(result.errorCount, 1);
+    QCOMPARE(m_observer.errorLabels, (QStringList{"Error: 0", "Error: 1"}));
+    QStringList sent;
+    for (const auto& request : m_server.requestsFor("POST", "/sent"))
+        sent.append(request.value("name"));
+    QCOMPARE(sent, (QStringList{"a", "c"}));
+    // The refused record goes to the log byte for byte, in its own encoding.
+    QCOMPARE(readAll(m_programDir->filePath("error.txt")), QByteArray("b\xe4" "d;x;\r\n"));
+}
+
+void TestScriptRunner::replacementsQuotesAndHostileValues()
+{
+    QFile replace(m_programDir->filePath("replace.txt"));
+    QVERIFY(replace.open(QIODevice::WriteOnly));
+    replace.write("Yes;1\r\nyes;2\r\n");
+    replace.close();
+
+    const QByteArray hostile = "'\\</script>\\n${x}\xc3\xbc\xe2\x82\xac\xf0\x9f\x98\x80"; // ü € emoji
+    const QString script = writeScript("values.qls", url("/form") + "\n"
+                                                                    ";text;name;=YES\n"
+                                                                    ";text;pw;=\"" + hostile + "\"\n"
+                                                                    ";textarea;note;=yes;no\n"
+                                                                    ";submit;x;\n");
+    run(script);
+    const auto sent = m_server.requestsFor("POST", "/sent");
+    QCOMPARE(sent.size(), 1);
+    QCOMPARE(sent.first().value("name"), QStringLiteral("1"));
+    QCOMPARE(sent.first().value("pw"), QString::fromUtf8(hostile));
+    QCOMPARE(sent.first().value("note"), QStringLiteral("yes;no")); // the whole value must match a key
+}
+
+void TestScriptRunner::missingScript()
+{
+    const QString path = m_dir->filePath("nothere.qls");
+    const auto result = run(path);
+    QCOMPARE(result.outcome, ScriptRunner::Outcome::EndedEarly);
+    QCOMPARE(m_observer.messages, (QList<QPair<QString, QString>>{{"", "Script file '" + path + "' don't exists!"}}));
+    QCOMPARE(m_observer.errorLabels, QStringList{"Error: 0"});
+    QVERIFY(m_observer.progress.isEmpty());
+    QVERIFY(m_server.requests().isEmpty());
+}
+
+void TestScriptRunner::firstLineNotAnAddress_data()
+{
+    QTest::addColumn<QByteArray>("script");
+    QTest::newRow("empty file") << QByteArray();
+    QTest::newRow("only empty lines") << QByteArray("\r\n\r\n");
+    QTest::newRow("upper case") << QByteArray("HTTP://127.0.0.1/\r\n");
+    QTest::newRow("leading blank") << QByteArray(" http://127.0.0.1/\r\n");
+    QTest::newRow("other scheme") << QByteArray("ftp://127.0.0.1/\r\n");
+    QTest::newRow("field line first") << QByteArray(";text;q;=http://127.0.0.1/\r\n");
+}
+
+void TestScriptRunner::firstLineNotAnAddress()
+{
+    QFETCH(QByteArray, script);
+    const auto result = run(writeScript("first.qls", script));
+    QCOMPARE(result.outcome, ScriptRunner::Outcome::EndedEarly);
+    QCOMPARE(m_observer.messages,
+             (QList<QPair<QString, QString>>{{"Script Error", "The first line of the script must be the URL."}}));
+    QVERIFY(m_server.requests().isEmpty());
+}
+
+void TestScriptRunner::missingDataFileEndsTheRunSilently()
+{
+    const QString script = writeScript("nodata.qls", url("/form") + "\r\nuse{absent.txt|;}\r\n;text;name;={0}\r\n;submit;x;\r\n");
+    const auto result = run(script);
+    QCOMPARE(result.outcome, ScriptRunner::Outcome::EndedEarly);
+    QVERIFY(m_observer.messages.isEmpty());
+    QVERIFY(m_observer.progress.isEmpty());
+    QCOMPARE(m_server.countFor("GET", "/form"), 1); // the start page was opened
+    QCOMPARE(m_server.countFor("POST", "/sent"), 0);
+}
+
+void TestScriptRunner::pageThatNeverCompletesDoesNotHangTheRun()
+{
+    m_waiter->setTimeoutSeconds(1);
+    const QString script = writeScript("stall.qls", url("/never") + "\r\n" + url("/form") +
+                                                        "\r\n;text;name;=after\r\n;submit;x;\r\n");
+    const auto result = run(script);
+    QCOMPARE(result.outcome, ScriptRunner::Outcome::Completed);
+    const auto sent = m_server.requestsFor("POST", "/sent");
+    QCOMPARE(sent.size(), 1);
+    QCOMPARE(sent.first().value("name"), QStringLiteral("after"));
+}
+
+void TestScriptRunner::stopEndsTheRunAndKeepsTheDataFile()
+{
+    const QByteArray data = "a;\r\nb;\r\n";
+    const QString dataPath = writeFile("data.txt", data);
+    const QString script = writeScript("stop.qls", url("/form") + "\r\nuse{data.txt|;}\r\n;text;name;={0}\r\n" +
+                                                       url("/never") + "\r\n");
+    connect(&m_server, &TestHttpServer::requestReceived, m_runner.get(), [this](const RecordedRequest& request) {
+        if (request.path == QLatin1String("/never"))
+            m_runner->requestStop();
+    });
+    const auto result = run(script, 0, 1);
+    QCOMPARE(result.outcome, ScriptRunner::Outcome::Stopped);
+    QCOMPARE(m_observer.progress, QStringList{"Executed: 1 / 1"});
+    QCOMPARE(readAll(dataPath), data);
+    QVERIFY(!m_runner->isRunning());
+}
+
+void TestScriptRunner::secondRunDuringARunIsRefused()
+{
+    const QString script = writeScript("busy.qls", url("/never") + "\r\n");
+    ScriptRunner::Result second;
+    connect(&m_server, &TestHttpServer::requestReceived, m_runner.get(), [&](const RecordedRequest&) {
+        second = m_runner->RunScript(script, 0, 0);
+        m_runner->requestStop();
+    });
+    const auto first = run(script);
+    QCOMPARE(second.outcome, ScriptRunner::Outcome::Busy);
+    QCOMPARE(first.outcome, ScriptRunner::Outcome::Stopped);
+    QCOMPARE(m_server.countFor("GET", "/never"), 1);
+}
+
+int main(int argc, char** argv)
+{
+    EngineSetup::prepare();
+    QGuiApplication app(argc, argv);
+    TestScriptRunner test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_ScriptRunner.moc"
