@@ -47,6 +47,8 @@ bool PageWaiter::waitForPage()
     // events instead of polling.
     QTimer wake;
     wake.setSingleShot(true);
+    // A coarse timer may fire up to 5% early, before the deadline, and then nothing would wake the loop.
+    wake.setTimerType(Qt::PreciseTimer);
     wake.start(std::chrono::seconds(m_timeoutSeconds));
     QEventLoop loop;
     while (m_pageLoading && !m_stopRequested && !deadline.hasExpired())
