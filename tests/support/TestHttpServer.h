@@ -1,1 +1,95 @@
 #pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QMetaType>
+#include <QObject>
+#include <QPair>
+#include <QSet>
+#include <QString>
+#include <QUrl>
+
+class QTcpServer;
+class QTcpSocket;
+
+/// One request as it reached the server.
+struct RecordedRequest
+{
+    QByteArray method;
+    /// Percent-decoded path, without the query.
+    QString path;
+    /// Name and value pairs in the order sent: from the query of a GET, from the
+    /// application/x-www-form-urlencoded body of a POST; percent-decoded as UTF-8, '+' read as a space.
+    QList<QPair<QString, QString>> fields;
+    QByteArray body;
+
+    /// Value of the first field with that name; a null string when there is none.
+    QString value(const QString& name) const;
+    /// Values of every field with that name, in order.
+    QStringList values(const QString& name) const;
+};
+Q_DECLARE_METATYPE(RecordedRequest)
+
+/// A small HTTP/1.1 server on 127.0.0.1 that serves fixture pages and records every request, so that
+/// tests can compare what a page really sent. It keeps connections alive, reads bodies that arrive in
+/// pieces and stays up for thousands of requests in a row (benchmarks send 1,000 records through it).
+///
+/// GET (and HEAD) of a path set with setPage() gets that page; any other GET gets 404 with a short page.
+/// POST gets the response set with setPostResponse() for its path, else the path's page, else a short
+/// "received" page. The query never takes part in matching. Responses forbid caching, so every load
+/// of an address reaches the server.
+class TestHttpServer : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TestHttpServer(QObject* parent = nullptr);
+    ~TestHttpServer() override;
+
+    /// Listens on a free port of 127.0.0.1.
+    bool listen();
+    quint16 port() const;
+    /// Absolute address of `pathAndQuery` (which begins with "/") on this server.
+    QUrl url(const QString& pathAndQuery) const;
+
+    void setPage(const QString& path, const QByteArray& content,
+                 const QByteArray& contentType = "text/html; charset=utf-8");
+    void setPostResponse(const QString& path, const QByteArray& content,
+                         const QByteArray& contentType = "text/html; charset=utf-8");
+    /// Requests to `path` are recorded but never answered (a page that never completes).
+    void setStalled(const QString& path);
+
+    QList<RecordedRequest> requests() const { return m_requests; }
+    QList<RecordedRequest> requestsFor(const QByteArray& method, const QString& path) const;
+    int countFor(const QByteArray& method, const QString& path) const;
+    /// Forgets the recorded requests; pages stay.
+    void clear() { m_requests.clear(); }
+
+    /// Decodes application/x-www-form-urlencoded text (a query or a body).
+    static QList<QPair<QString, QString>> decodeFields(const QByteArray& encoded);
+
+Q_SIGNALS:
+    void requestReceived(const RecordedRequest& request);
+
+private:
+    struct Response
+    {
+        QByteArray content;
+        QByteArray contentType;
+    };
+
+    void onNewConnection();
+    void onReadyRead(QTcpSocket* socket);
+    /// Answers every complete request in the socket's buffer; false when the connection was closed.
+    bool handleNextRequest(QTcpSocket* socket, QByteArray& buffer);
+    void answer(QTcpSocket* socket, const RecordedRequest& request, bool keepAlive);
+    static void reply(QTcpSocket* socket, int status, const QByteArray& reason, const Response& response,
+                      bool withBody, bool keepAlive);
+
+    QTcpServer* m_server;
+    QHash<QTcpSocket*, QByteArray> m_buffers;
+    QHash<QString, Response> m_pages;
+    QHash<QString, Response> m_postResponses;
+    QSet<QString> m_stalled;
+    QList<RecordedRequest> m_requests;
+};
