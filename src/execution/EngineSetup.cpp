@@ -1,1 +1,42 @@
 #include "execution/EngineSetup.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QLoggingCategory>
+
+#include <cstdio>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+
+namespace {
+
+void addChromiumFlag(const QByteArray& flag)
+{
+    QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    if (flags.simplified().split(' ').contains(flag))
+        return;
+    if (!flags.trimmed().isEmpty())
+        flags = flags.trimmed() + ' ';
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags + flag);
+}
+
+void disableSandboxForRoot()
+{
+#ifdef Q_OS_UNIX
+    if (geteuid() != 0 || qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
+        return;
+    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    std::fputs("quillan: running as root, so the web engine's sandbox is switched off\n", stderr);
+#endif
+}
+
+} // namespace
+
+void EngineSetup::prepare()
+{
+    addChromiumFlag("--disable-ipc-flooding-protection");
+    disableSandboxForRoot();
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
+}

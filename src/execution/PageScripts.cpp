@@ -1,1 +1,196 @@
 #include "execution/PageScripts.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace {
+
+// Helpers shared by every script. A miss throws a short reason, which the wrapper turns into
+// {ok: false}. A control named like a form property (name, submit, elements) shadows that property on
+// the form object, so forms are read only through attributes, collections and prototype methods.
+const char* const Helpers = R"JS(
+function findForm() {
+  var f = ('formName' in args) ? document.forms.namedItem(args.formName) : document.forms[args.formPosition];
+  if (!f) throw 'no such form';
+  return f;
+}
+function findControl() {
+  var c = findForm().elements.namedItem(args.element);
+  if (!c) throw 'no such element';
+  return c;
+}
+function first(c) { return (c instanceof RadioNodeList) ? c[0] : c; }
+function findList() {
+  var el = first(findControl());
+  if (!(el instanceof HTMLSelectElement)) throw 'not a list';
+  return el;
+}
+function edited(el) {
+  el.dispatchEvent(new Event('input', {bubbles: true}));
+  el.dispatchEvent(new Event('change', {bubbles: true}));
+  return {ok: true};
+}
+)JS";
+
+const char* const FormNames = R"JS(
+return {ok: true, names: Array.from(document.forms, function (f) { return f.getAttribute('name') || ''; })};
+)JS";
+
+const char* const FormElements = R"JS(
+return {ok: true, elements: Array.from(findForm().elements, function (el) {
+  return {type: typeof el.type === 'string' ? el.type : '', name: el.getAttribute('name') || ''};
+})};
+)JS";
+
+const char* const Links = R"JS(
+return {ok: true, links: Array.from(document.links, function (a) { return a.href; })};
+)JS";
+
+const char* const SetValue = R"JS(
+var el = first(findControl());
+if (!('value' in el)) throw 'element has no value';
+el.value = args.value;
+return edited(el);
+)JS";
+
+const char* const SetChecked = R"JS(
+var el = first(findControl());
+if (!(el instanceof HTMLInputElement) || (el.type !== 'checkbox' && el.type !== 'radio'))
+  throw 'not a check box';
+el.checked = args.checked;
+return edited(el);
+)JS";
+
+const char* const SelectOne = R"JS(
+var el = findList();
+var chosen = -1;
+for (var i = 0; i < el.options.length; ++i) {
+  if (el.options[i].text === args.text) chosen = i;
+}
+if (chosen < 0 && 'position' in args && args.position >= 0 && args.position < el.options.length)
+  chosen = args.position;
+if (chosen < 0) throw 'no such option';
+el.selectedIndex = chosen;
+return edited(el);
+)JS";
+
+const char* const SelectMultiple = R"JS(
+var el = findList();
+var option = el.options[args.position];
+if (!option) throw 'no such option';
+option.selected = true;
+return edited(el);
+)JS";
+
+const char* const ClickRadio = R"JS(
+var c = findControl();
+var button = (c instanceof RadioNodeList) ? c[args.position] : (args.position === 0 ? c : null);
+if (!button) throw 'no such button';
+button.click();
+return {ok: true};
+)JS";
+
+const char* const SubmitForm = R"JS(
+var f = findForm();
+var control = f.elements.namedItem('submit');
+if (control) {
+  try { first(control).click(); } catch (e) {}
+} else {
+  HTMLFormElement.prototype.submit.call(f);
+}
+return {ok: true};
+)JS";
+
+const char* const ClickLink = R"JS(
+var a = document.links[args.position];
+if (!a) throw 'no such link';
+a.click();
+return {ok: true};
+)JS";
+
+QString call(const char* body, const QJsonObject& args)
+{
+    return QStringLiteral("(function (args) {'use strict';") + QLatin1String(Helpers)
+           + QStringLiteral("try {") + QLatin1String(body)
+           + QStringLiteral("} catch (e) { return {ok: false, error: String(e)}; }})(")
+           + QString::fromUtf8(QJsonDocument(args).toJson(QJsonDocument::Compact)) + QLatin1Char(')');
+}
+
+QJsonObject formArgs(const FormKey& form)
+{
+    if (form.byPosition)
+        return {{QStringLiteral("formPosition"), form.position}};
+    return {{QStringLiteral("formName"), form.name}};
+}
+
+QJsonObject elementArgs(const FormKey& form, const QString& element)
+{
+    QJsonObject args = formArgs(form);
+    args.insert(QStringLiteral("element"), element);
+    return args;
+}
+
+} // namespace
+
+QString PageScripts::formNames()
+{
+    return call(FormNames, {});
+}
+
+QString PageScripts::formElements(const FormKey& form)
+{
+    return call(FormElements, formArgs(form));
+}
+
+QString PageScripts::links()
+{
+    return call(Links, {});
+}
+
+QString PageScripts::setValue(const FormKey& form, const QString& element, const QString& value)
+{
+    QJsonObject args = elementArgs(form, element);
+    args.insert(QStringLiteral("value"), value);
+    return call(SetValue, args);
+}
+
+QString PageScripts::setChecked(const FormKey& form, const QString& element, bool checked)
+{
+    QJsonObject args = elementArgs(form, element);
+    args.insert(QStringLiteral("checked"), checked);
+    return call(SetChecked, args);
+}
+
+QString PageScripts::selectOne(const FormKey& form, const QString& element, const QString& text,
+                               std::optional<int> position)
+{
+    QJsonObject args = elementArgs(form, element);
+    args.insert(QStringLiteral("text"), text);
+    if (position)
+        args.insert(QStringLiteral("position"), *position);
+    return call(SelectOne, args);
+}
+
+QString PageScripts::selectMultiple(const FormKey& form, const QString& element, int position)
+{
+    QJsonObject args = elementArgs(form, element);
+    args.insert(QStringLiteral("position"), position);
+    return call(SelectMultiple, args);
+}
+
+QString PageScripts::clickRadio(const FormKey& form, const QString& element, int position)
+{
+    QJsonObject args = elementArgs(form, element);
+    args.insert(QStringLiteral("position"), position);
+    return call(ClickRadio, args);
+}
+
+QString PageScripts::submitForm(const FormKey& form)
+{
+    return call(SubmitForm, formArgs(form));
+}
+
+QString PageScripts::clickLink(int position)
+{
+    return call(ClickLink, {{QStringLiteral("position"), position}});
+}

@@ -1,1 +1,45 @@
 #pragma once
+
+#include "execution/FormKey.h"
+
+#include <QString>
+
+#include <optional>
+
+/// The JavaScript of every page operation, one builder per operation.
+///
+/// Each builder returns the source of a function expression that is called at once with its arguments
+/// as one JSON object, so values reach the page only as JSON and never as script source. The answer is
+/// a plain object: {ok: true, ...} on success, {ok: false, error: "<why>"} when the form, element,
+/// option or link is missing or the element refuses the operation.
+///
+/// Look-ups: a form by position is document.forms[n], by name document.forms.namedItem(name). An
+/// element is form.elements.namedItem(name); when several controls share the name, radio operations
+/// take the button at the given position of that group and every other operation takes the first.
+/// Edits raise bubbling "input" and "change" events as a person's edit would; clicks are real DOM clicks.
+namespace PageScripts {
+
+/// {ok, names: [string]}: the name attribute of every form, "" when it has none.
+QString formNames();
+/// {ok, elements: [{type, name}]}: the controls of the form in document order.
+QString formElements(const FormKey& form);
+/// {ok, links: [string]}: the absolute address of every link of the page.
+QString links();
+
+QString setValue(const FormKey& form, const QString& element, const QString& value);
+/// Fails unless the element is a check box or radio button.
+QString setChecked(const FormKey& form, const QString& element, bool checked);
+/// Chooses the last option whose text equals `text` exactly; when none does, the option at `position`
+/// when that is in range; otherwise fails and leaves the selection alone.
+QString selectOne(const FormKey& form, const QString& element, const QString& text,
+                  std::optional<int> position);
+/// Adds the option at `position` to the selection; the others stay as they are.
+QString selectMultiple(const FormKey& form, const QString& element, int position);
+/// Clicks the button at `position` of the group; a lone button is position 0.
+QString clickRadio(const FormKey& form, const QString& element, int position);
+/// Clicks the form's control named "submit" when it has one (a click that fails still counts as
+/// sent); otherwise submits the form directly.
+QString submitForm(const FormKey& form);
+QString clickLink(int position);
+
+} // namespace PageScripts

@@ -1,1 +1,207 @@
 #include "execution/WebEngineBrowser.h"
+
+#include "execution/PageScripts.h"
+
+#include <QEventLoop>
+#include <QLoggingCategory>
+#include <QTimer>
+#include <QUrl>
+#include <QWebEnginePage>
+#include <QWebEngineScript>
+#include <QWebEngineSettings>
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcBrowser, "quillan.browser", QtWarningMsg)
+
+QStringList toStringList(const QVariant& list)
+{
+    QStringList strings;
+    for (const QVariant& item : list.toList())
+        strings.append(item.toString());
+    return strings;
+}
+
+} // namespace
+
+const QString WebEngineBrowser::LoadingText = QStringLiteral("Loading page...");
+const QString WebEngineBrowser::DoneText = QStringLiteral("Done");
+const QString WebEngineBrowser::FailedText = QStringLiteral("Page could not be loaded");
+
+WebEngineBrowser::WebEngineBrowser(QWebEnginePage* page, QObject* parent) : Browser(parent), m_page(page)
+{
+    if (!page)
+        return;
+    connect(page, &QWebEnginePage::loadStarted, this, [this] { setLoadingText(LoadingText); });
+    connect(page, &QWebEnginePage::loadFinished, this, [this](bool ok) {
+        setLoadingText(ok ? DoneText : FailedText);
+        // A failed load is a completed document too: whoever waits for the page must stop waiting.
+        Q_EMIT documentComplete();
+    });
+    connect(page, &QWebEnginePage::linkHovered, this, &WebEngineBrowser::onLinkHovered);
+}
+
+WebEngineBrowser::~WebEngineBrowser() = default;
+
+std::unique_ptr<QWebEnginePage> WebEngineBrowser::createOffscreenPage()
+{
+    auto page = std::make_unique<QWebEnginePage>();
+    // Without a view the engine treats the page as a hidden tab: animation frames never come and
+    // chained timers run once a second, which stalls pages whose scripts react to our edits. The page
+    // can only be shown once its first load has set it up; it stays shown from then on.
+    QWebEnginePage* shown = page.get();
+    QObject::connect(shown, &QWebEnginePage::loadStarted, shown, [shown] {
+        if (!shown->isVisible())
+            shown->setVisible(true);
+    });
+    // No window ever shows the icon; fetching it costs a request per page.
+    page->settings()->setAttribute(QWebEngineSettings::AutoLoadIconsForPage, false);
+    return page;
+}
+
+QWebEnginePage* WebEngineBrowser::page() const
+{
+    return m_page;
+}
+
+QString WebEngineBrowser::statusText() const
+{
+    return m_hoveredUrl.isEmpty() ? m_loadingText : m_hoveredUrl;
+}
+
+void WebEngineBrowser::setLoadingText(const QString& text)
+{
+    m_loadingText = text;
+    if (m_hoveredUrl.isEmpty())
+        Q_EMIT statusTextChanged(text);
+}
+
+void WebEngineBrowser::onLinkHovered(const QString& url)
+{
+    m_hoveredUrl = url;
+    Q_EMIT statusTextChanged(statusText());
+}
+
+bool WebEngineBrowser::navigate(const QString& address)
+{
+    if (!m_page)
+        return false;
+    const QUrl url(address.trimmed(), QUrl::StrictMode);
+    if (!url.isValid() || url.isRelative())
+        return false;
+    m_page->load(url);
+    return true;
+}
+
+QString WebEngineBrowser::locationUrl() const
+{
+    return m_page ? m_page->url().toString() : QString();
+}
+
+std::optional<QVariantMap> WebEngineBrowser::call(const QString& script)
+{
+    if (!m_page)
+        return std::nullopt;
+    // The answer may come after the wait gave up, or never; the callback must then touch nothing
+    // that is gone.
+    struct Answer
+    {
+        bool arrived = false;
+        QVariant value;
+    };
+    auto answer = std::make_shared<Answer>();
+    QEventLoop loop;
+    QPointer<QEventLoop> waiting(&loop);
+    m_page->runJavaScript(script, QWebEngineScript::ApplicationWorld, [answer, waiting](const QVariant& value) {
+        answer->arrived = true;
+        answer->value = value;
+        if (waiting)
+            waiting->quit();
+    });
+    if (!answer->arrived) {
+        QTimer limit;
+        limit.setSingleShot(true);
+        connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+        connect(m_page, &QObject::destroyed, &loop, &QEventLoop::quit);
+        connect(m_page, &QWebEnginePage::renderProcessTerminated, &loop, &QEventLoop::quit);
+        limit.start(m_callTimeoutMs);
+        loop.exec();
+    }
+    if (!answer->arrived) {
+        qCWarning(lcBrowser) << "the page did not answer";
+        return std::nullopt;
+    }
+    const QVariantMap result = answer->value.toMap();
+    const QVariant ok = result.value(QStringLiteral("ok"));
+    if (ok.typeId() != QMetaType::Bool || !ok.toBool()) {
+        qCDebug(lcBrowser) << "page operation failed:" << result.value(QStringLiteral("error")).toString();
+        return std::nullopt;
+    }
+    return result;
+}
+
+std::optional<QStringList> WebEngineBrowser::formNames()
+{
+    const auto result = call(PageScripts::formNames());
+    if (!result)
+        return std::nullopt;
+    return toStringList(result->value(QStringLiteral("names")));
+}
+
+std::optional<QList<PageElement>> WebEngineBrowser::formElements(const FormKey& form)
+{
+    const auto result = call(PageScripts::formElements(form));
+    if (!result)
+        return std::nullopt;
+    QList<PageElement> elements;
+    for (const QVariant& item : result->value(QStringLiteral("elements")).toList()) {
+        const QVariantMap element = item.toMap();
+        elements.append({element.value(QStringLiteral("type")).toString(),
+                         element.value(QStringLiteral("name")).toString()});
+    }
+    return elements;
+}
+
+std::optional<QStringList> WebEngineBrowser::links()
+{
+    const auto result = call(PageScripts::links());
+    if (!result)
+        return std::nullopt;
+    return toStringList(result->value(QStringLiteral("links")));
+}
+
+bool WebEngineBrowser::setValue(const FormKey& form, const QString& element, const QString& value)
+{
+    return call(PageScripts::setValue(form, element, value)).has_value();
+}
+
+bool WebEngineBrowser::setChecked(const FormKey& form, const QString& element, bool checked)
+{
+    return call(PageScripts::setChecked(form, element, checked)).has_value();
+}
+
+bool WebEngineBrowser::selectOne(const FormKey& form, const QString& element, const QString& text,
+                                 std::optional<int> position)
+{
+    return call(PageScripts::selectOne(form, element, text, position)).has_value();
+}
+
+bool WebEngineBrowser::selectMultiple(const FormKey& form, const QString& element, int position)
+{
+    return call(PageScripts::selectMultiple(form, element, position)).has_value();
+}
+
+bool WebEngineBrowser::clickRadio(const FormKey& form, const QString& element, int position)
+{
+    return call(PageScripts::clickRadio(form, element, position)).has_value();
+}
+
+bool WebEngineBrowser::submitForm(const FormKey& form)
+{
+    return call(PageScripts::submitForm(form)).has_value();
+}
+
+bool WebEngineBrowser::clickLink(int position)
+{
+    return call(PageScripts::clickLink(position)).has_value();
+}

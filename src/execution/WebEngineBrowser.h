@@ -1,1 +1,76 @@
 #pragma once
+
+#include "execution/Browser.h"
+
+#include <QPointer>
+#include <QVariantMap>
+
+#include <memory>
+
+class QWebEnginePage;
+
+/// The browser on Qt WebEngine. It drives a page that it does not own: the main window's view's page,
+/// or an offscreen page made by createOffscreenPage().
+///
+/// Each page operation is one script run in the application world, where the page's own scripts
+/// cannot reach it, and waited for in a nested event loop bounded by callTimeout(). No answer in time,
+/// an exception, a page that went away or a refusal by the page all count as failure.
+///
+/// Status texts (statusTextChanged): the address of the link under the pointer while there is one;
+/// otherwise the loading state: "Loading page..." from the start of a load, "Done" when it completed,
+/// "Page could not be loaded" when it failed.
+class WebEngineBrowser : public Browser
+{
+    Q_OBJECT
+public:
+    static constexpr int DefaultCallTimeoutMs = 10000;
+
+    static const QString LoadingText;
+    static const QString DoneText;
+    static const QString FailedText;
+
+    explicit WebEngineBrowser(QWebEnginePage* page, QObject* parent = nullptr);
+    ~WebEngineBrowser() override;
+
+    /// A page without a view, for runs without a window. It counts as visible to the engine, which
+    /// would otherwise treat it as a page in a background tab.
+    static std::unique_ptr<QWebEnginePage> createOffscreenPage();
+
+    QWebEnginePage* page() const;
+
+    /// Longest wait for the page's answer to one operation.
+    void setCallTimeout(int milliseconds) { m_callTimeoutMs = milliseconds; }
+    int callTimeout() const { return m_callTimeoutMs; }
+
+    /// What a status bar would show now.
+    QString statusText() const;
+
+    /// Blanks around the address are dropped; it must then be a valid absolute address with a scheme
+    /// (nothing is guessed), or nothing is loaded and the answer is false.
+    bool navigate(const QString& address) override;
+    QString locationUrl() const override;
+
+    std::optional<QStringList> formNames() override;
+    std::optional<QList<PageElement>> formElements(const FormKey& form) override;
+    std::optional<QStringList> links() override;
+
+    bool setValue(const FormKey& form, const QString& element, const QString& value) override;
+    bool setChecked(const FormKey& form, const QString& element, bool checked) override;
+    bool selectOne(const FormKey& form, const QString& element, const QString& text,
+                   std::optional<int> position) override;
+    bool selectMultiple(const FormKey& form, const QString& element, int position) override;
+    bool clickRadio(const FormKey& form, const QString& element, int position) override;
+    bool submitForm(const FormKey& form) override;
+    bool clickLink(int position) override;
+
+private:
+    /// Runs one page script and returns its answer when the page answered {ok: true}.
+    std::optional<QVariantMap> call(const QString& script);
+    void setLoadingText(const QString& text);
+    void onLinkHovered(const QString& url);
+
+    QPointer<QWebEnginePage> m_page;
+    int m_callTimeoutMs = DefaultCallTimeoutMs;
+    QString m_loadingText;
+    QString m_hoveredUrl;
+};

@@ -1,1 +1,3 @@
-# tests of this area are added here
+# The browser on the real engine, offscreen, against the tests' own HTTP server.
+quillan_test(tst_WebEngineBrowser SOURCES tst_WebEngineBrowser.cpp LIBS quillan_execution)
+quillan_test(tst_TestHttpServer SOURCES tst_TestHttpServer.cpp)

@@ -1,0 +1,476 @@
+#include "execution/EngineSetup.h"
+#include "execution/WebEngineBrowser.h"
+#include "support/TestHttpServer.h"
+
+#include <QGuiApplication>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTest>
+#include <QWebEnginePage>
+
+using Fields = QList<QPair<QString, QString>>;
+
+namespace {
+
+// The first form carries a listener that writes every "input" and "change" event it sees into the
+// hidden field "log", so a submission shows what the page noticed.
+const QByteArray FormPage = R"(<!DOCTYPE html><meta charset="utf-8"><title>Form</title>
+<form name="first" action="/sent" method="post">
+<input type="text" name="text">
+<input type="hidden" name="hidden">
+<input type="checkbox" name="box" value="yes">
+<input type="checkbox" name="ticked" value="yes" checked>
+<select name="single"><option value="v0">zero</option><option value="v1">one</option>
+<option value="v2">1</option><option value="v3">one</option></select>
+<select name="multi" multiple><option>a</option><option>b</option><option>c</option></select>
+<input type="radio" name="colour" value="red"><input type="radio" name="colour" value="green">
+<input type="radio" name="lonely" value="only">
+<input type="file" name="upload">
+<fieldset name="group"></fieldset>
+<input type="hidden" name="log">
+</form>
+<form name="second" action="/second" method="get">
+<input name="name" value="shadow"><input type="submit" name="submit" value="Go">
+</form>
+<form action="/third" method="post"><input name="x" value="3"></form>
+<a href="/one">one</a> <a href="two?x=1">two</a>
+<script>
+// Our scripts run in a world of their own, where this does not reach.
+HTMLFormElement.prototype.submit = function () {};
+var first = document.forms[0];
+['input', 'change'].forEach(function (kind) {
+  first.addEventListener(kind, function (e) { first.elements.log.value += kind + ':' + e.target.name + ';'; });
+});
+</script>)";
+
+// What the first form sends when nothing was touched.
+const Fields UntouchedFirstForm = {{"text", ""},   {"hidden", ""}, {"ticked", "yes"},
+                                   {"single", "v0"}, {"upload", ""}, {"log", ""}};
+
+// A page whose field keeps the page busy for a while after each edit.
+const QByteArray BusyPage = R"(<!DOCTYPE html><form>
+<input name="slow" oninput="var end = Date.now() + 3000; while (Date.now() < end) {}"></form>)";
+
+// Notes whether the page is visible to its scripts and whether it gets animation frames.
+const QByteArray FramesPage = R"(<!DOCTYPE html><script>
+window.seen = document.visibilityState;
+requestAnimationFrame(function () { window.seen += ' frame'; });
+</script>)";
+
+quint16 closedPort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+} // namespace
+
+class TestWebEngineBrowser : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+
+    void engineFlags();
+    void listsInDocumentOrder();
+    void failures_data();
+    void failures();
+    void valuesArriveExactly_data();
+    void valuesArriveExactly();
+    void selectOneByTextBeforePosition_data();
+    void selectOneByTextBeforePosition();
+    void editsRaiseInputAndChange_data();
+    void editsRaiseInputAndChange();
+    void checkBoxesRadiosAndLists();
+    void submit_data();
+    void submit();
+    void clickLinkNavigates();
+    void navigate_data();
+    void navigate();
+    void everyLoadCompletesADocument_data();
+    void everyLoadCompletesADocument();
+    void offscreenPageCountsAsVisible();
+    void pageGoneFailsEverything();
+    void unansweredCallFails();
+
+private:
+    bool open(const QString& path);
+    /// Runs a script of the test's own in the page and returns its value.
+    QVariant evaluate(const QString& script);
+    /// Sends a form and returns the request it made (empty method when none arrived).
+    RecordedRequest send(const FormKey& form, const QByteArray& method, const QString& path);
+    bool apply(const QString& operation, const FormKey& form, const QString& element, const QString& text,
+               const QVariant& position);
+
+    TestHttpServer m_server;
+    std::unique_ptr<QWebEnginePage> m_page;
+    std::unique_ptr<WebEngineBrowser> m_browser;
+};
+
+void TestWebEngineBrowser::initTestCase()
+{
+    QVERIFY(m_server.listen());
+    m_server.setPage("/form", FormPage);
+    m_server.setPage("/busy", BusyPage);
+    m_server.setPage("/frames", FramesPage);
+    m_server.setPage("/two", "<!DOCTYPE html><p>two</p>");
+    m_page = WebEngineBrowser::createOffscreenPage();
+    m_browser = std::make_unique<WebEngineBrowser>(m_page.get());
+}
+
+void TestWebEngineBrowser::init()
+{
+    QVERIFY(open("/form"));
+    m_server.clear();
+}
+
+bool TestWebEngineBrowser::open(const QString& path)
+{
+    QSignalSpy completed(m_browser.get(), &Browser::documentComplete);
+    return m_browser->navigate(m_server.url(path).toString()) && completed.wait();
+}
+
+QVariant TestWebEngineBrowser::evaluate(const QString& script)
+{
+    auto result = std::make_shared<std::optional<QVariant>>();
+    m_page->runJavaScript(script, [result](const QVariant& value) { *result = value; });
+    return QTest::qWaitFor([result] { return result->has_value(); }, 10000) ? **result : QVariant();
+}
+
+RecordedRequest TestWebEngineBrowser::send(const FormKey& form, const QByteArray& method, const QString& path)
+{
+    QSignalSpy completed(m_browser.get(), &Browser::documentComplete);
+    if (!m_browser->submitForm(form) || !completed.wait())
+        return {};
+    const QList<RecordedRequest> sent = m_server.requestsFor(method, path);
+    return sent.size() == 1 ? sent.first() : RecordedRequest();
+}
+
+bool TestWebEngineBrowser::apply(const QString& operation, const FormKey& form, const QString& element,
+                                 const QString& text, const QVariant& position)
+{
+    const int at = position.toInt();
+    if (operation == "setValue")
+        return m_browser->setValue(form, element, text);
+    if (operation == "setChecked")
+        return m_browser->setChecked(form, element, true);
+    if (operation == "selectOne")
+        return m_browser->selectOne(form, element, text,
+                                    position.isValid() ? std::optional<int>(at) : std::nullopt);
+    if (operation == "selectMultiple")
+        return m_browser->selectMultiple(form, element, at);
+    if (operation == "clickRadio")
+        return m_browser->clickRadio(form, element, at);
+    if (operation == "submitForm")
+        return m_browser->submitForm(form);
+    if (operation == "clickLink")
+        return m_browser->clickLink(at);
+    qFatal("unknown operation");
+}
+
+void TestWebEngineBrowser::engineFlags()
+{
+    EngineSetup::prepare(); // a second call must not double anything
+    const QStringList flags = qEnvironmentVariable("QTWEBENGINE_CHROMIUM_FLAGS").split(' ', Qt::SkipEmptyParts);
+    QCOMPARE(flags.count("--disable-gpu"), 1);
+    QCOMPARE(flags.count("--disable-ipc-flooding-protection"), 1);
+}
+
+void TestWebEngineBrowser::listsInDocumentOrder()
+{
+    // The second form holds a control named "name", which must not stand in for the form's name.
+    QCOMPARE(m_browser->formNames(), QStringList({"first", "second", ""}));
+
+    const auto elements = m_browser->formElements(FormKey::named("second"));
+    QVERIFY(elements);
+    QCOMPARE(elements->size(), 2);
+    QCOMPARE(elements->at(0).type, "text");
+    QCOMPARE(elements->at(0).name, "name");
+    QCOMPARE(elements->at(1).type, "submit");
+    QCOMPARE(elements->at(1).name, "submit");
+
+    const auto first = m_browser->formElements(FormKey::atPosition(0));
+    QVERIFY(first);
+    QStringList described;
+    for (const PageElement& element : *first)
+        described.append(element.type + ';' + element.name);
+    QCOMPARE(described, QStringList({"text;text", "hidden;hidden", "checkbox;box", "checkbox;ticked",
+                                     "select-one;single", "select-multiple;multi", "radio;colour",
+                                     "radio;colour", "radio;lonely", "file;upload", "fieldset;group",
+                                     "hidden;log"}));
+
+    QVERIFY(!m_browser->formElements(FormKey::atPosition(3)));
+    QCOMPARE(m_browser->links(),
+             QStringList({m_server.url("/one").toString(), m_server.url("/two?x=1").toString()}));
+}
+
+void TestWebEngineBrowser::failures_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QString>("form");
+    QTest::addColumn<QString>("element");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QVariant>("position");
+
+    const QVariant none;
+    QTest::newRow("form position out of range") << "setValue" << "3" << "text" << "a" << none;
+    QTest::newRow("negative form position") << "setValue" << "-1" << "text" << "a" << none;
+    QTest::newRow("no form of that name") << "setValue" << "nosuch" << "text" << "a" << none;
+    QTest::newRow("no such element") << "setValue" << "0" << "nosuch" << "a" << none;
+    QTest::newRow("element without value") << "setValue" << "first" << "group" << "a" << none;
+    QTest::newRow("file field refuses text") << "setValue" << "0" << "upload" << "C:\\a.txt" << none;
+    QTest::newRow("tick a text field") << "setChecked" << "0" << "text" << "" << none;
+    QTest::newRow("tick a missing box") << "setChecked" << "0" << "nosuch" << "" << none;
+    QTest::newRow("no text matches, no position") << "selectOne" << "0" << "single" << "two" << none;
+    QTest::newRow("text differs in case") << "selectOne" << "0" << "single" << "ONE" << none;
+    QTest::newRow("position past the end") << "selectOne" << "0" << "single" << "two" << QVariant(4);
+    QTest::newRow("negative position") << "selectOne" << "0" << "single" << "two" << QVariant(-1);
+    QTest::newRow("choose in a text field") << "selectOne" << "0" << "text" << "zero" << QVariant(0);
+    QTest::newRow("multiple past the end") << "selectMultiple" << "0" << "multi" << "" << QVariant(3);
+    QTest::newRow("multiple negative") << "selectMultiple" << "0" << "multi" << "" << QVariant(-1);
+    QTest::newRow("radio past the group") << "clickRadio" << "0" << "colour" << "" << QVariant(2);
+    QTest::newRow("radio negative") << "clickRadio" << "0" << "colour" << "" << QVariant(-1);
+    QTest::newRow("lone radio, position 1") << "clickRadio" << "0" << "lonely" << "" << QVariant(1);
+    QTest::newRow("radio group missing") << "clickRadio" << "first" << "nosuch" << "" << QVariant(0);
+    QTest::newRow("submit missing form") << "submitForm" << "3" << "" << "" << none;
+    QTest::newRow("submit unknown name") << "submitForm" << "nosuch" << "" << "" << none;
+    QTest::newRow("link past the end") << "clickLink" << "" << "" << "" << QVariant(2);
+    QTest::newRow("negative link") << "clickLink" << "" << "" << "" << QVariant(-1);
+}
+
+void TestWebEngineBrowser::failures()
+{
+    QFETCH(QString, operation);
+    QFETCH(QString, form);
+    QFETCH(QString, element);
+    QFETCH(QString, text);
+    QFETCH(QVariant, position);
+
+    QVERIFY(!apply(operation, FormKey::fromText(form), element, text, position));
+    // A failed step changes nothing: the first form still sends what it held, and nothing else was sent.
+    const RecordedRequest sent = send(FormKey::atPosition(0), "POST", "/sent");
+    QCOMPARE(sent.fields, UntouchedFirstForm);
+    QCOMPARE(m_server.requests().size(), 1);
+}
+
+void TestWebEngineBrowser::valuesArriveExactly_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("expected");
+
+    const auto row = [](const char* name, const QString& value) { QTest::newRow(name) << value << value; };
+    row("plain", "plain");
+    row("empty", "");
+    row("quotes", R"(He said "hi" and 'bye')");
+    row("backslashes", R"(C:\new\x41\u0041\)");
+    row("script end", "</script><script>alert(1)</script>");
+    row("template", "${x} `y`");
+    row("url characters", "a+b&c=d%41?#");
+    row("blanks around", "  padded  ");
+    row("non-ASCII", QStringLiteral("Grüße, Ελληνικά, 日本語"));
+    row("emoji", QStringLiteral("😀👍🏽"));
+    row("line and paragraph separators", QStringLiteral("a\u2028b\u2029c"));
+    // Sending a form turns every line break into CR LF, as browsers do.
+    QTest::newRow("newlines") << "one\ntwo\r\nthree" << "one\r\ntwo\r\nthree";
+}
+
+void TestWebEngineBrowser::valuesArriveExactly()
+{
+    QFETCH(QString, value);
+    QFETCH(QString, expected);
+
+    QVERIFY(m_browser->setValue(FormKey::named("first"), "hidden", value));
+    QCOMPARE(send(FormKey::named("first"), "POST", "/sent").value("hidden"), expected);
+}
+
+void TestWebEngineBrowser::selectOneByTextBeforePosition_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QVariant>("position");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("text equals another option's position") << "1" << QVariant(1) << "v2";
+    QTest::newRow("last of equal texts") << "one" << QVariant() << "v3";
+    QTest::newRow("no text matches: position") << "two" << QVariant(1) << "v1";
+    QTest::newRow("text before position") << "zero" << QVariant(3) << "v0";
+}
+
+void TestWebEngineBrowser::selectOneByTextBeforePosition()
+{
+    QFETCH(QString, text);
+    QFETCH(QVariant, position);
+    QFETCH(QString, expected);
+
+    QVERIFY(apply("selectOne", FormKey::atPosition(0), "single", text, position));
+    QCOMPARE(send(FormKey::atPosition(0), "POST", "/sent").value("single"), expected);
+}
+
+void TestWebEngineBrowser::editsRaiseInputAndChange_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QString>("element");
+    QTest::addColumn<QString>("log");
+
+    QTest::newRow("value") << "setValue" << "text" << "input:text;change:text;";
+    QTest::newRow("check box") << "setChecked" << "box" << "input:box;change:box;";
+    QTest::newRow("select one") << "selectOne" << "single" << "input:single;change:single;";
+    QTest::newRow("select multiple") << "selectMultiple" << "multi" << "input:multi;change:multi;";
+}
+
+void TestWebEngineBrowser::editsRaiseInputAndChange()
+{
+    QFETCH(QString, operation);
+    QFETCH(QString, element);
+    QFETCH(QString, log);
+
+    QVERIFY(apply(operation, FormKey::atPosition(0), element, "one", QVariant(0)));
+    QCOMPARE(send(FormKey::atPosition(0), "POST", "/sent").value("log"), log);
+}
+
+void TestWebEngineBrowser::checkBoxesRadiosAndLists()
+{
+    const FormKey form = FormKey::atPosition(0);
+    QVERIFY(m_browser->setChecked(form, "box", true));
+    QVERIFY(m_browser->setChecked(form, "ticked", false));
+    QVERIFY(m_browser->clickRadio(form, "colour", 1));
+    QVERIFY(m_browser->clickRadio(form, "lonely", 0));
+    QVERIFY(m_browser->selectMultiple(form, "multi", 0));
+    QVERIFY(m_browser->selectMultiple(form, "multi", 2));
+
+    const RecordedRequest sent = send(form, "POST", "/sent");
+    QCOMPARE(sent.value("box"), "yes");
+    QVERIFY(sent.value("ticked").isNull());
+    QCOMPARE(sent.values("colour"), QStringList({"green"}));
+    QCOMPARE(sent.value("lonely"), "only");
+    QCOMPARE(sent.values("multi"), QStringList({"a", "c"}));
+}
+
+void TestWebEngineBrowser::submit_data()
+{
+    QTest::addColumn<QString>("form");
+    QTest::addColumn<QByteArray>("method");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<Fields>("fields");
+
+    QTest::newRow("through the control named submit")
+        << "second" << QByteArray("GET") << "/second" << Fields{{"name", "shadow"}, {"submit", "Go"}};
+    QTest::newRow("without a submit control") << "2" << QByteArray("POST") << "/third" << Fields{{"x", "3"}};
+}
+
+void TestWebEngineBrowser::submit()
+{
+    QFETCH(QString, form);
+    QFETCH(QByteArray, method);
+    QFETCH(QString, path);
+    QFETCH(Fields, fields);
+
+    QCOMPARE(send(FormKey::fromText(form), method, path).fields, fields);
+}
+
+void TestWebEngineBrowser::clickLinkNavigates()
+{
+    QSignalSpy completed(m_browser.get(), &Browser::documentComplete);
+    QVERIFY(m_browser->clickLink(1));
+    QVERIFY(completed.wait());
+    QCOMPARE(m_server.requestsFor("GET", "/two").size(), 1);
+    QCOMPARE(m_server.requestsFor("GET", "/two").first().fields, Fields({{"x", "1"}}));
+    QCOMPARE(m_browser->locationUrl(), m_server.url("/two?x=1").toString());
+}
+
+void TestWebEngineBrowser::navigate_data()
+{
+    QTest::addColumn<QString>("address"); // %1 stands for the server's address
+    QTest::addColumn<bool>("loads");
+
+    QTest::newRow("blanks around") << "  %1/two  " << true;
+    QTest::newRow("empty") << "" << false;
+    QTest::newRow("only blanks") << "   " << false;
+    QTest::newRow("no scheme") << "www.example.com" << false;
+    QTest::newRow("relative path") << "/two" << false;
+    QTest::newRow("words") << "not an address" << false;
+    QTest::newRow("blank inside") << "%1/tw o" << false;
+}
+
+void TestWebEngineBrowser::navigate()
+{
+    QFETCH(QString, address);
+    QFETCH(bool, loads);
+
+    const QString base = m_server.url("").toString();
+    QSignalSpy completed(m_browser.get(), &Browser::documentComplete);
+    QCOMPARE(m_browser->navigate(QString(address).replace("%1", base)), loads);
+    if (!loads) {
+        // Loading something else now shows whether the refused address had started a load after all.
+        QVERIFY(m_browser->navigate(base + "/two"));
+    }
+    QVERIFY(completed.wait());
+    QCOMPARE(completed.size(), 1);
+    QCOMPARE(m_server.requests().size(), m_server.countFor("GET", "/two"));
+    QCOMPARE(m_browser->locationUrl(), base + "/two");
+}
+
+void TestWebEngineBrowser::everyLoadCompletesADocument_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("status");
+
+    QTest::newRow("loaded") << m_server.url("/two").toString() << WebEngineBrowser::DoneText;
+    QTest::newRow("nothing listens")
+        << QString("http://127.0.0.1:%1/").arg(closedPort()) << WebEngineBrowser::FailedText;
+}
+
+void TestWebEngineBrowser::everyLoadCompletesADocument()
+{
+    QFETCH(QString, address);
+    QFETCH(QString, status);
+
+    QSignalSpy completed(m_browser.get(), &Browser::documentComplete);
+    QSignalSpy statuses(m_browser.get(), &Browser::statusTextChanged);
+    QVERIFY(m_browser->navigate(address));
+    QVERIFY(completed.wait());
+    QCOMPARE(statuses.first().first().toString(), WebEngineBrowser::LoadingText);
+    QCOMPARE(statuses.last().first().toString(), status);
+    QCOMPARE(m_browser->statusText(), status);
+}
+
+void TestWebEngineBrowser::offscreenPageCountsAsVisible()
+{
+    // A page the engine takes for a hidden tab gets no animation frames and slowed timers.
+    QVERIFY(open("/frames"));
+    QTRY_COMPARE(evaluate("window.seen"), QVariant("visible frame"));
+}
+
+void TestWebEngineBrowser::pageGoneFailsEverything()
+{
+    auto page = WebEngineBrowser::createOffscreenPage();
+    WebEngineBrowser browser(page.get());
+    page.reset();
+    QVERIFY(!browser.navigate(m_server.url("/form").toString()));
+    QVERIFY(browser.locationUrl().isEmpty());
+    QVERIFY(!browser.formNames());
+    QVERIFY(!browser.setValue(FormKey::atPosition(0), "text", "a"));
+}
+
+void TestWebEngineBrowser::unansweredCallFails()
+{
+    QVERIFY(open("/busy"));
+    m_browser->setCallTimeout(200);
+    QVERIFY(!m_browser->setValue(FormKey::atPosition(0), "slow", "a"));
+    // The late answer goes nowhere, and the next operation gets its own.
+    m_browser->setCallTimeout(WebEngineBrowser::DefaultCallTimeoutMs);
+    QCOMPARE(m_browser->formNames(), QStringList({""}));
+}
+
+int main(int argc, char** argv)
+{
+    EngineSetup::prepare();
+    QGuiApplication app(argc, argv);
+    TestWebEngineBrowser test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_WebEngineBrowser.moc"
