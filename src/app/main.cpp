@@ -1,1 +1,27 @@
-int main() { return 0; }
+#include "execution/EngineSetup.h"
+#include "execution/SettingsStore.h"
+#include "shell/CommonDialog.h"
+#include "shell/FileDialogSeam.h"
+#include "shell/Form1.h"
+#include "shell/SystemTrayIcon.h"
+
+#include <QApplication>
+
+int main(int argc, char* argv[])
+{
+    EngineSetup::prepare();
+    QApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Quillan"));
+    QCoreApplication::setApplicationName(QStringLiteral("Quillan"));
+    // The program ends when the main window is closed, not when its last visible window goes: a message
+    // box of a scheduled run, closed while the main window sits hidden in the tray, must not end it.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    SettingsStore settings;
+    CommonDialog dialogs;
+    SystemTrayIcon tray;
+    Form1 form(settings, dialogs, tray);
+    QObject::connect(&form, &Form1::closed, &app, &QCoreApplication::quit);
+    form.start();
+    return app.exec();
+}

@@ -1,0 +1,278 @@
+#include "shell/Form1.h"
+
+#include "execution/Conversions.h"
+#include "execution/PageWaiter.h"
+#include "execution/RunEnvironment.h"
+#include "execution/SettingsStore.h"
+#include "execution/WebEngineBrowser.h"
+#include "shell/CommonDialog.h"
+#include "shell/ProgramIcon.h"
+#include "shell/TrayIcon.h"
+#include "shell/Twips.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <QUrl>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+#include <QWindowStateChangeEvent>
+
+namespace {
+
+const QString SaveSection = QStringLiteral("save");
+const QString StateKey = QStringLiteral("state");
+const QString PageTimeoutKey = QStringLiteral("pagetimeout");
+
+// Outer sizes of the window in twips. They are applied to the window's own area: the frame around it
+// belongs to the window manager and differs from desktop to desktop, and the controls were laid out to
+// fit inside these sizes.
+constexpr int WindowWidth = 14955;
+constexpr int LaidOutHeight = 11430;
+constexpr int ExpandedHeight = 11805;
+constexpr int CollapsedHeight = 7785;
+
+QFont fontOf(const QString& family, qreal points, bool bold = false)
+{
+    QFont font(family);
+    font.setPointSizeF(points);
+    font.setBold(bold);
+    return font;
+}
+
+template <typename Widget> Widget* place(Widget* widget, const QString& name, const QRect& twips)
+{
+    widget->setObjectName(name);
+    widget->setGeometry(Twips::toPixels(twips.x(), twips.y(), twips.width(), twips.height()));
+    return widget;
+}
+
+QPushButton* button(QWidget* parent, const QString& name, const QString& caption, const QRect& twips)
+{
+    auto* command = place(new QPushButton(caption, parent), name, twips);
+    command->setFont(fontOf(QStringLiteral("Verdana"), 8.25));
+    return command;
+}
+
+} // namespace
+
+Form1::Form1(SettingsStore& settings, CommonDialog& dialogs, TrayIcon& tray, QWidget* parent)
+    : QWidget(parent), m_settings(settings), m_dialogs(dialogs), m_tray(tray),
+      m_messageSink([this](const QString& title, const QString& text) { showErrorBox(title, text); })
+{
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("Quillan - v1.5 - Corvantis"));
+    setWindowIcon(ProgramIcon::create());
+    // Fixed single border: a minimise button, no maximise button.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setFixedSize(Twips::toPixels(WindowWidth), Twips::toPixels(LaidOutHeight));
+    QPalette background = palette();
+    background.setColor(QPalette::Window, QColor(0xE0, 0xE0, 0xE0));
+    setPalette(background);
+    setAutoFillBackground(true);
+    // The font of controls that name none of their own.
+    setFont(fontOf(QStringLiteral("MS Sans Serif"), 8.25));
+
+    createControls();
+
+    m_browser = std::make_unique<WebEngineBrowser>(WebBrowser1->page());
+    m_waiter = std::make_unique<PageWaiter>(*m_browser);
+    m_runner = std::make_unique<ScriptRunner>(*m_browser, *m_waiter, RunEnvironment::forThisProgram());
+    m_runner->setObserver(this);
+
+    connect(m_browser.get(), &Browser::statusTextChanged, Label10, &QLabel::setText);
+    // One run at a time, whoever starts it: the button stays off until the run has ended.
+    connect(m_runner.get(), &ScriptRunner::runningChanged, Command3,
+            [this](bool running) { Command3->setEnabled(!running); });
+    connect(Check2, &QCheckBox::toggled, this, [this](bool ticked) {
+        m_settings.setValue(SaveSection, StateKey, ticked ? QStringLiteral("1") : QStringLiteral("0"));
+    });
+    connect(Command3, &QPushButton::clicked, this, &Form1::runChosenScript);
+    connect(Command13, &QPushButton::clicked, this, [this] {
+        if (m_scheduleAction)
+            m_scheduleAction();
+    });
+    connect(Command14, &QPushButton::clicked, this, &Form1::toggleScriptCreation);
+    connect(Command15, &QPushButton::clicked, this, &Form1::openProgramFolder);
+    connect(&m_tray, &TrayIcon::activated, this, &Form1::onTrayActivated);
+}
+
+Form1::~Form1()
+{
+    m_runner->setObserver(nullptr);
+}
+
+void Form1::createControls()
+{
+    // Created before the controls drawn over it, so that they stay on top.
+    Frame = place(new QGroupBox(this), QStringLiteral("Frame"), QRect(45, 0, 14865, 7365));
+
+    WebBrowser1 =
+        place(new QWebEngineView(Frame), QStringLiteral("WebBrowser1"), QRect(90, 585, 14685, 6315));
+
+    const QFont labelFont = fontOf(QStringLiteral("Courier New"), 9.75, true);
+    Label6 = place(new QLabel(QStringLiteral("Executed:"), Frame), QStringLiteral("Label6"),
+                   QRect(7410, 240, 3075, 255));
+    Label6->setFont(labelFont);
+    Label11 = place(new QLabel(QStringLiteral("Error:"), Frame), QStringLiteral("Label11"),
+                    QRect(10560, 240, 2475, 255));
+    Label11->setFont(labelFont);
+    // Transparent: the frame shows through.
+    Label10 = place(new QLabel(Frame), QStringLiteral("Label10"), QRect(90, 6960, 8865, 255));
+    Label10->setFont(fontOf(QStringLiteral("Arial"), 9.75, true));
+    Label10->setAutoFillBackground(false);
+
+    Command15 =
+        button(Frame, QStringLiteral("Command15"), QStringLiteral("Help"), QRect(9030, 6930, 675, 375));
+    Command13 =
+        button(Frame, QStringLiteral("Command13"), QStringLiteral("Schedule"), QRect(9750, 6930, 1605, 375));
+    Command3 = button(Frame, QStringLiteral("Command3"), QStringLiteral("Run script"),
+                      QRect(13140, 6930, 1635, 375));
+
+    Text1 = place(new QLineEdit(QStringLiteral("http://"), this), QStringLiteral("Text1"),
+                  QRect(150, 210, 7275, 330));
+    Text1->setFont(fontOf(QStringLiteral("Arial"), 9.75));
+    Check2 = place(new QCheckBox(QStringLiteral("Minimize at startup"), this), QStringLiteral("Check2"),
+                   QRect(13170, 210, 1635, 375));
+    // The caption stays readable where the system puts a wider font in place of the one the window was
+    // laid out with: the box then grows to the left, its right edge staying where it was laid out.
+    const int captionWidth = Check2->sizeHint().width();
+    if (captionWidth > Check2->width())
+        Check2->setGeometry(Check2->geometry().adjusted(Check2->width() - captionWidth, 0, 0, 0));
+    Command14 = button(this, QStringLiteral("Command14"), QStringLiteral("Create script"),
+                       QRect(11610, 6930, 1575, 375));
+
+    Frame1 = place(new QGroupBox(QStringLiteral("Script Creation"), this), QStringLiteral("Frame1"),
+                   QRect(60, 7440, 14865, 3945));
+    Frame1->setFont(fontOf(QStringLiteral("MS Sans Serif"), 9.75, true));
+}
+
+void Form1::start()
+{
+    // The schedule window, the flat look and the value presets join this order as they come.
+    m_tray.setRecord(windowIcon(), QStringLiteral("Quillmate"));
+    const QString state = m_settings.value(SaveSection, StateKey);
+    m_waiter->setTimeoutSeconds(PageWaiter::timeoutFromText(m_settings.value(SaveSection, PageTimeoutKey)));
+
+    toggleScriptCreation();
+
+    if (toWholeNumber(state) == 1) {
+        // Minimising takes the window into the tray (see changeEvent) when there is a tray to go to.
+        setWindowState(windowState() | Qt::WindowMinimized);
+        Check2->setChecked(true);
+    }
+    // Without a tray host the window starts minimised but shown, or it could never be brought back.
+    if (!m_tray.isVisible())
+        show();
+}
+
+ScriptRunner::Result Form1::RunScript(const QString& FileList, qint16 delit, qint32 datasets)
+{
+    return m_runner->RunScript(FileList, delit, datasets);
+}
+
+void Form1::setMessageSink(MessageSink sink)
+{
+    m_messageSink = std::move(sink);
+}
+
+void Form1::setScheduleAction(std::function<void()> action)
+{
+    m_scheduleAction = std::move(action);
+}
+
+void Form1::runChosenScript()
+{
+    FileRequest& request = m_dialogs.request();
+    request.DefaultExt = QStringLiteral("*.qls");
+    request.Filter = {{QStringLiteral("Quillan Script (*.qls)"), QStringLiteral("*.qls")}};
+    request.FilterIndex = 1;
+    request.Flags = FileRequest::ExplorerFlags;
+    request.Title = QStringLiteral("Open");
+
+    const FileDialogResult chosen = m_dialogs.ShowOpen(this, true);
+    if (chosen.Cancelled == -1)
+        return;
+    RunScript(chosen.firstPath(), 0, 0);
+}
+
+void Form1::toggleScriptCreation()
+{
+    const int expanded = Twips::toPixels(ExpandedHeight);
+    setFixedHeight(height() != expanded ? expanded : Twips::toPixels(CollapsedHeight));
+}
+
+void Form1::openProgramFolder()
+{
+    // Opens the folder in the desktop's file browser; if none can be started, nothing happens.
+    QDesktopServices::openUrl(QUrl::fromLocalFile(QCoreApplication::applicationDirPath()));
+}
+
+void Form1::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange)
+        return;
+    const auto* change = static_cast<QWindowStateChangeEvent*>(event);
+    const bool justMinimised = isMinimized() && !(change->oldState() & Qt::WindowMinimized);
+    // Only hide when the icon can be shown: a hidden window without a tray icon could never come back.
+    if (!justMinimised || !m_tray.isAvailable())
+        return;
+    m_tray.show();
+    // Hidden once the state change is over: showMinimized() makes the window visible again after it.
+    QTimer::singleShot(0, this, [this] {
+        if (isMinimized() && m_tray.isVisible())
+            hide();
+    });
+}
+
+void Form1::onTrayActivated(QSystemTrayIcon::ActivationReason reason)
+{
+    if (reason != QSystemTrayIcon::DoubleClick)
+        return;
+    setWindowState(Qt::WindowNoState);
+    m_tray.hide();
+    show();
+    activateWindow();
+}
+
+void Form1::closeEvent(QCloseEvent* event)
+{
+    // A run in progress ends at its next step, and from now on reports to nobody: the window is closed.
+    m_runner->setObserver(nullptr);
+    m_runner->requestStop();
+    m_tray.hide();
+    QWidget::closeEvent(event);
+    if (event->isAccepted())
+        Q_EMIT closed();
+}
+
+void Form1::progressChanged(const QString& text)
+{
+    Label6->setText(text);
+}
+
+void Form1::errorLabelChanged(const QString& text)
+{
+    Label11->setText(text);
+}
+
+void Form1::showError(const QString& title, const QString& text)
+{
+    if (m_messageSink)
+        m_messageSink(title, text);
+}
+
+void Form1::showErrorBox(const QString& title, const QString& text)
+{
+    QMessageBox box(QMessageBox::Critical, title, text, QMessageBox::Ok, this);
+    box.exec();
+}

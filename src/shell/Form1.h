@@ -1,0 +1,96 @@
+#pragma once
+
+#include "execution/RunObserver.h"
+#include "execution/ScriptRunner.h"
+
+#include <QSystemTrayIcon>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class CommonDialog;
+class PageWaiter;
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QWebEngineView;
+class SettingsStore;
+class TrayIcon;
+class WebEngineBrowser;
+
+/// The main window: the embedded browser with its address box and run labels, the main buttons and the
+/// collapsible "Script Creation" area. It wires the controls to the runner, the settings store, the file
+/// dialogs and the tray icon; it lives as long as the program.
+class Form1 : public QWidget, private RunObserver
+{
+    Q_OBJECT
+public:
+    /// Shows an error message: title and text, with the error icon and an OK button.
+    using MessageSink = std::function<void(const QString& title, const QString& text)>;
+
+    Form1(SettingsStore& settings, CommonDialog& dialogs, TrayIcon& tray, QWidget* parent = nullptr);
+    ~Form1() override;
+
+    /// The start-up order: fills the tray icon's record, reads the stored start-up state and page-wait
+    /// limit, opens the script-creation area, and either shows the window or, when "Minimize at startup"
+    /// is set, minimises it into the tray.
+    void start();
+
+    /// Runs a script in this window's browser; returns when the run has ended. While one run is in
+    /// progress another is refused (`ScriptRunner::Outcome::Busy`).
+    ScriptRunner::Result RunScript(const QString& FileList, qint16 delit, qint32 datasets);
+    ScriptRunner& runner() { return *m_runner; }
+
+    /// Replaces the message boxes of runs (tests capture the messages instead).
+    void setMessageSink(MessageSink sink);
+    /// What "Schedule" does; nothing while none is set.
+    void setScheduleAction(std::function<void()> action);
+
+Q_SIGNALS:
+    /// The user closed the window: the program ends.
+    void closed();
+
+protected:
+    void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void createControls();
+    void runChosenScript();
+    void toggleScriptCreation();
+    void openProgramFolder();
+    void onTrayActivated(QSystemTrayIcon::ActivationReason reason);
+    void showErrorBox(const QString& title, const QString& text);
+
+    void progressChanged(const QString& text) override;
+    void errorLabelChanged(const QString& text) override;
+    void showError(const QString& title, const QString& text) override;
+
+    SettingsStore& m_settings;
+    CommonDialog& m_dialogs;
+    TrayIcon& m_tray;
+    MessageSink m_messageSink;
+    std::function<void()> m_scheduleAction;
+
+    QLineEdit* Text1 = nullptr;
+    QCheckBox* Check2 = nullptr;
+    QGroupBox* Frame = nullptr;
+    QWebEngineView* WebBrowser1 = nullptr;
+    QLabel* Label6 = nullptr;
+    QLabel* Label11 = nullptr;
+    QLabel* Label10 = nullptr;
+    QPushButton* Command15 = nullptr;
+    QPushButton* Command13 = nullptr;
+    QPushButton* Command14 = nullptr;
+    QPushButton* Command3 = nullptr;
+    QGroupBox* Frame1 = nullptr;
+
+    // Owned here rather than by Qt parents, so that they go before the child widgets: the browser works
+    // on the page of the view, which owns it. Declared in the order in which they use each other.
+    std::unique_ptr<WebEngineBrowser> m_browser;
+    std::unique_ptr<PageWaiter> m_waiter;
+    std::unique_ptr<ScriptRunner> m_runner;
+};
