@@ -31,14 +31,8 @@ void PageWaiter::onDocumentComplete()
     Q_EMIT documentCompleted();
 }
 
-void PageWaiter::stop()
+bool PageWaiter::waitForPage(const std::function<bool()>& cancelled)
 {
-    m_stopRequested = true;
-}
-
-bool PageWaiter::waitForPage()
-{
-    m_stopRequested = false;
     if (!m_pageLoading)
         return true;
 
@@ -51,7 +45,7 @@ bool PageWaiter::waitForPage()
     wake.setTimerType(Qt::PreciseTimer);
     wake.start(std::chrono::seconds(m_timeoutSeconds));
     QEventLoop loop;
-    while (m_pageLoading && !m_stopRequested && !deadline.hasExpired())
+    while (m_pageLoading && !deadline.hasExpired() && !(cancelled && cancelled()))
         loop.processEvents(QEventLoop::WaitForMoreEvents);
 
     const bool completed = !m_pageLoading;

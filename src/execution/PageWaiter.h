@@ -2,6 +2,8 @@
 
 #include <QObject>
 
+#include <functional>
+
 class Browser;
 
 /// The one protocol for waiting on a page: `pageLoading` is set just before a navigation or a form is
@@ -25,10 +27,9 @@ public:
     void setPageLoading(bool loading) { m_pageLoading = loading; }
 
     /// Handles window events while `pageLoading` is set, until a document completes, the limit passes
-    /// or `stop()` is called. Returns false when it ended for another reason than a completed page.
-    bool waitForPage();
-    /// Ends the current wait at once (the run is being stopped).
-    void stop();
+    /// or `cancelled` (asked after every event) says so. Returns false when it ended for another reason
+    /// than a completed page.
+    bool waitForPage(const std::function<bool()>& cancelled = {});
 
 Q_SIGNALS:
     /// Emitted for every completed document, after `pageLoading` has been cleared: the rest of the
@@ -39,6 +40,5 @@ private:
     void onDocumentComplete();
 
     bool m_pageLoading = false;
-    bool m_stopRequested = false;
     int m_timeoutSeconds = DefaultTimeoutSeconds;
 };

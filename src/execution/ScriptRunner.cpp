@@ -38,8 +38,8 @@ void ScriptRunner::requestStop()
 {
     if (!m_running)
         return;
+    // Asked for from an event handled inside a wait; the wait checks the flag after every event.
     m_stopRequested = true;
-    m_waiter.stop();
 }
 
 ScriptRunner::Result ScriptRunner::RunScript(const QString& FileList, qint16 delit, qint32 datasets)
@@ -144,7 +144,7 @@ bool ScriptRunner::runCommandLine(const QString& line, RunData& data)
     } else if (type == QLatin1String("submit")) {
         m_waiter.setPageLoading(true);
         if (m_browser.submitForm(form))
-            m_waiter.waitForPage();
+            m_waiter.waitForPage([this] { return m_stopRequested; });
         else
             m_waiter.setPageLoading(false); // nothing was sent, so no page will come
     } else if (type == QLatin1String("radio")) {
@@ -171,7 +171,7 @@ void ScriptRunner::navigateAndWait(const QString& address)
     // Set before the navigation starts, so that a page that completes at once still ends the wait.
     m_waiter.setPageLoading(true);
     if (m_browser.navigate(address))
-        m_waiter.waitForPage();
+        m_waiter.waitForPage([this] { return m_stopRequested; });
     else
         m_waiter.setPageLoading(false); // nothing is loading: waiting would only run into the limit
 }
