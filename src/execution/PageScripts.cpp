@@ -110,10 +110,10 @@ return {ok: true};
 
 QString call(const char* body, const QJsonObject& args)
 {
-    return QStringLiteral("(function (args) {'use strict';") + QLatin1String(Helpers)
-           + QStringLiteral("try {") + QLatin1String(body)
-           + QStringLiteral("} catch (e) { return {ok: false, error: String(e)}; }})(")
-           + QString::fromUtf8(QJsonDocument(args).toJson(QJsonDocument::Compact)) + QLatin1Char(')');
+    return QStringLiteral("(function (args) {'use strict';") + QLatin1String(Helpers) +
+           QStringLiteral("try {") + QLatin1String(body) +
+           QStringLiteral("} catch (e) { return {ok: false, error: String(e)}; }})(") +
+           QString::fromUtf8(QJsonDocument(args).toJson(QJsonDocument::Compact)) + QLatin1Char(')');
 }
 
 QJsonObject formArgs(const FormKey& form)

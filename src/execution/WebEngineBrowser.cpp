@@ -86,8 +86,14 @@ bool WebEngineBrowser::navigate(const QString& address)
 {
     if (!m_page)
         return false;
-    const QUrl url(address.trimmed(), QUrl::StrictMode);
+    // Parsed as a browser's address bar would take a typed address, so a blank or a letter outside
+    // ASCII gets encoded; but nothing is guessed, and the engine silently ignores a web address
+    // without a host, which would leave a page wait with nothing to wait for.
+    const QUrl url(address.trimmed(), QUrl::TolerantMode);
     if (!url.isValid() || url.isRelative())
+        return false;
+    const QString scheme = url.scheme();
+    if ((scheme == QLatin1String("http") || scheme == QLatin1String("https")) && url.host().isEmpty())
         return false;
     m_page->load(url);
     return true;
@@ -112,12 +118,13 @@ std::optional<QVariantMap> WebEngineBrowser::call(const QString& script)
     auto answer = std::make_shared<Answer>();
     QEventLoop loop;
     QPointer<QEventLoop> waiting(&loop);
-    m_page->runJavaScript(script, QWebEngineScript::ApplicationWorld, [answer, waiting](const QVariant& value) {
-        answer->arrived = true;
-        answer->value = value;
-        if (waiting)
-            waiting->quit();
-    });
+    m_page->runJavaScript(script, QWebEngineScript::ApplicationWorld,
+                          [answer, waiting](const QVariant& value) {
+                              answer->arrived = true;
+                              answer->value = value;
+                              if (waiting)
+                                  waiting->quit();
+                          });
     if (!answer->arrived) {
         QTimer limit;
         limit.setSingleShot(true);

@@ -46,7 +46,8 @@ public:
     QString statusText() const;
 
     /// Blanks around the address are dropped; it must then be a valid absolute address with a scheme
-    /// (nothing is guessed), or nothing is loaded and the answer is false.
+    /// (nothing is guessed; an http or https address needs a host), or nothing is loaded and the
+    /// answer is false.
     bool navigate(const QString& address) override;
     QString locationUrl() const override;
 

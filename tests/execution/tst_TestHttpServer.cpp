@@ -52,9 +52,11 @@ void TestTestHttpServer::decodeFields_data()
     QTest::addColumn<QByteArray>("encoded");
     QTest::addColumn<Fields>("fields");
 
-    QTest::newRow("order kept, names repeat") << QByteArray("b=2&a=1&b=3") << Fields{{"b", "2"}, {"a", "1"}, {"b", "3"}};
+    QTest::newRow("order kept, names repeat")
+        << QByteArray("b=2&a=1&b=3") << Fields{{"b", "2"}, {"a", "1"}, {"b", "3"}};
     QTest::newRow("plus is a space, %2B a plus") << QByteArray("v=a+b%2Bc") << Fields{{"v", "a b+c"}};
-    QTest::newRow("UTF-8") << QByteArray("v=Gr%C3%BC%C3%9Fe%20%F0%9F%98%80") << Fields{{"v", QStringLiteral("Grüße 😀")}};
+    QTest::newRow("UTF-8") << QByteArray("v=Gr%C3%BC%C3%9Fe%20%F0%9F%98%80")
+                           << Fields{{"v", QStringLiteral("Grüße 😀")}};
     QTest::newRow("empty value and bare name") << QByteArray("a=&b") << Fields{{"a", ""}, {"b", ""}};
     QTest::newRow("equals sign in value") << QByteArray("a=x%3Dy=z") << Fields{{"a", "x=y=z"}};
     QTest::newRow("empty pieces skipped") << QByteArray("&a=1&&") << Fields{{"a", "1"}};
@@ -98,8 +100,9 @@ void TestTestHttpServer::manyRequestsOnOneConnection()
     QByteArray requests;
     for (int i = 0; i < 1000; ++i) {
         const QByteArray body = "n=" + QByteArray::number(i);
-        requests += "POST /sent HTTP/1.1\r\nContent-Type: application/x-www-form-urlencoded\r\nContent-Length: "
-                    + QByteArray::number(body.size()) + "\r\n\r\n" + body + "GET /form HTTP/1.1\r\n\r\n";
+        requests +=
+            "POST /sent HTTP/1.1\r\nContent-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
+            QByteArray::number(body.size()) + "\r\n\r\n" + body + "GET /form HTTP/1.1\r\n\r\n";
     }
     m_client->write(requests);
     QTRY_COMPARE(m_server.requests().size(), 2000);
@@ -121,8 +124,8 @@ void TestTestHttpServer::answers_data()
                                   << QByteArray("HTTP/1.1 404 Not Found") << QByteArray("not found");
     QTest::newRow("post to a page") << "POST /page" + post << QByteArray("HTTP/1.1 200 OK")
                                     << QByteArray("<p>page</p>");
-    QTest::newRow("post with its own answer") << "POST /answered" + post << QByteArray("HTTP/1.1 200 OK")
-                                              << QByteArray("<p>thanks</p>");
+    QTest::newRow("post with its own answer")
+        << "POST /answered" + post << QByteArray("HTTP/1.1 200 OK") << QByteArray("<p>thanks</p>");
     QTest::newRow("post elsewhere") << "POST /elsewhere" + post << QByteArray("HTTP/1.1 200 OK")
                                     << QByteArray("received");
 }

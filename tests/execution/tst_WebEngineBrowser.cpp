@@ -44,7 +44,7 @@ var first = document.forms[0];
 </script>)";
 
 // What the first form sends when nothing was touched.
-const Fields UntouchedFirstForm = {{"text", ""},   {"hidden", ""}, {"ticked", "yes"},
+const Fields UntouchedFirstForm = {{"text", ""},     {"hidden", ""}, {"ticked", "yes"},
                                    {"single", "v0"}, {"upload", ""}, {"log", ""}};
 
 // A page whose field keeps the page busy for a while after each edit.
@@ -56,6 +56,14 @@ const QByteArray FramesPage = R"(<!DOCTYPE html><script>
 window.seen = document.visibilityState;
 requestAnimationFrame(function () { window.seen += ' frame'; });
 </script>)";
+
+QStringList described(const std::optional<QList<PageElement>>& elements)
+{
+    QStringList texts;
+    for (const PageElement& element : elements.value_or(QList<PageElement>()))
+        texts.append(element.type + ';' + element.name);
+    return texts;
+}
 
 quint16 closedPort()
 {
@@ -174,7 +182,8 @@ bool TestWebEngineBrowser::apply(const QString& operation, const FormKey& form, 
 void TestWebEngineBrowser::engineFlags()
 {
     EngineSetup::prepare(); // a second call must not double anything
-    const QStringList flags = qEnvironmentVariable("QTWEBENGINE_CHROMIUM_FLAGS").split(' ', Qt::SkipEmptyParts);
+    const QStringList flags =
+        qEnvironmentVariable("QTWEBENGINE_CHROMIUM_FLAGS").split(' ', Qt::SkipEmptyParts);
     QCOMPARE(flags.count("--disable-gpu"), 1);
     QCOMPARE(flags.count("--disable-ipc-flooding-protection"), 1);
 }
@@ -183,25 +192,12 @@ void TestWebEngineBrowser::listsInDocumentOrder()
 {
     // The second form holds a control named "name", which must not stand in for the form's name.
     QCOMPARE(m_browser->formNames(), QStringList({"first", "second", ""}));
-
-    const auto elements = m_browser->formElements(FormKey::named("second"));
-    QVERIFY(elements);
-    QCOMPARE(elements->size(), 2);
-    QCOMPARE(elements->at(0).type, "text");
-    QCOMPARE(elements->at(0).name, "name");
-    QCOMPARE(elements->at(1).type, "submit");
-    QCOMPARE(elements->at(1).name, "submit");
-
-    const auto first = m_browser->formElements(FormKey::atPosition(0));
-    QVERIFY(first);
-    QStringList described;
-    for (const PageElement& element : *first)
-        described.append(element.type + ';' + element.name);
-    QCOMPARE(described, QStringList({"text;text", "hidden;hidden", "checkbox;box", "checkbox;ticked",
-                                     "select-one;single", "select-multiple;multi", "radio;colour",
-                                     "radio;colour", "radio;lonely", "file;upload", "fieldset;group",
-                                     "hidden;log"}));
-
+    QCOMPARE(described(m_browser->formElements(FormKey::named("second"))),
+             QStringList({"text;name", "submit;submit"}));
+    QCOMPARE(described(m_browser->formElements(FormKey::atPosition(0))),
+             QStringList({"text;text", "hidden;hidden", "checkbox;box", "checkbox;ticked",
+                          "select-one;single", "select-multiple;multi", "radio;colour", "radio;colour",
+                          "radio;lonely", "file;upload", "fieldset;group", "hidden;log"}));
     QVERIFY(!m_browser->formElements(FormKey::atPosition(3)));
     QCOMPARE(m_browser->links(),
              QStringList({m_server.url("/one").toString(), m_server.url("/two?x=1").toString()}));
@@ -216,29 +212,98 @@ void TestWebEngineBrowser::failures_data()
     QTest::addColumn<QVariant>("position");
 
     const QVariant none;
-    QTest::newRow("form position out of range") << "setValue" << "3" << "text" << "a" << none;
-    QTest::newRow("negative form position") << "setValue" << "-1" << "text" << "a" << none;
-    QTest::newRow("no form of that name") << "setValue" << "nosuch" << "text" << "a" << none;
-    QTest::newRow("no such element") << "setValue" << "0" << "nosuch" << "a" << none;
-    QTest::newRow("element without value") << "setValue" << "first" << "group" << "a" << none;
-    QTest::newRow("file field refuses text") << "setValue" << "0" << "upload" << "C:\\a.txt" << none;
-    QTest::newRow("tick a text field") << "setChecked" << "0" << "text" << "" << none;
-    QTest::newRow("tick a missing box") << "setChecked" << "0" << "nosuch" << "" << none;
-    QTest::newRow("no text matches, no position") << "selectOne" << "0" << "single" << "two" << none;
-    QTest::newRow("text differs in case") << "selectOne" << "0" << "single" << "ONE" << none;
-    QTest::newRow("position past the end") << "selectOne" << "0" << "single" << "two" << QVariant(4);
-    QTest::newRow("negative position") << "selectOne" << "0" << "single" << "two" << QVariant(-1);
-    QTest::newRow("choose in a text field") << "selectOne" << "0" << "text" << "zero" << QVariant(0);
-    QTest::newRow("multiple past the end") << "selectMultiple" << "0" << "multi" << "" << QVariant(3);
-    QTest::newRow("multiple negative") << "selectMultiple" << "0" << "multi" << "" << QVariant(-1);
-    QTest::newRow("radio past the group") << "clickRadio" << "0" << "colour" << "" << QVariant(2);
-    QTest::newRow("radio negative") << "clickRadio" << "0" << "colour" << "" << QVariant(-1);
-    QTest::newRow("lone radio, position 1") << "clickRadio" << "0" << "lonely" << "" << QVariant(1);
-    QTest::newRow("radio group missing") << "clickRadio" << "first" << "nosuch" << "" << QVariant(0);
-    QTest::newRow("submit missing form") << "submitForm" << "3" << "" << "" << none;
-    QTest::newRow("submit unknown name") << "submitForm" << "nosuch" << "" << "" << none;
-    QTest::newRow("link past the end") << "clickLink" << "" << "" << "" << QVariant(2);
-    QTest::newRow("negative link") << "clickLink" << "" << "" << "" << QVariant(-1);
+    QTest::newRow("form position out of range") << "setValue"
+                                                << "3"
+                                                << "text"
+                                                << "a" << none;
+    QTest::newRow("negative form position") << "setValue"
+                                            << "-1"
+                                            << "text"
+                                            << "a" << none;
+    QTest::newRow("no form of that name") << "setValue"
+                                          << "nosuch"
+                                          << "text"
+                                          << "a" << none;
+    QTest::newRow("no such element") << "setValue"
+                                     << "0"
+                                     << "nosuch"
+                                     << "a" << none;
+    QTest::newRow("element without value") << "setValue"
+                                           << "first"
+                                           << "group"
+                                           << "a" << none;
+    QTest::newRow("file field refuses text") << "setValue"
+                                             << "0"
+                                             << "upload"
+                                             << "C:\\a.txt" << none;
+    QTest::newRow("tick a text field") << "setChecked"
+                                       << "0"
+                                       << "text"
+                                       << "" << none;
+    QTest::newRow("tick a missing box") << "setChecked"
+                                        << "0"
+                                        << "nosuch"
+                                        << "" << none;
+    QTest::newRow("no text matches, no position") << "selectOne"
+                                                  << "0"
+                                                  << "single"
+                                                  << "two" << none;
+    QTest::newRow("text differs in case") << "selectOne"
+                                          << "0"
+                                          << "single"
+                                          << "ONE" << none;
+    QTest::newRow("position past the end") << "selectOne"
+                                           << "0"
+                                           << "single"
+                                           << "two" << QVariant(4);
+    QTest::newRow("negative position") << "selectOne"
+                                       << "0"
+                                       << "single"
+                                       << "two" << QVariant(-1);
+    QTest::newRow("choose in a text field") << "selectOne"
+                                            << "0"
+                                            << "text"
+                                            << "zero" << QVariant(0);
+    QTest::newRow("multiple past the end") << "selectMultiple"
+                                           << "0"
+                                           << "multi"
+                                           << "" << QVariant(3);
+    QTest::newRow("multiple negative") << "selectMultiple"
+                                       << "0"
+                                       << "multi"
+                                       << "" << QVariant(-1);
+    QTest::newRow("radio past the group") << "clickRadio"
+                                          << "0"
+                                          << "colour"
+                                          << "" << QVariant(2);
+    QTest::newRow("radio negative") << "clickRadio"
+                                    << "0"
+                                    << "colour"
+                                    << "" << QVariant(-1);
+    QTest::newRow("lone radio, position 1") << "clickRadio"
+                                            << "0"
+                                            << "lonely"
+                                            << "" << QVariant(1);
+    QTest::newRow("radio group missing") << "clickRadio"
+                                         << "first"
+                                         << "nosuch"
+                                         << "" << QVariant(0);
+    QTest::newRow("submit missing form") << "submitForm"
+                                         << "3"
+                                         << ""
+                                         << "" << none;
+    QTest::newRow("submit unknown name") << "submitForm"
+                                         << "nosuch"
+                                         << ""
+                                         << "" << none;
+    QTest::newRow("link past the end") << "clickLink"
+                                       << ""
+                                       << ""
+                                       << "" << QVariant(2);
+    QTest::newRow("negative link") << "clickLink"
+                                   << ""
+                                   << ""
+                                   << "" << QVariant(-1);
 }
 
 void TestWebEngineBrowser::failures()
@@ -274,7 +339,8 @@ void TestWebEngineBrowser::valuesArriveExactly_data()
     row("emoji", QStringLiteral("😀👍🏽"));
     row("line and paragraph separators", QStringLiteral("a\u2028b\u2029c"));
     // Sending a form turns every line break into CR LF, as browsers do.
-    QTest::newRow("newlines") << "one\ntwo\r\nthree" << "one\r\ntwo\r\nthree";
+    QTest::newRow("newlines") << "one\ntwo\r\nthree"
+                              << "one\r\ntwo\r\nthree";
 }
 
 void TestWebEngineBrowser::valuesArriveExactly()
@@ -314,10 +380,18 @@ void TestWebEngineBrowser::editsRaiseInputAndChange_data()
     QTest::addColumn<QString>("element");
     QTest::addColumn<QString>("log");
 
-    QTest::newRow("value") << "setValue" << "text" << "input:text;change:text;";
-    QTest::newRow("check box") << "setChecked" << "box" << "input:box;change:box;";
-    QTest::newRow("select one") << "selectOne" << "single" << "input:single;change:single;";
-    QTest::newRow("select multiple") << "selectMultiple" << "multi" << "input:multi;change:multi;";
+    QTest::newRow("value") << "setValue"
+                           << "text"
+                           << "input:text;change:text;";
+    QTest::newRow("check box") << "setChecked"
+                               << "box"
+                               << "input:box;change:box;";
+    QTest::newRow("select one") << "selectOne"
+                                << "single"
+                                << "input:single;change:single;";
+    QTest::newRow("select multiple") << "selectMultiple"
+                                     << "multi"
+                                     << "input:multi;change:multi;";
 }
 
 void TestWebEngineBrowser::editsRaiseInputAndChange()
@@ -383,33 +457,46 @@ void TestWebEngineBrowser::clickLinkNavigates()
 void TestWebEngineBrowser::navigate_data()
 {
     QTest::addColumn<QString>("address"); // %1 stands for the server's address
-    QTest::addColumn<bool>("loads");
+    QTest::addColumn<QString>("loads");   // the path that is loaded; empty when the address is refused
 
-    QTest::newRow("blanks around") << "  %1/two  " << true;
-    QTest::newRow("empty") << "" << false;
-    QTest::newRow("only blanks") << "   " << false;
-    QTest::newRow("no scheme") << "www.example.com" << false;
-    QTest::newRow("relative path") << "/two" << false;
-    QTest::newRow("words") << "not an address" << false;
-    QTest::newRow("blank inside") << "%1/tw o" << false;
+    QTest::newRow("blanks around") << "  %1/two  "
+                                   << "/two";
+    QTest::newRow("blank and umlaut inside") << "%1/a b/\u00fc"
+                                             << "/a b/\u00fc";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("only blanks") << "   "
+                                 << "";
+    QTest::newRow("no scheme") << "www.example.com"
+                               << "";
+    QTest::newRow("relative path") << "/two"
+                                   << "";
+    QTest::newRow("words") << "not an address"
+                           << "";
+    QTest::newRow("web address without host") << "http://"
+                                              << "";
+    QTest::newRow("scheme only") << "https:"
+                                 << "";
 }
 
 void TestWebEngineBrowser::navigate()
 {
     QFETCH(QString, address);
-    QFETCH(bool, loads);
+    QFETCH(QString, loads);
 
     const QString base = m_server.url("").toString();
     QSignalSpy completed(m_browser.get(), &Browser::documentComplete);
-    QCOMPARE(m_browser->navigate(QString(address).replace("%1", base)), loads);
-    if (!loads) {
+    QCOMPARE(m_browser->navigate(QString(address).replace("%1", base)), !loads.isEmpty());
+    if (loads.isEmpty()) {
         // Loading something else now shows whether the refused address had started a load after all.
-        QVERIFY(m_browser->navigate(base + "/two"));
+        loads = "/two";
+        QVERIFY(m_browser->navigate(base + loads));
     }
     QVERIFY(completed.wait());
     QCOMPARE(completed.size(), 1);
-    QCOMPARE(m_server.requests().size(), m_server.countFor("GET", "/two"));
-    QCOMPARE(m_browser->locationUrl(), base + "/two");
+    QCOMPARE(m_server.requests().size(), 1);
+    QCOMPARE(m_server.requests().first().path, loads);
+    QCOMPARE(QUrl(m_browser->locationUrl()), m_server.url(loads));
 }
 
 void TestWebEngineBrowser::everyLoadCompletesADocument_data()
@@ -418,8 +505,8 @@ void TestWebEngineBrowser::everyLoadCompletesADocument_data()
     QTest::addColumn<QString>("status");
 
     QTest::newRow("loaded") << m_server.url("/two").toString() << WebEngineBrowser::DoneText;
-    QTest::newRow("nothing listens")
-        << QString("http://127.0.0.1:%1/").arg(closedPort()) << WebEngineBrowser::FailedText;
+    QTest::newRow("nothing listens") << QString("http://127.0.0.1:%1/").arg(closedPort())
+                                     << WebEngineBrowser::FailedText;
 }
 
 void TestWebEngineBrowser::everyLoadCompletesADocument()

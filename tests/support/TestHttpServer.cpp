@@ -213,8 +213,8 @@ void TestHttpServer::answer(QTcpSocket* socket, const RecordedRequest& request, 
           !head, keepAlive);
 }
 
-void TestHttpServer::reply(QTcpSocket* socket, int status, const QByteArray& reason,
-                           const Response& response, bool withBody, bool keepAlive)
+void TestHttpServer::reply(QTcpSocket* socket, int status, const QByteArray& reason, const Response& response,
+                           bool withBody, bool keepAlive)
 {
     QByteArray message = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason + "\r\n";
     message += "Content-Type: " + response.contentType + "\r\n";
