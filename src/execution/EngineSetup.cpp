@@ -34,6 +34,9 @@ void disableSandboxForRoot()
 
 } // namespace
 
+// Nothing else is needed to start headless: the engine's library sets Qt::AA_ShareOpenGLContexts
+// itself as the application object is built, and turns the GPU off itself where the platform offers
+// no OpenGL (the offscreen platform), with or without --disable-gpu.
 void EngineSetup::prepare()
 {
     addChromiumFlag("--disable-ipc-flooding-protection");
