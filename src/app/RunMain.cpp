@@ -10,6 +10,7 @@
 #include "execution/WebEngineBrowser.h"
 
 #include <QApplication>
+#include <QLoggingCategory>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
@@ -47,6 +48,9 @@ int main(int argc, char** argv)
             qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     EngineSetup::prepare();
+    // stderr carries the run's messages for the caller to read; the libraries' notes on the display,
+    // the page's console and such stay out of it (QT_LOGGING_RULES brings them back).
+    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false\n*.warning=false"));
 
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Quillan"));

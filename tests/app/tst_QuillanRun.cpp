@@ -134,6 +134,7 @@ void TestQuillanRun::cleanRunPrintsProgressAndExitsZero()
     const Outcome outcome = runProgram({script});
     QCOMPARE(outcome.out, QByteArray("Executed: 1 / 2\nExecuted: 2 / 2\nError: 0\n"));
     QCOMPARE(outcome.exitCode, 0);
+    QCOMPARE(outcome.err, QByteArray()); // stderr is for the run's messages only
     QStringList names;
     for (const auto& request : m_server.requestsFor("POST", "/sent"))
         names.append(request.value("name"));
