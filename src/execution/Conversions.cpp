@@ -5,6 +5,17 @@
 #include <cmath>
 #include <limits>
 
+QString withoutBlanksAround(const QString& text)
+{
+    qsizetype first = 0;
+    qsizetype last = text.size();
+    while (first < last && text.at(first) == QLatin1Char(' '))
+        ++first;
+    while (last > first && text.at(last - 1) == QLatin1Char(' '))
+        --last;
+    return text.mid(first, last - first);
+}
+
 std::optional<int> toWholeNumber(const QString& text)
 {
     const QString trimmed = text.trimmed();

@@ -4,14 +4,7 @@
 
 FormKey FormKey::fromText(const QString& key)
 {
-    // Only blanks are dropped: a tab or other space in a form name belongs to the name.
-    qsizetype first = 0;
-    qsizetype last = key.size();
-    while (first < last && key.at(first) == QLatin1Char(' '))
-        ++first;
-    while (last > first && key.at(last - 1) == QLatin1Char(' '))
-        --last;
-    const QString trimmed = key.mid(first, last - first);
+    const QString trimmed = withoutBlanksAround(key);
     if (trimmed.isEmpty())
         return atPosition(0);
     if (const auto number = toWholeNumber(trimmed))

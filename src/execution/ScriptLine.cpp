@@ -1,21 +1,11 @@
 #include "execution/ScriptLine.h"
 
+#include "execution/Conversions.h"
+
 namespace {
 
 const QLatin1String kHttp("http://");
 const QLatin1String kHttps("https://");
-
-// Only blanks: a tab belongs to the form's name.
-QString withoutBlanksAround(const QString& text)
-{
-    qsizetype first = 0;
-    qsizetype last = text.size();
-    while (first < last && text.at(first) == QLatin1Char(' '))
-        ++first;
-    while (last > first && text.at(last - 1) == QLatin1Char(' '))
-        --last;
-    return text.mid(first, last - first);
-}
 
 } // namespace
 
