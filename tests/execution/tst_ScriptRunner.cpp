@@ -89,7 +89,6 @@ private Q_SLOTS:
     void secondRunDuringARunIsRefused();
 
 private:
-    QString writeScript(const QString& name, const QByteArray& text);
     QString writeFile(const QString& name, const QByteArray& bytes);
     QByteArray url(const QString& path) const { return m_server.url(path).toString().toUtf8(); }
     ScriptRunner::Result run(const QString& script, qint16 delit = 0, qint32 datasets = 0);
@@ -143,11 +142,6 @@ QString TestScriptRunner::writeFile(const QString& name, const QByteArray& bytes
     return path;
 }
 
-QString TestScriptRunner::writeScript(const QString& name, const QByteArray& text)
-{
-    return writeFile(name, text);
-}
-
 ScriptRunner::Result TestScriptRunner::run(const QString& script, qint16 delit, qint32 datasets)
 {
     return m_runner->RunScript(script, delit, datasets);
@@ -155,7 +149,7 @@ ScriptRunner::Result TestScriptRunner::run(const QString& script, qint16 delit, 
 
 void TestScriptRunner::everyLineTypeFillsItsField()
 {
-    const QString script = writeScript("all.qls",
+    const QString script = writeFile("all.qls",
                                        url("/form") + "\r\n"
                                        ";text;name;=Alice\r\n"
                                        ";password;pw;=s3cret\r\n"
@@ -184,7 +178,7 @@ void TestScriptRunner::everyLineTypeFillsItsField()
 
 void TestScriptRunner::failingStepsAreSkipped()
 {
-    const QString script = writeScript("skips.qls",
+    const QString script = writeFile("skips.qls",
                                        url("/form") + "\n"
                                        "oops\n"                         // too few fields
                                        "7;text;name;=no such form\n"
@@ -194,7 +188,7 @@ void TestScriptRunner::failingStepsAreSkipped()
                                        ";radio;size;=abc\n"
                                        ";checkbox;agree;=maybe\n"
                                        ";href;99;\n"                     // no such link
-                                       "nosuch;submit;x;\n"              // nothing sent: no wait
+                                       "nosuch;submit;x;\n"              // no such form
                                        ";text;name;=still runs\n"
                                        ";submit;x;\n");
     const auto result = run(script);
@@ -225,7 +219,7 @@ void TestScriptRunner::formKeys()
     QFETCH(QByteArray, key);
     QFETCH(QString, action);
     const QString script =
-        writeScript("keys.qls", url("/forms") + "\r\n" + key + ";text;q;=v\r\n" + key + ";submit;q;\r\n");
+        writeFile("keys.qls", url("/forms") + "\r\n" + key + ";text;q;=v\r\n" + key + ";submit;q;\r\n");
     run(script);
     QCOMPARE(m_server.requests().last().method, QByteArray("POST"));
     QCOMPARE(m_server.requests().last().path, action);
@@ -235,7 +229,7 @@ void TestScriptRunner::formKeys()
 void TestScriptRunner::fieldLinesAfterASubmitActOnTheNewPage()
 {
     m_server.setPage("/first", R"(<form action="/next" method="post"><input name="one"></form>)");
-    const QString script = writeScript("steps.qls", url("/first") + "\r\n"
+    const QString script = writeFile("steps.qls", url("/first") + "\r\n"
                                                                     ";text;one;=1\r\n"
                                                                     ";submit;x;\r\n"
                                                                     ";text;second;=2\r\n"
@@ -259,7 +253,7 @@ void TestScriptRunner::startAddressAlone_data()
 void TestScriptRunner::startAddressAlone()
 {
     QFETCH(qint32, datasets);
-    const QString script = writeScript("alone.qls", url("/form") + "\r\n\r\n");
+    const QString script = writeFile("alone.qls", url("/form") + "\r\n\r\n");
     const auto result = run(script, 0, datasets);
     QCOMPARE(result.outcome, ScriptRunner::Outcome::Completed);
     QCOMPARE(m_observer.progress, QStringList{"Executed: 1 / 1"});
@@ -312,7 +306,7 @@ void TestScriptRunner::records()
 
     const QString dataPath = writeFile("data.txt", data);
     // A bare file name is found beside the script; the last line leads back to the form.
-    const QString script = writeScript("records.qls", url("/form") + "\r\n"
+    const QString script = writeFile("records.qls", url("/form") + "\r\n"
                                                                      "use{data.txt|;}\r\n"
                                                                      ";text;name;={0}\r\n"
                                                                      ";text;pw;={1}\r\n"
@@ -337,7 +331,7 @@ void TestScriptRunner::malformedRecordIsRefusedAndLogged()
 {
     // Three value lines (the literal counts too), so a well-formed record has three separators.
     const QString dataPath = writeFile("data.csv", "a;1;;\r\nb\xe4" "d;x;\r\nc;3;;\r\n");
-    const QString script = writeScript("refuse.qls", url("/form") + "\r\n"
+    const QString script = writeFile("refuse.qls", url("/form") + "\r\n"
                                                                     "use{" + dataPath.toUtf8() + "|;}\r\n"
                                                                     ";textarea;note;=literal\r\n"
                                                                     ";text;name;={0}\r\n"
@@ -365,7 +359,7 @@ void TestScriptRunner::replacementsQuotesAndHostileValues()
     replace.close();
 
     const QByteArray hostile = "'\\</script>\\n${x}\xc3\xbc\xe2\x82\xac\xf0\x9f\x98\x80"; // ü € emoji
-    const QString script = writeScript("values.qls", url("/form") + "\n"
+    const QString script = writeFile("values.qls", url("/form") + "\n"
                                                                     ";text;name;=YES\n"
                                                                     ";text;pw;=\"" + hostile + "\"\n"
                                                                     ";textarea;note;=yes;no\n"
@@ -403,7 +397,7 @@ void TestScriptRunner::firstLineNotAnAddress_data()
 void TestScriptRunner::firstLineNotAnAddress()
 {
     QFETCH(QByteArray, script);
-    const auto result = run(writeScript("first.qls", script));
+    const auto result = run(writeFile("first.qls", script));
     QCOMPARE(result.outcome, ScriptRunner::Outcome::EndedEarly);
     QCOMPARE(m_observer.messages,
              (QList<QPair<QString, QString>>{{"Script Error", "The first line of the script must be the URL."}}));
@@ -412,7 +406,7 @@ void TestScriptRunner::firstLineNotAnAddress()
 
 void TestScriptRunner::missingDataFileEndsTheRunSilently()
 {
-    const QString script = writeScript("nodata.qls", url("/form") + "\r\nuse{absent.txt|;}\r\n;text;name;={0}\r\n;submit;x;\r\n");
+    const QString script = writeFile("nodata.qls", url("/form") + "\r\nuse{absent.txt|;}\r\n;text;name;={0}\r\n;submit;x;\r\n");
     const auto result = run(script);
     QCOMPARE(result.outcome, ScriptRunner::Outcome::EndedEarly);
     QVERIFY(m_observer.messages.isEmpty());
@@ -424,7 +418,7 @@ void TestScriptRunner::missingDataFileEndsTheRunSilently()
 void TestScriptRunner::pageThatNeverCompletesDoesNotHangTheRun()
 {
     m_waiter->setTimeoutSeconds(1);
-    const QString script = writeScript("stall.qls", url("/never") + "\r\n" + url("/form") +
+    const QString script = writeFile("stall.qls", url("/never") + "\r\n" + url("/form") +
                                                         "\r\n;text;name;=after\r\n;submit;x;\r\n");
     const auto result = run(script);
     QCOMPARE(result.outcome, ScriptRunner::Outcome::Completed);
@@ -437,7 +431,7 @@ void TestScriptRunner::stopEndsTheRunAndKeepsTheDataFile()
 {
     const QByteArray data = "a;\r\nb;\r\n";
     const QString dataPath = writeFile("data.txt", data);
-    const QString script = writeScript("stop.qls", url("/form") + "\r\nuse{data.txt|;}\r\n;text;name;={0}\r\n" +
+    const QString script = writeFile("stop.qls", url("/form") + "\r\nuse{data.txt|;}\r\n;text;name;={0}\r\n" +
                                                        url("/never") + "\r\n");
     connect(&m_server, &TestHttpServer::requestReceived, m_runner.get(), [this](const RecordedRequest& request) {
         if (request.path == QLatin1String("/never"))
@@ -452,7 +446,7 @@ void TestScriptRunner::stopEndsTheRunAndKeepsTheDataFile()
 
 void TestScriptRunner::secondRunDuringARunIsRefused()
 {
-    const QString script = writeScript("busy.qls", url("/never") + "\r\n");
+    const QString script = writeFile("busy.qls", url("/never") + "\r\n");
     ScriptRunner::Result second;
     connect(&m_server, &TestHttpServer::requestReceived, m_runner.get(), [&](const RecordedRequest&) {
         second = m_runner->RunScript(script, 0, 0);
