@@ -16,6 +16,15 @@ struct PageElement
     QString name;
 };
 
+/// What page inspection lists of a document, read in one go. A part is missing when it could not be
+/// read (no document, no first form); the others are there all the same.
+struct PageInventory
+{
+    std::optional<QStringList> formNames;
+    std::optional<QList<PageElement>> firstFormElements;
+    std::optional<QStringList> links;
+};
+
 /// The embedded browser as the runner, page inspection and the generator see it.
 ///
 /// Every operation is synchronous: it nests an event loop until the page has answered, bounded in time.
@@ -40,6 +49,11 @@ public:
     virtual std::optional<QList<PageElement>> formElements(const FormKey& form) = 0;
     /// Addresses (href) of all links of the page in document order.
     virtual std::optional<QStringList> links() = 0;
+    /// The form names, the first form's controls and the links at once: one answer from the page for
+    /// all three, which matters on pages with thousands of controls.
+    virtual PageInventory inspectPage() = 0;
+    /// The texts of a list's options as the page shows them, in order.
+    virtual std::optional<QStringList> optionTexts(const FormKey& form, const QString& element) = 0;
 
     /// Sets the element's value; the element then gets "input" and "change" as after a person's edit.
     virtual bool setValue(const FormKey& form, const QString& element, const QString& value) = 0;
@@ -49,6 +63,8 @@ public:
     /// (when given and in range). Fails when nothing could be chosen.
     virtual bool selectOne(const FormKey& form, const QString& element, const QString& text,
                            std::optional<int> position) = 0;
+    /// Chooses the option at `position` of a list, with "input" and "change".
+    virtual bool setSelectedIndex(const FormKey& form, const QString& element, int position) = 0;
     /// Adds the option at `position` to the selection of a multiple-choice list.
     virtual bool selectMultiple(const FormKey& form, const QString& element, int position) = 0;
     /// Clicks the radio button at `position` within the group named `element`.

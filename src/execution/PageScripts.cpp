@@ -14,8 +14,11 @@ function findForm() {
   if (!f) throw 'no such form';
   return f;
 }
+function controlsOf(f) {
+  return Object.getOwnPropertyDescriptor(HTMLFormElement.prototype, 'elements').get.call(f);
+}
 function findControl() {
-  var c = findForm().elements.namedItem(args.element);
+  var c = controlsOf(findForm()).namedItem(args.element);
   if (!c) throw 'no such element';
   return c;
 }
@@ -37,9 +40,45 @@ return {ok: true, names: Array.from(document.forms, function (f) { return f.getA
 )JS";
 
 const char* const FormElements = R"JS(
-return {ok: true, elements: Array.from(findForm().elements, function (el) {
+return {ok: true, elements: Array.from(controlsOf(findForm()), function (el) {
   return {type: typeof el.type === 'string' ? el.type : '', name: el.getAttribute('name') || ''};
 })};
+)JS";
+
+// Plain arrays of strings rather than one object per control: a page with ten thousand controls
+// crosses into C++ several times faster so. Each part fails on its own.
+const char* const Inventory = R"JS(
+var answer = {ok: true};
+try {
+  answer.forms = Array.from(document.forms, function (f) { return f.getAttribute('name') || ''; });
+} catch (e) {}
+try {
+  var form = document.forms[0];
+  if (form) {
+    var controls = controlsOf(form), types = [], names = [];
+    for (var i = 0; i < controls.length; ++i) {
+      types.push(typeof controls[i].type === 'string' ? controls[i].type : '');
+      names.push(controls[i].getAttribute('name') || '');
+    }
+    answer.types = types;
+    answer.names = names;
+  }
+} catch (e) {}
+try {
+  answer.links = Array.from(document.links, function (a) { return a.href; });
+} catch (e) {}
+return answer;
+)JS";
+
+const char* const OptionTexts = R"JS(
+return {ok: true, texts: Array.from(findList().options, function (o) { return o.text; })};
+)JS";
+
+const char* const SetSelectedIndex = R"JS(
+var el = findList();
+if (!(args.position >= 0 && args.position < el.options.length)) throw 'no such option';
+el.selectedIndex = args.position;
+return edited(el);
 )JS";
 
 const char* const Links = R"JS(
@@ -193,4 +232,21 @@ QString PageScripts::submitForm(const FormKey& form)
 QString PageScripts::clickLink(int position)
 {
     return call(ClickLink, {{QStringLiteral("position"), position}});
+}
+
+QString PageScripts::inventory()
+{
+    return call(Inventory, {});
+}
+
+QString PageScripts::optionTexts(const FormKey& form, const QString& element)
+{
+    return call(OptionTexts, elementArgs(form, element));
+}
+
+QString PageScripts::setSelectedIndex(const FormKey& form, const QString& element, int position)
+{
+    QJsonObject args = elementArgs(form, element);
+    args.insert(QStringLiteral("position"), position);
+    return call(SetSelectedIndex, args);
 }

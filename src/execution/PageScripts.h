@@ -14,7 +14,8 @@
 /// option or link is missing or the element refuses the operation.
 ///
 /// Look-ups: a form by position is document.forms[n], by name document.forms.namedItem(name). An
-/// element is form.elements.namedItem(name); when several controls share the name, radio operations
+/// element is form.elements.namedItem(name), the collection read through the prototype so that a
+/// control named "elements" cannot hide it; when several controls share the name, radio operations
 /// take the button at the given position of that group and every other operation takes the first.
 /// Edits raise bubbling "input" and "change" events as a person's edit would; clicks are real DOM clicks.
 namespace PageScripts {
@@ -25,6 +26,12 @@ QString formNames();
 QString formElements(const FormKey& form);
 /// {ok, links: [string]}: the absolute address of every link of the page.
 QString links();
+/// {ok, forms?: [string], types?: [string], names?: [string], links?: [string]}: the form names, the
+/// type and name of each control of the first form, and the links; a part that cannot be read is left
+/// out (types and names when there is no form).
+QString inventory();
+/// {ok, texts: [string]}: the text of each option of a list, as the page shows it.
+QString optionTexts(const FormKey& form, const QString& element);
 
 QString setValue(const FormKey& form, const QString& element, const QString& value);
 /// Fails unless the element is a check box or radio button.
@@ -33,6 +40,8 @@ QString setChecked(const FormKey& form, const QString& element, bool checked);
 /// when that is in range; otherwise fails and leaves the selection alone.
 QString selectOne(const FormKey& form, const QString& element, const QString& text,
                   std::optional<int> position);
+/// Chooses the option at `position`; fails when there is none there.
+QString setSelectedIndex(const FormKey& form, const QString& element, int position);
 /// Adds the option at `position` to the selection; the others stay as they are.
 QString selectMultiple(const FormKey& form, const QString& element, int position);
 /// Clicks the button at `position` of the group; a lone button is position 0.

@@ -33,10 +33,23 @@ WebEngineBrowser::WebEngineBrowser(QWebEnginePage* page, QObject* parent) : Brow
     if (!page)
         return;
     connect(page, &QWebEnginePage::loadStarted, this, [this] { setLoadingText(LoadingText); });
+    // The completed document is announced from a zero timer of our own. The engine reports the load
+    // from inside its own work, and a page operation started there, or from any posted event, waits in
+    // vain for the page's answer, which the engine only delivers once that work is over. Page inspection
+    // reads the page from the handler of every completed document.
+    m_completions.setSingleShot(true);
+    m_completions.setInterval(0);
+    connect(&m_completions, &QTimer::timeout, this, [this] {
+        while (m_pendingCompletions > 0) {
+            --m_pendingCompletions;
+            Q_EMIT documentComplete();
+        }
+    });
     connect(page, &QWebEnginePage::loadFinished, this, [this](bool ok) {
         setLoadingText(ok ? DoneText : FailedText);
         // A failed load is a completed document too: whoever waits for the page must stop waiting.
-        Q_EMIT documentComplete();
+        ++m_pendingCompletions;
+        m_completions.start();
     });
     connect(page, &QWebEnginePage::linkHovered, this, &WebEngineBrowser::onLinkHovered);
 }
@@ -177,6 +190,40 @@ std::optional<QStringList> WebEngineBrowser::links()
     return toStringList(result->value(QStringLiteral("links")));
 }
 
+PageInventory WebEngineBrowser::inspectPage()
+{
+    PageInventory inventory;
+    const auto result = call(PageScripts::inventory());
+    if (!result)
+        return inventory;
+    const auto part = [&result](const char* key) -> std::optional<QStringList> {
+        const auto found = result->constFind(QLatin1String(key));
+        if (found == result->constEnd())
+            return std::nullopt;
+        return toStringList(*found);
+    };
+    inventory.formNames = part("forms");
+    inventory.links = part("links");
+    const auto types = part("types");
+    const auto names = part("names");
+    if (types && names && types->size() == names->size()) {
+        QList<PageElement> elements;
+        elements.reserve(types->size());
+        for (qsizetype i = 0; i < types->size(); ++i)
+            elements.append({types->at(i), names->at(i)});
+        inventory.firstFormElements = std::move(elements);
+    }
+    return inventory;
+}
+
+std::optional<QStringList> WebEngineBrowser::optionTexts(const FormKey& form, const QString& element)
+{
+    const auto result = call(PageScripts::optionTexts(form, element));
+    if (!result)
+        return std::nullopt;
+    return toStringList(result->value(QStringLiteral("texts")));
+}
+
 bool WebEngineBrowser::setValue(const FormKey& form, const QString& element, const QString& value)
 {
     return call(PageScripts::setValue(form, element, value)).has_value();
@@ -191,6 +238,11 @@ bool WebEngineBrowser::selectOne(const FormKey& form, const QString& element, co
                                  std::optional<int> position)
 {
     return call(PageScripts::selectOne(form, element, text, position)).has_value();
+}
+
+bool WebEngineBrowser::setSelectedIndex(const FormKey& form, const QString& element, int position)
+{
+    return call(PageScripts::setSelectedIndex(form, element, position)).has_value();
 }
 
 bool WebEngineBrowser::selectMultiple(const FormKey& form, const QString& element, int position)

@@ -3,6 +3,7 @@
 #include "execution/Browser.h"
 
 #include <QPointer>
+#include <QTimer>
 #include <QVariantMap>
 
 #include <memory>
@@ -54,11 +55,14 @@ public:
     std::optional<QStringList> formNames() override;
     std::optional<QList<PageElement>> formElements(const FormKey& form) override;
     std::optional<QStringList> links() override;
+    PageInventory inspectPage() override;
+    std::optional<QStringList> optionTexts(const FormKey& form, const QString& element) override;
 
     bool setValue(const FormKey& form, const QString& element, const QString& value) override;
     bool setChecked(const FormKey& form, const QString& element, bool checked) override;
     bool selectOne(const FormKey& form, const QString& element, const QString& text,
                    std::optional<int> position) override;
+    bool setSelectedIndex(const FormKey& form, const QString& element, int position) override;
     bool selectMultiple(const FormKey& form, const QString& element, int position) override;
     bool clickRadio(const FormKey& form, const QString& element, int position) override;
     bool submitForm(const FormKey& form) override;
@@ -74,4 +78,6 @@ private:
     int m_callTimeoutMs = DefaultCallTimeoutMs;
     QString m_loadingText;
     QString m_hoveredUrl;
+    QTimer m_completions;
+    int m_pendingCompletions = 0;
 };

@@ -84,6 +84,7 @@ private Q_SLOTS:
 
     void engineFlags();
     void listsInDocumentOrder();
+    void operationsAnswerInTheHandlerOfACompletedDocument();
     void failures_data();
     void failures();
     void valuesArriveExactly_data();
@@ -168,6 +169,8 @@ bool TestWebEngineBrowser::apply(const QString& operation, const FormKey& form, 
     if (operation == "selectOne")
         return m_browser->selectOne(form, element, text,
                                     position.isValid() ? std::optional<int>(at) : std::nullopt);
+    if (operation == "setSelectedIndex")
+        return m_browser->setSelectedIndex(form, element, at);
     if (operation == "selectMultiple")
         return m_browser->selectMultiple(form, element, at);
     if (operation == "clickRadio")
@@ -201,6 +204,26 @@ void TestWebEngineBrowser::listsInDocumentOrder()
     QVERIFY(!m_browser->formElements(FormKey::atPosition(3)));
     QCOMPARE(m_browser->links(),
              QStringList({m_server.url("/one").toString(), m_server.url("/two?x=1").toString()}));
+    QCOMPARE(m_browser->optionTexts(FormKey::named("first"), "single"),
+             QStringList({"zero", "one", "1", "one"}));
+    QVERIFY(!m_browser->optionTexts(FormKey::atPosition(0), "text"));
+
+    // All three lists in one answer, the same as one by one.
+    const PageInventory inventory = m_browser->inspectPage();
+    QCOMPARE(inventory.formNames, m_browser->formNames());
+    QCOMPARE(described(inventory.firstFormElements),
+             described(m_browser->formElements(FormKey::atPosition(0))));
+    QCOMPARE(inventory.links, m_browser->links());
+}
+
+void TestWebEngineBrowser::operationsAnswerInTheHandlerOfACompletedDocument()
+{
+    // Page inspection reads the page from here: the engine must be able to answer.
+    std::optional<QStringList> names;
+    connect(m_browser.get(), &Browser::documentComplete, this, [&] { names = m_browser->formNames(); });
+    QVERIFY(open("/form"));
+    disconnect(m_browser.get(), &Browser::documentComplete, this, nullptr);
+    QCOMPARE(names, QStringList({"first", "second", ""}));
 }
 
 void TestWebEngineBrowser::failures_data()
@@ -264,6 +287,18 @@ void TestWebEngineBrowser::failures_data()
                                             << "0"
                                             << "text"
                                             << "zero" << QVariant(0);
+    QTest::newRow("index past the end") << "setSelectedIndex"
+                                        << "0"
+                                        << "single"
+                                        << "" << QVariant(4);
+    QTest::newRow("negative index") << "setSelectedIndex"
+                                    << "0"
+                                    << "single"
+                                    << "" << QVariant(-1);
+    QTest::newRow("index in a text field") << "setSelectedIndex"
+                                           << "0"
+                                           << "text"
+                                           << "" << QVariant(0);
     QTest::newRow("multiple past the end") << "selectMultiple"
                                            << "0"
                                            << "multi"
@@ -392,6 +427,9 @@ void TestWebEngineBrowser::editsRaiseInputAndChange_data()
     QTest::newRow("select multiple") << "selectMultiple"
                                      << "multi"
                                      << "input:multi;change:multi;";
+    QTest::newRow("selected index") << "setSelectedIndex"
+                                    << "single"
+                                    << "input:single;change:single;";
 }
 
 void TestWebEngineBrowser::editsRaiseInputAndChange()
@@ -413,8 +451,11 @@ void TestWebEngineBrowser::checkBoxesRadiosAndLists()
     QVERIFY(m_browser->clickRadio(form, "lonely", 0));
     QVERIFY(m_browser->selectMultiple(form, "multi", 0));
     QVERIFY(m_browser->selectMultiple(form, "multi", 2));
+    // By position alone, although the text of another option equals it.
+    QVERIFY(m_browser->setSelectedIndex(form, "single", 1));
 
     const RecordedRequest sent = send(form, "POST", "/sent");
+    QCOMPARE(sent.value("single"), "v1");
     QCOMPARE(sent.value("box"), "yes");
     QVERIFY(sent.value("ticked").isNull());
     QCOMPARE(sent.values("colour"), QStringList({"green"}));

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "execution/RunEnvironment.h"
+#include "execution/ScriptRunner.h"
+
+#include <QObject>
+
+#include <memory>
+
+class PageWaiter;
+class QWebEnginePage;
+class WebEngineBrowser;
+
+/// The one browser of a window together with its page waiter and its runner, shared by everyone who
+/// drives the page: runs, page inspection, the script generator and the schedules.
+///
+/// Only one of them may wait for pages at a time, for a wait that another one started inside it
+/// would end it, or take its page: while a run or the generator's walk holds the page, a second one
+/// is refused. isBusy() and busyChanged() tell when the page is free again.
+class BrowserSession : public QObject
+{
+    Q_OBJECT
+public:
+    /// `page` is shown by the window's view, which does not own it, or stays offscreen.
+    BrowserSession(std::unique_ptr<QWebEnginePage> page, RunEnvironment environment,
+                   QObject* parent = nullptr);
+    ~BrowserSession() override;
+
+    QWebEnginePage* page() const;
+    WebEngineBrowser& browser();
+    PageWaiter& waiter();
+    /// For its observer and its signals; runs are started through RunScript() below.
+    ScriptRunner& runner();
+
+    /// A run or the generator's walk drives the page.
+    bool isBusy() const;
+
+    /// Runs the script (see ScriptRunner::RunScript); refused with Outcome::Busy while a run or a walk
+    /// holds the page.
+    ScriptRunner::Result RunScript(const QString& FileList, qint16 delit, qint32 datasets);
+
+    /// Takes the page for the generator's walk; false, and nothing changes, while it is held.
+    bool beginWalk();
+    void endWalk();
+    /// Set by requestStop() during a walk; the walk's waits end at once and it writes nothing.
+    bool walkStopRequested() const { return m_walkStopRequested; }
+
+    /// Ends a run or a walk at its next step (the window is closing).
+    void requestStop();
+
+Q_SIGNALS:
+    /// The page was taken by a run or a walk (true), or is free again (false).
+    void busyChanged(bool busy);
+
+private:
+    void updateBusy();
+
+    // Declared in the order in which they use each other, so that they go in the reverse one.
+    std::unique_ptr<QWebEnginePage> m_page;
+    std::unique_ptr<WebEngineBrowser> m_browser;
+    std::unique_ptr<PageWaiter> m_waiter;
+    std::unique_ptr<ScriptRunner> m_runner;
+    bool m_walking = false;
+    bool m_walkStopRequested = false;
+    bool m_busy = false;
+};

@@ -1,0 +1,124 @@
+// The browser session: one user of the page at a time, on the real engine offscreen.
+
+#include "execution/BrowserSession.h"
+#include "execution/EngineSetup.h"
+#include "execution/WebEngineBrowser.h"
+#include "support/TestHttpServer.h"
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWebEnginePage>
+
+class TestBrowserSession : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+
+    void aWalkHoldsThePage();
+    void aRunHoldsThePage();
+    void stopReachesTheWalk();
+
+private:
+    QString writeScript() const;
+
+    TestHttpServer m_server;
+    QTemporaryDir m_dir;
+    std::unique_ptr<BrowserSession> m_session;
+};
+
+void TestBrowserSession::initTestCase()
+{
+    QVERIFY(m_server.listen());
+    QVERIFY(m_dir.isValid());
+    m_server.setPage("/page", "<!DOCTYPE html><form><input name='q'></form>");
+}
+
+void TestBrowserSession::init()
+{
+    m_session = std::make_unique<BrowserSession>(WebEngineBrowser::createOffscreenPage(),
+                                                 RunEnvironment{m_dir.path(), m_dir.path()});
+    m_server.clear();
+}
+
+QString TestBrowserSession::writeScript() const
+{
+    const QString path = m_dir.filePath("job.qls");
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return {};
+    file.write(m_server.url("/page").toString().toUtf8() + "\r\n;text;q;=x\r\n");
+    return path;
+}
+
+void TestBrowserSession::aWalkHoldsThePage()
+{
+    const QString script = writeScript();
+    QSignalSpy busy(m_session.get(), &BrowserSession::busyChanged);
+    QSignalSpy running(&m_session->runner(), &ScriptRunner::runningChanged);
+
+    QVERIFY(m_session->beginWalk());
+    QVERIFY(m_session->isBusy());
+    QVERIFY(!m_session->beginWalk());
+    // Refused like a second run: it does not even start.
+    QCOMPARE(m_session->RunScript(script, 0, 0).outcome, ScriptRunner::Outcome::Busy);
+    QCOMPARE(running.count(), 0);
+    QCOMPARE(m_server.requests().size(), 0);
+    m_session->endWalk();
+
+    QVERIFY(!m_session->isBusy());
+    QCOMPARE(busy.count(), 2);
+    QCOMPARE(busy.at(0).first().toBool(), true);
+    QCOMPARE(busy.at(1).first().toBool(), false);
+    QCOMPARE(m_session->RunScript(script, 0, 0).outcome, ScriptRunner::Outcome::Completed);
+}
+
+void TestBrowserSession::aRunHoldsThePage()
+{
+    const QString script = writeScript();
+    QSignalSpy busy(m_session.get(), &BrowserSession::busyChanged);
+    bool busyDuringRun = false;
+    bool walkDuringRun = true;
+    connect(&m_server, &TestHttpServer::requestReceived, this, [&] {
+        busyDuringRun = m_session->isBusy();
+        walkDuringRun = m_session->beginWalk();
+    });
+
+    QCOMPARE(m_session->RunScript(script, 0, 0).outcome, ScriptRunner::Outcome::Completed);
+    disconnect(&m_server, &TestHttpServer::requestReceived, this, nullptr);
+
+    QVERIFY(busyDuringRun);
+    QVERIFY(!walkDuringRun);
+    QVERIFY(!m_session->isBusy());
+    QCOMPARE(busy.count(), 2);
+    QCOMPARE(busy.at(1).first().toBool(), false);
+}
+
+void TestBrowserSession::stopReachesTheWalk()
+{
+    m_session->requestStop(); // nothing to stop
+    QVERIFY(m_session->beginWalk());
+    QVERIFY(!m_session->walkStopRequested());
+    m_session->requestStop();
+    QVERIFY(m_session->walkStopRequested());
+    m_session->endWalk();
+    // The next walk starts afresh.
+    QVERIFY(m_session->beginWalk());
+    QVERIFY(!m_session->walkStopRequested());
+    m_session->endWalk();
+}
+
+int main(int argc, char** argv)
+{
+    EngineSetup::prepare();
+    QGuiApplication app(argc, argv);
+    TestBrowserSession test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_BrowserSession.moc"
