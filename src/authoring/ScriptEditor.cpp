@@ -1,0 +1,113 @@
+#include "authoring/ScriptEditor.h"
+
+#include "authoring/LinkList.h"
+#include "execution/Browser.h"
+#include "execution/FormKey.h"
+#include "execution/ScriptLine.h"
+
+namespace {
+
+const QLatin1String SelectOne("select-one");
+const QLatin1String SelectMultiple("select-multiple");
+
+/// The second piece of an entry cut at ";", its type; empty when it has none.
+QString typeOf(const QString& entry)
+{
+    const QStringList pieces = entry.split(QLatin1Char(';'));
+    return pieces.size() > 1 ? pieces.at(1) : QString();
+}
+
+} // namespace
+
+const QStringList ScriptEditor::ValuePresets = {QStringLiteral("{0}"), QStringLiteral("{randomnum->10000}")};
+
+ScriptEditor::ScriptEditor(Browser& browser) : m_browser(browser) {}
+
+void ScriptEditor::pickField(const ListBox& fields)
+{
+    const int row = fields.selected();
+    if (row < 0)
+        return;
+    const QString entry = fields.entry(row);
+    if (typeOf(entry) == QLatin1String("submit") || !m_autoValue) {
+        m_script.append(entry);
+        return;
+    }
+    m_script.append(entry + QStringLiteral("={") + QString::number(m_autoValueCount) + QLatin1Char('}'));
+    ++m_autoValueCount;
+}
+
+void ScriptEditor::pickLink(const LinkList& links)
+{
+    const int row = links.selected();
+    if (row >= 0)
+        m_script.append(LinkListModel::nrText(row) + QLatin1Char(';'));
+}
+
+void ScriptEditor::add(const QString& text)
+{
+    m_script.append(text);
+}
+
+void ScriptEditor::setValue(const QString& value)
+{
+    const int row = m_script.selected();
+    if (row < 0)
+        return;
+    const QString entry = m_script.entry(row);
+    if (ScriptLine::isAddressLine(entry))
+        return;
+    const qsizetype equals = entry.indexOf(QLatin1Char('='));
+    m_script.replace(row, (equals < 0 ? entry : entry.left(equals)) + QLatin1Char('=') + value);
+    m_script.select(row);
+}
+
+std::optional<QString> ScriptEditor::openEntry()
+{
+    const int row = m_script.selected();
+    if (row < 0)
+        return std::nullopt;
+    const QString entry = m_script.entry(row);
+    if (ScriptLine::isAddressLine(entry))
+        m_browser.navigate(entry);
+    return ScriptLine::valueText(entry);
+}
+
+void ScriptEditor::removeSelected()
+{
+    const int row = m_script.selected();
+    if (row < 0)
+        return;
+    m_script.remove(row);
+    m_script.clearSelection();
+}
+
+void ScriptEditor::MoveListboxItem(ListBox& ctrl, int FromIndex, int ToIndex)
+{
+    if (FromIndex < 0)
+        FromIndex = ctrl.selected();
+    const int count = ctrl.count();
+    if (ToIndex < 0 || ToIndex > count - 1 || FromIndex < 0 || FromIndex >= count)
+        return;
+    const QString text = ctrl.entry(FromIndex);
+    ctrl.remove(FromIndex);
+    ctrl.insert(ToIndex, text);
+    ctrl.select(ToIndex);
+}
+
+std::optional<QStringList> ScriptEditor::optionsOf(const QString& entry)
+{
+    const QStringList pieces = entry.split(QLatin1Char(';'));
+    if (pieces.size() < 3 || (pieces.at(1) != SelectOne && pieces.at(1) != SelectMultiple))
+        return std::nullopt;
+    return m_browser.optionTexts(FormKey::fromText(pieces.at(0)), pieces.at(2));
+}
+
+void ScriptEditor::pickOption(const QString& entry, int position, const QString& text)
+{
+    const QString type = typeOf(entry);
+    if (type == SelectOne)
+        m_script.append(entry + QLatin1Char('=') + text);
+    else if (type == SelectMultiple)
+        m_script.append(entry + QLatin1Char('=') + QString::number(position));
+}

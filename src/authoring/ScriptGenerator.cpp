@@ -1,0 +1,171 @@
+#include "authoring/ScriptGenerator.h"
+
+#include "authoring/ListBox.h"
+#include "authoring/PageInspection.h"
+#include "authoring/ScriptFiles.h"
+#include "execution/BrowserSession.h"
+#include "execution/FormKey.h"
+#include "execution/PageWaiter.h"
+#include "execution/ScriptLine.h"
+#include "execution/WebEngineBrowser.h"
+
+#include <QFileInfo>
+#include <QScopeGuard>
+
+namespace {
+
+struct Pieces
+{
+    QString formKey;
+    QString type;
+    QString name;
+};
+
+Pieces piecesOf(const QString& entry)
+{
+    const QStringList pieces = entry.split(QLatin1Char(';'));
+    return {pieces.at(0), pieces.value(1), pieces.value(2)};
+}
+
+} // namespace
+
+ScriptGenerator::ScriptGenerator(BrowserSession& session, PageInspection& inspection)
+    : m_session(session), m_inspection(inspection)
+{
+}
+
+std::optional<int> ScriptGenerator::formsBeforeSubmit(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return 0;
+    // The walk sends forms until it has sent this many: a count it can never reach (a fraction, a
+    // negative number) would let it send for ever.
+    for (const QChar c : trimmed) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return std::nullopt;
+    }
+    bool ok = false;
+    const int count = trimmed.toInt(&ok);
+    return ok ? std::optional<int>(count) : std::nullopt;
+}
+
+ScriptGenerator::Outcome ScriptGenerator::AutoGenerateScript(int formsBeforeSubmit, const QString& separator,
+                                                             const AskForFile& askForDataFile)
+{
+    if (formsBeforeSubmit < 0)
+        return Outcome::NotANumber;
+    if (!m_session.beginWalk())
+        return Outcome::Busy;
+    const QString address = m_session.browser().locationUrl();
+    Walk result;
+    {
+        const auto release = qScopeGuard([this] { m_session.endWalk(); });
+        if (!walk(formsBeforeSubmit, separator, result))
+            return Outcome::Stopped;
+    }
+
+    // The page is free again while the user chooses the file.
+    const QString dataPath = askForDataFile();
+    if (dataPath.isEmpty())
+        return Outcome::Cancelled;
+    // The script names the data file without a folder: the runner looks for it beside the script.
+    QStringList script{address, ScriptFiles::dataFileLine(QFileInfo(dataPath).fileName(), separator)};
+    script += result.lines;
+    script += QStringList{QString(), QString()};
+    const bool dataWritten = ScriptFiles::writeLines(dataPath, {result.record});
+    const bool scriptWritten = ScriptFiles::writeLines(dataPath + QStringLiteral(".qls"), script);
+    return dataWritten && scriptWritten ? Outcome::Written : Outcome::NotWritten;
+}
+
+bool ScriptGenerator::walk(int formsBeforeSubmit, const QString& separator, Walk& result)
+{
+    Browser& browser = m_session.browser();
+    ListBox& fields = m_inspection.fields();
+    int pagesSent = 0;
+    bool sent = true;
+    while (sent) {
+        sent = false;
+        // The entries present when the pass starts; the list is refilled only by a new page.
+        const QStringList entries = fields.entries();
+        for (int row = 0; row < entries.size() && !sent; ++row) {
+            if (m_session.walkStopRequested())
+                return false;
+            fields.select(row);
+            const QString& entry = entries.at(row);
+            const Pieces pieces = piecesOf(entry);
+            const QString lowerType = pieces.type.toLower();
+            if (pieces.type == QLatin1String("hidden"))
+                continue;
+            if (pieces.type == QLatin1String("select-one")) {
+                record(result, entry, middleOption(pieces.formKey, pieces.name), separator);
+            } else if (lowerType == QLatin1String("submit")) {
+                result.lines.append(entry);
+                if (pagesSent == formsBeforeSubmit)
+                    continue;
+                // As the runner sends a form: the flag first, so a page that completes at once still
+                // ends the wait, which the completed page's refresh ends with the new fields listed.
+                m_session.waiter().setPageLoading(true);
+                browser.submitForm(FormKey::fromText(pieces.formKey));
+                m_session.waiter().waitForPage([this] { return m_session.walkStopRequested(); });
+                ++pagesSent;
+                sent = true;
+            } else if (lowerType == QLatin1String("checkbox") || lowerType == QLatin1String("radio")) {
+                record(result, entry, QStringLiteral("1"), separator);
+            } else if (lowerType != QLatin1String("select-one")) {
+                record(result, entry, pieces.name, separator);
+            }
+        }
+    }
+    return !m_session.walkStopRequested();
+}
+
+void ScriptGenerator::record(Walk& result, const QString& entry, const QString& value,
+                             const QString& separator) const
+{
+    result.lines.append(entry + QStringLiteral("={") + QString::number(result.column) + QLatin1Char('}'));
+    result.record += value + separator;
+    ++result.column;
+}
+
+QString ScriptGenerator::middleOption(const QString& formKey, const QString& name)
+{
+    Browser& browser = m_session.browser();
+    const FormKey form = FormKey::fromText(formKey);
+    const auto texts = browser.optionTexts(form, name);
+    if (!texts || texts->isEmpty())
+        return {};
+    const int middle = int(texts->size() / 2);
+    // The page shows the sample value, as a person choosing it would leave it.
+    browser.setSelectedIndex(form, name, middle);
+    return texts->at(middle);
+}
+
+QString ScriptGenerator::sampleRecord(const QStringList& script, const QString& separator)
+{
+    QString record;
+    for (const QString& entry : script) {
+        if (entry.contains(QLatin1String("use{")) || ScriptLine::isAddressLine(entry))
+            continue;
+        const QStringList pieces = entry.split(QLatin1Char(';'));
+        if (pieces.size() < 2)
+            continue;
+        const QString& type = pieces.at(1);
+        if (type == QLatin1String("select-one") || type == QLatin1String("radio") ||
+            type == QLatin1String("checkbox"))
+            record += QStringLiteral("1") + separator;
+        else if (type != QLatin1String("submit") && type != QLatin1String("href") && pieces.size() > 2)
+            record += pieces.at(2) + separator;
+    }
+    return record;
+}
+
+bool ScriptGenerator::GenerateDataFile(ListBox& script, const QString& separator,
+                                       const AskForFile& askForFile)
+{
+    for (int row = 0; row < script.count(); ++row)
+        script.select(row);
+    const QString record = sampleRecord(script.entries(), separator);
+    const QString path = askForFile();
+    return !path.isEmpty() && ScriptFiles::writeLines(path, {record});
+}
