@@ -1,3 +1,5 @@
+#include "DisplayCheck.h"
+
 #include "execution/EngineSetup.h"
 #include "execution/SettingsStore.h"
 #include "shell/CommonDialog.h"
@@ -7,8 +9,14 @@
 
 #include <QApplication>
 
+#include <cstdio>
+
 int main(int argc, char* argv[])
 {
+    if (const QString missing = DisplayCheck::missingDisplayMessage(); !missing.isEmpty()) {
+        std::fputs(missing.toLocal8Bit().constData(), stderr);
+        return 1;
+    }
     EngineSetup::prepare();
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Quillan"));
