@@ -1,6 +1,8 @@
 #include "DisplayCheck.h"
 
+#include "execution/BrowserSession.h"
 #include "execution/EngineSetup.h"
+#include "execution/RunEnvironment.h"
 #include "execution/SettingsStore.h"
 #include "shell/CommonDialog.h"
 #include "shell/FileDialogSeam.h"
@@ -8,6 +10,7 @@
 #include "shell/SystemTrayIcon.h"
 
 #include <QApplication>
+#include <QWebEnginePage>
 
 #include <cstdio>
 
@@ -28,7 +31,9 @@ int main(int argc, char* argv[])
     SettingsStore settings;
     CommonDialog dialogs;
     SystemTrayIcon tray;
-    Form1 form(settings, dialogs, tray);
+    // The window's browser, shared by runs, page inspection and the generator; it outlives the window.
+    BrowserSession session(std::make_unique<QWebEnginePage>(), RunEnvironment::forThisProgram());
+    Form1 form(settings, dialogs, tray, session);
     QObject::connect(&form, &Form1::closed, &app, &QCoreApplication::quit);
     form.start();
     return app.exec();

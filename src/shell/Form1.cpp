@@ -1,14 +1,15 @@
 #include "shell/Form1.h"
 
+#include "authoring/ScriptAuthoring.h"
 #include "execution/Conversions.h"
 #include "execution/PageWaiter.h"
-#include "execution/RunEnvironment.h"
 #include "execution/SettingsStore.h"
-#include "execution/WebEngineBrowser.h"
-#include "shell/CommonDialog.h"
+#include "shell/ControlLayout.h"
+#include "shell/FileRequestPresets.h"
 #include "shell/ProgramIcon.h"
+#include "shell/ScriptCreationFrame.h"
+#include "shell/SelectAllOnFocus.h"
 #include "shell/TrayIcon.h"
-#include "shell/Twips.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -25,6 +26,8 @@
 #include <QWebEngineView>
 #include <QWindowStateChangeEvent>
 
+using namespace ControlLayout;
+
 namespace {
 
 const QString SaveSection = QStringLiteral("save");
@@ -39,32 +42,12 @@ constexpr int LaidOutHeight = 11430;
 constexpr int ExpandedHeight = 11805;
 constexpr int CollapsedHeight = 7785;
 
-QFont fontOf(const QString& family, qreal points, bool bold = false)
-{
-    QFont font(family);
-    font.setPointSizeF(points);
-    font.setBold(bold);
-    return font;
-}
-
-template <typename Widget> Widget* place(Widget* widget, const QString& name, const QRect& twips)
-{
-    widget->setObjectName(name);
-    widget->setGeometry(Twips::toPixels(twips.x(), twips.y(), twips.width(), twips.height()));
-    return widget;
-}
-
-QPushButton* button(QWidget* parent, const QString& name, const QString& caption, const QRect& twips)
-{
-    auto* command = place(new QPushButton(caption, parent), name, twips);
-    command->setFont(fontOf(QStringLiteral("Verdana"), 8.25));
-    return command;
-}
-
 } // namespace
 
-Form1::Form1(SettingsStore& settings, CommonDialog& dialogs, TrayIcon& tray, QWidget* parent)
-    : QWidget(parent), m_settings(settings), m_dialogs(dialogs), m_tray(tray),
+Form1::Form1(SettingsStore& settings, CommonDialog& dialogs, TrayIcon& tray, BrowserSession& session,
+             QWidget* parent)
+    : QWidget(parent), m_settings(settings), m_dialogs(dialogs), m_tray(tray), m_session(session),
+      m_authoring(std::make_unique<ScriptAuthoring>(session)),
       m_messageSink([this](const QString& title, const QString& text) { showErrorBox(title, text); })
 {
     setObjectName(QStringLiteral("Form1"));
@@ -83,15 +66,16 @@ Form1::Form1(SettingsStore& settings, CommonDialog& dialogs, TrayIcon& tray, QWi
 
     createControls();
 
-    m_browser = std::make_unique<WebEngineBrowser>(WebBrowser1->page());
-    m_waiter = std::make_unique<PageWaiter>(*m_browser);
-    m_runner = std::make_unique<ScriptRunner>(*m_browser, *m_waiter, RunEnvironment::forThisProgram());
-    m_runner->setObserver(this);
+    m_session.runner().setObserver(this);
 
-    connect(m_browser.get(), &Browser::statusTextChanged, Label10, &QLabel::setText);
-    // One run at a time, whoever starts it: the button stays off until the run has ended.
-    connect(m_runner.get(), &ScriptRunner::runningChanged, Command3,
-            [this](bool running) { Command3->setEnabled(!running); });
+    connect(&m_session.browser(), &Browser::statusTextChanged, Label10, &QLabel::setText);
+    // The page serves one run or one walk of the generator at a time: the button stays off meanwhile.
+    Command3->setEnabled(!m_session.isBusy());
+    connect(&m_session, &BrowserSession::busyChanged, Command3,
+            [this](bool busy) { Command3->setEnabled(!busy); });
+    connect(Text1, &QLineEdit::returnPressed, this,
+            [this] { m_authoring->inspection.navigate(Text1->text()); });
+    connect(&m_authoring->inspection, &PageInspection::addressChanged, Text1, &QLineEdit::setText);
     connect(Check2, &QCheckBox::toggled, this, [this](bool ticked) {
         m_settings.setValue(SaveSection, StateKey, ticked ? QStringLiteral("1") : QStringLiteral("0"));
     });
@@ -107,7 +91,9 @@ Form1::Form1(SettingsStore& settings, CommonDialog& dialogs, TrayIcon& tray, QWi
 
 Form1::~Form1()
 {
-    m_runner->setObserver(nullptr);
+    // The script-creation area shows the lists of the authoring logic: it goes first.
+    delete Frame1;
+    m_session.runner().setObserver(nullptr);
 }
 
 void Form1::createControls()
@@ -117,6 +103,7 @@ void Form1::createControls()
 
     WebBrowser1 =
         place(new QWebEngineView(Frame), QStringLiteral("WebBrowser1"), QRect(90, 585, 14685, 6315));
+    WebBrowser1->setPage(m_session.page());
 
     const QFont labelFont = fontOf(QStringLiteral("Courier New"), 9.75, true);
     Label6 = place(new QLabel(QStringLiteral("Executed:"), Frame), QStringLiteral("Label6"),
@@ -140,6 +127,7 @@ void Form1::createControls()
     Text1 = place(new QLineEdit(QStringLiteral("http://"), this), QStringLiteral("Text1"),
                   QRect(150, 210, 7275, 330));
     Text1->setFont(fontOf(QStringLiteral("Arial"), 9.75));
+    SelectAllOnFocus::install(Text1);
     Check2 = place(new QCheckBox(QStringLiteral("Minimize at startup"), this), QStringLiteral("Check2"),
                    QRect(13170, 210, 1635, 375));
     // The caption stays readable where the system puts a wider font in place of the one the window was
@@ -150,17 +138,17 @@ void Form1::createControls()
     Command14 = button(this, QStringLiteral("Command14"), QStringLiteral("Create script"),
                        QRect(11610, 6930, 1575, 375));
 
-    Frame1 = place(new QGroupBox(QStringLiteral("Script Creation"), this), QStringLiteral("Frame1"),
-                   QRect(60, 7440, 14865, 3945));
-    Frame1->setFont(fontOf(QStringLiteral("MS Sans Serif"), 9.75, true));
+    Frame1 = new ScriptCreationFrame(*m_authoring, m_dialogs, this);
 }
 
 void Form1::start()
 {
-    // The schedule window, the flat look and the value presets join this order as they come.
+    // The schedule window and the flat look join this order as they come.
+    Frame1->addValuePresets();
     m_tray.setRecord(windowIcon(), QStringLiteral("Quillmate"));
     const QString state = m_settings.value(SaveSection, StateKey);
-    m_waiter->setTimeoutSeconds(PageWaiter::timeoutFromText(m_settings.value(SaveSection, PageTimeoutKey)));
+    m_session.waiter().setTimeoutSeconds(
+        PageWaiter::timeoutFromText(m_settings.value(SaveSection, PageTimeoutKey)));
 
     toggleScriptCreation();
 
@@ -176,7 +164,17 @@ void Form1::start()
 
 ScriptRunner::Result Form1::RunScript(const QString& FileList, qint16 delit, qint32 datasets)
 {
-    return m_runner->RunScript(FileList, delit, datasets);
+    return m_session.RunScript(FileList, delit, datasets);
+}
+
+ScriptRunner& Form1::runner()
+{
+    return m_session.runner();
+}
+
+void Form1::MoveListboxItem(ListBox& ctrl, int FromIndex, int ToIndex)
+{
+    ScriptEditor::MoveListboxItem(ctrl, FromIndex, ToIndex);
 }
 
 void Form1::setMessageSink(MessageSink sink)
@@ -191,17 +189,9 @@ void Form1::setScheduleAction(std::function<void()> action)
 
 void Form1::runChosenScript()
 {
-    FileRequest& request = m_dialogs.request();
-    request.DefaultExt = QStringLiteral("*.qls");
-    request.Filter = {{QStringLiteral("Quillan Script (*.qls)"), QStringLiteral("*.qls")}};
-    request.FilterIndex = 1;
-    request.Flags = FileRequest::ExplorerFlags;
-    request.Title = QStringLiteral("Open");
-
-    const FileDialogResult chosen = m_dialogs.ShowOpen(this, true);
-    if (chosen.Cancelled == -1)
-        return;
-    RunScript(chosen.firstPath(), 0, 0);
+    const QString chosen = FileRequestPresets::askForFile(m_dialogs, this, FilePreset::RunScript);
+    if (!chosen.isEmpty())
+        RunScript(chosen, 0, 0);
 }
 
 void Form1::toggleScriptCreation()
@@ -247,8 +237,8 @@ void Form1::onTrayActivated(QSystemTrayIcon::ActivationReason reason)
 void Form1::closeEvent(QCloseEvent* event)
 {
     // A run in progress ends at its next step, and from now on reports to nobody: the window is closed.
-    m_runner->setObserver(nullptr);
-    m_runner->requestStop();
+    m_session.runner().setObserver(nullptr);
+    m_session.requestStop();
     m_tray.hide();
     QWidget::closeEvent(event);
     if (event->isAccepted())

@@ -9,21 +9,23 @@
 #include <functional>
 #include <memory>
 
+class BrowserSession;
 class CommonDialog;
-class PageWaiter;
+class ListBox;
 class QCheckBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QWebEngineView;
+class ScriptCreationFrame;
 class SettingsStore;
 class TrayIcon;
-class WebEngineBrowser;
+struct ScriptAuthoring;
 
 /// The main window: the embedded browser with its address box and run labels, the main buttons and the
-/// collapsible "Script Creation" area. It wires the controls to the runner, the settings store, the file
-/// dialogs and the tray icon; it lives as long as the program.
+/// collapsible "Script Creation" area. It wires the controls to the browser session, the settings
+/// store, the file dialogs and the tray icon; it lives as long as the program.
 class Form1 : public QWidget, private RunObserver
 {
     Q_OBJECT
@@ -31,18 +33,22 @@ public:
     /// Shows an error message: title and text, with the error icon and an OK button.
     using MessageSink = std::function<void(const QString& title, const QString& text)>;
 
-    Form1(SettingsStore& settings, CommonDialog& dialogs, TrayIcon& tray, QWidget* parent = nullptr);
+    /// The window shows `session`'s page and reports its runs; the session outlives the window.
+    Form1(SettingsStore& settings, CommonDialog& dialogs, TrayIcon& tray, BrowserSession& session,
+          QWidget* parent = nullptr);
     ~Form1() override;
 
-    /// The start-up order: fills the tray icon's record, reads the stored start-up state and page-wait
-    /// limit, opens the script-creation area, and either shows the window or, when "Minimize at startup"
-    /// is set, minimises it into the tray.
+    /// The start-up order: puts the value presets into the value box, fills the tray icon's record,
+    /// reads the stored start-up state and page-wait limit, opens the script-creation area, and either
+    /// shows the window or, when "Minimize at startup" is set, minimises it into the tray.
     void start();
 
-    /// Runs a script in this window's browser; returns when the run has ended. While one run is in
-    /// progress another is refused (`ScriptRunner::Outcome::Busy`).
+    /// Runs a script in this window's browser; returns when the run has ended. While a run or the
+    /// generator's walk drives the page, it is refused (`ScriptRunner::Outcome::Busy`).
     ScriptRunner::Result RunScript(const QString& FileList, qint16 delit, qint32 datasets);
-    ScriptRunner& runner() { return *m_runner; }
+    ScriptRunner& runner();
+    /// Moves entry `FromIndex` of a list (below 0: its selected entry) to `ToIndex`, selected there.
+    static void MoveListboxItem(ListBox& ctrl, int FromIndex, int ToIndex);
 
     /// Replaces the message boxes of runs (tests capture the messages instead).
     void setMessageSink(MessageSink sink);
@@ -72,6 +78,8 @@ private:
     SettingsStore& m_settings;
     CommonDialog& m_dialogs;
     TrayIcon& m_tray;
+    BrowserSession& m_session;
+    std::unique_ptr<ScriptAuthoring> m_authoring;
     MessageSink m_messageSink;
     std::function<void()> m_scheduleAction;
 
@@ -86,11 +94,5 @@ private:
     QPushButton* Command13 = nullptr;
     QPushButton* Command14 = nullptr;
     QPushButton* Command3 = nullptr;
-    QGroupBox* Frame1 = nullptr;
-
-    // Owned here rather than by Qt parents, so that they go before the child widgets: the browser works
-    // on the page of the view, which owns it. Declared in the order in which they use each other.
-    std::unique_ptr<WebEngineBrowser> m_browser;
-    std::unique_ptr<PageWaiter> m_waiter;
-    std::unique_ptr<ScriptRunner> m_runner;
+    ScriptCreationFrame* Frame1 = nullptr;
 };

@@ -1,7 +1,10 @@
-// Draws the main window after start-up, with a sample page loaded and a script run on it, into a PNG
-// for the README:  build/quillan-screenshot [output.png]   (default: docs/main-window.png)
+// Draws the main window into a PNG for the README, with a sample page on which a script was run and a
+// new script built from the page's lists through the window's own controls:
+//   build/quillan-screenshot [output.png]   (default: docs/main-window.png)
 // Runs under the offscreen platform, so it needs no display, and leaves the user's settings alone.
 
+#include "PresetFileDialogSeam.h"
+#include "execution/BrowserSession.h"
 #include "execution/EngineSetup.h"
 #include "execution/SettingsStore.h"
 #include "shell/CommonDialog.h"
@@ -17,10 +20,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTextStream>
 #include <QTimer>
+#include <QWebEnginePage>
 #include <QWebEngineView>
 
 #include <cstdio>
@@ -51,6 +59,7 @@ const QByteArray SamplePage = R"(<!DOCTYPE html>
   <div class="check"><input type="checkbox" id="weekly" name="weekly"> <label for="weekly" style="display:inline">Weekly digest</label></div>
   <button type="submit" name="submit">Subscribe</button>
 </form>
+<p><a href="/privacy">Privacy</a> &middot; <a href="/archive">Past issues</a> &middot; <a href="/contact">Contact</a></p>
 </body></html>
 )";
 
@@ -66,6 +75,13 @@ template <typename Condition> bool waitFor(Condition done, int milliseconds)
         loop.exec();
     }
     return true;
+}
+
+void doubleClickRow(QAbstractItemView* view, int row)
+{
+    const QRect place = view->visualRect(view->model()->index(row, 0));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, place.center());
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, place.center());
 }
 
 bool showsContent(const QImage& image)
@@ -116,15 +132,30 @@ int main(int argc, char* argv[])
     }
 
     SettingsStore settings;
-    CommonDialog dialogs;
+    auto fileDialog = std::make_unique<PresetFileDialogSeam>();
+    fileDialog->answerNext({QStringLiteral("/home/jane/newsletter/people.csv")});
+    CommonDialog dialogs(std::move(fileDialog));
     SystemTrayIcon tray;
-    Form1 form(settings, dialogs, tray);
+    BrowserSession session(std::make_unique<QWebEnginePage>(), RunEnvironment::forThisProgram());
+    Form1 form(settings, dialogs, tray, session);
     form.start();
     const ScriptRunner::Result result = form.RunScript(script, 0, 0);
     if (result.outcome != ScriptRunner::Outcome::Completed) {
         std::fprintf(stderr, "the sample script did not run\n");
         return 1;
     }
+
+    // A new script from the page's lists: its address, the data file, three fields and the button.
+    auto* fields = form.findChild<QListView*>(QStringLiteral("List1"));
+    if (!waitFor([fields] { return fields->model()->rowCount() == 5; }, 5000)) {
+        std::fprintf(stderr, "the page's fields were not listed\n");
+        return 1;
+    }
+    form.findChild<QPushButton*>(QStringLiteral("Command2"))->click();
+    form.findChild<QPushButton*>(QStringLiteral("Command1"))->click();
+    for (const int row : {0, 1, 2, 4})
+        doubleClickRow(fields, row);
+    fields->setCurrentIndex(fields->model()->index(3, 0));
 
     // The page is complete; wait until the engine has drawn it and the picture has settled.
     auto* view = form.findChild<QWebEngineView*>(QStringLiteral("WebBrowser1"));

@@ -1,11 +1,12 @@
+#include "FakeTrayIcon.h"
 #include "PresetFileDialogSeam.h"
+#include "execution/BrowserSession.h"
 #include "execution/EngineSetup.h"
 #include "execution/SettingsStore.h"
 #include "execution/WebEngineBrowser.h"
 #include "shell/CommonDialog.h"
 #include "shell/FileDialogSeam.h"
 #include "shell/Form1.h"
-#include "shell/TrayIcon.h"
 #include "support/TestHttpServer.h"
 
 #include <QAbstractButton>
@@ -27,26 +28,6 @@
 
 namespace {
 
-/// Stands in for a tray host, which no test machine has.
-class FakeTrayIcon : public TrayIcon
-{
-public:
-    bool available = true;
-    bool visible = false;
-    QIcon icon;
-    QString toolTip;
-
-    bool isAvailable() const override { return available; }
-    void setRecord(const QIcon& newIcon, const QString& newToolTip) override
-    {
-        icon = newIcon;
-        toolTip = newToolTip;
-    }
-    void show() override { visible = available; }
-    void hide() override { visible = false; }
-    bool isVisible() const override { return visible; }
-};
-
 struct Message
 {
     QString title;
@@ -58,7 +39,9 @@ struct Message
 struct Program
 {
     explicit Program(bool trayAvailable = true)
-        : dialogs(makeFileDialog()), tray(makeTray(trayAvailable)), form(settings, dialogs, *tray)
+        : dialogs(makeFileDialog()), tray(makeTray(trayAvailable)),
+          session(std::make_unique<QWebEnginePage>(), RunEnvironment::forThisProgram()),
+          form(settings, dialogs, *tray, session)
     {
         form.setMessageSink([this](const QString& title, const QString& text) {
             messages.append({title, text});
@@ -88,6 +71,7 @@ struct Program
     PresetFileDialogSeam* fileDialog = nullptr;
     CommonDialog dialogs;
     std::unique_ptr<FakeTrayIcon> tray;
+    BrowserSession session;
     Form1 form;
     QList<Message> messages;
 };
@@ -239,6 +223,84 @@ void tst_Form1::controlsArePlacedAsLaidOut_data()
     QTest::newRow("Frame1") << "Frame1"
                             << "Script Creation" << QRect(60, 7440, 14865, 3945) << "MS Sans Serif" << 9.75
                             << true;
+    // The script-creation area: places inside "Script Creation" (60, 7440), "Script Commands" (150, 7740)
+    // and "Load data file" (4920, 8100) are shown here relative to the window.
+    QTest::newRow("Frame3") << "Frame3"
+                            << "Script Commands" << QRect(150, 7740, 6705, 1455) << "MS Sans Serif" << 8.25
+                            << true;
+    QTest::newRow("Label2") << "Label2"
+                            << "Url:" << QRect(240, 7950, 1455, 330) << "MS Sans Serif" << 8.25 << true;
+    QTest::newRow("Text3") << "Text3"
+                           << "" << QRect(240, 8175, 2895, 330) << "Courier New" << 8.25 << false;
+    QTest::newRow("Command2") << "Command2"
+                              << "Add" << QRect(3150, 8190, 1590, 315) << "Verdana" << 8.25 << false;
+    QTest::newRow("Label1") << "Label1"
+                            << "Value/Function:" << QRect(240, 8520, 1455, 330) << "MS Sans Serif" << 8.25
+                            << true;
+    QTest::newRow("Check1") << "Check1"
+                            << "Auto Value" << QRect(1920, 8520, 1155, 255) << "MS Sans Serif" << 8.25
+                            << true;
+    QTest::newRow("Command10") << "Command10"
+                               << "Reset" << QRect(3150, 8520, 1590, 225) << "Verdana" << 8.25 << false;
+    QTest::newRow("Combo1") << "Combo1"
+                            << "" << QRect(240, 8760, 2895, 330) << "Courier New" << 8.25 << false;
+    QTest::newRow("Command4") << "Command4"
+                              << "Set value" << QRect(3150, 8760, 1590, 315) << "Verdana" << 8.25 << false;
+    QTest::newRow("Frame2") << "Frame2"
+                            << "Load data file" << QRect(4920, 8100, 1785, 1005) << "MS Sans Serif" << 8.25
+                            << true;
+    QTest::newRow("Label7") << "Label7"
+                            << "Separator:" << QRect(5010, 8370, 1095, 225) << "MS Sans Serif" << 8.25
+                            << true;
+    QTest::newRow("Text2") << "Text2"
+                           << ";" << QRect(6090, 8280, 345, 300) << "Courier New" << 8.25 << false;
+    QTest::newRow("Command1") << "Command1"
+                              << "Link file" << QRect(5010, 8670, 1590, 315) << "Verdana" << 8.25 << false;
+    QTest::newRow("Label5") << "Label5"
+                            << "Script:" << QRect(6870, 7620, 1575, 225) << "MS Sans Serif" << 8.25 << true;
+    QTest::newRow("List3") << "List3"
+                           << "" << QRect(6870, 7860, 7230, 1290) << "Courier New" << 8.25 << false;
+    QTest::newRow("Command6") << "Command6"
+                              << "" << QRect(14130, 7830, 675, 450) << "Verdana" << 8.25 << false;
+    QTest::newRow("Command8") << "Command8"
+                              << "Clear" << QRect(14130, 8340, 675, 285) << "Verdana" << 8.25 << false;
+    QTest::newRow("Command7") << "Command7"
+                              << "" << QRect(14130, 8700, 675, 450) << "Verdana" << 8.25 << false;
+    QTest::newRow("Label3") << "Label3"
+                            << "Forms:" << QRect(150, 9210, 1575, 225) << "MS Sans Serif" << 8.25 << true;
+    QTest::newRow("List2") << "List2"
+                           << "" << QRect(150, 9450, 3960, 1290) << "Courier New" << 8.25 << false;
+    QTest::newRow("Label9") << "Label9"
+                            << "Links:" << QRect(4140, 9210, 1575, 225) << "MS Sans Serif" << 8.25 << true;
+    QTest::newRow("List4") << "List4"
+                           << "" << QRect(4140, 9450, 3975, 1275) << "Courier New" << 8.25 << false;
+    QTest::newRow("Label4") << "Label4"
+                            << "Items:" << QRect(8160, 9210, 1575, 225) << "MS Sans Serif" << 8.25 << true;
+    QTest::newRow("List1") << "List1"
+                           << "" << QRect(8160, 9450, 6570, 1290) << "Courier New" << 8.25 << false;
+    QTest::newRow("Label8") << "Label8"
+                            << "Form Nr.:" << QRect(150, 10740, 1455, 330) << "MS Sans Serif" << 8.25 << true;
+    QTest::newRow("Text4") << "Text4"
+                           << "" << QRect(150, 10965, 825, 330) << "Courier New" << 8.25 << false;
+    QTest::newRow("Command12") << "Command12"
+                               << "Read by nr." << QRect(990, 10980, 1200, 315) << "Verdana" << 8.25 << false;
+    QTest::newRow("Label12") << "Label12"
+                             << "Forms befor submit.:" << QRect(3780, 10995, 1980, 330) << "MS Sans Serif"
+                             << 8.25 << true;
+    QTest::newRow("Text5") << "Text5"
+                           << "" << QRect(5580, 10890, 450, 330) << "Courier New" << 8.25 << false;
+    QTest::newRow("Command16") << "Command16"
+                               << "Auto Generate Script" << QRect(6090, 10860, 2085, 375) << "Verdana" << 8.25
+                               << false;
+    QTest::newRow("Command11") << "Command11"
+                               << "Generate data file" << QRect(8190, 10860, 2085, 375) << "Verdana" << 8.25
+                               << false;
+    QTest::newRow("Command9") << "Command9"
+                              << "Open script" << QRect(10290, 10860, 2205, 375) << "Verdana" << 8.25
+                              << false;
+    QTest::newRow("Command5") << "Command5"
+                              << "Save script" << QRect(12510, 10860, 2205, 375) << "Verdana" << 8.25
+                              << false;
 }
 
 void tst_Form1::controlsArePlacedAsLaidOut()

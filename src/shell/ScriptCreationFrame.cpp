@@ -1,0 +1,30 @@
+#include "shell/ScriptCreationFrame.h"
+
+#include "authoring/ScriptAuthoring.h"
+#include "shell/ControlLayout.h"
+#include "shell/GeneratorArea.h"
+#include "shell/PageListsArea.h"
+#include "shell/ScriptCommandsFrame.h"
+#include "shell/ScriptListArea.h"
+
+using namespace ControlLayout;
+
+ScriptCreationFrame::ScriptCreationFrame(ScriptAuthoring& authoring, CommonDialog& dialogs, QWidget* parent)
+    : QGroupBox(QStringLiteral("Script Creation"), parent)
+{
+    place(this, QStringLiteral("Frame1"), QRect(60, 7440, 14865, 3945));
+    setFont(fontOf(QStringLiteral("MS Sans Serif"), 9.75, true));
+
+    Frame3 = new ScriptCommandsFrame(authoring, dialogs, this);
+    auto* scriptList = new ScriptListArea(authoring.editor, dialogs, this);
+    new PageListsArea(authoring, this);
+    new GeneratorArea(
+        authoring, dialogs, [this] { return Frame3->separator(); }, this);
+
+    connect(scriptList, &ScriptListArea::valueOpened, Frame3, &ScriptCommandsFrame::setValueText);
+}
+
+void ScriptCreationFrame::addValuePresets()
+{
+    Frame3->addValuePresets();
+}
