@@ -45,29 +45,29 @@ return {ok: true, elements: Array.from(controlsOf(findForm()), function (el) {
 })};
 )JS";
 
-// Plain arrays of strings rather than one object per control: a page with ten thousand controls
-// crosses into C++ several times faster so. Each part fails on its own.
+// One JSON text rather than arrays: a page with ten thousand controls crosses into C++ several times
+// faster so. Each part fails on its own.
 const char* const Inventory = R"JS(
-var answer = {ok: true};
+var parts = {};
 try {
-  answer.forms = Array.from(document.forms, function (f) { return f.getAttribute('name') || ''; });
+  parts.forms = Array.from(document.forms, function (f) { return f.getAttribute('name') || ''; });
 } catch (e) {}
 try {
   var form = document.forms[0];
   if (form) {
-    var controls = controlsOf(form), types = [], names = [];
+    var controls = Array.from(controlsOf(form)), types = [], names = [];
     for (var i = 0; i < controls.length; ++i) {
       types.push(typeof controls[i].type === 'string' ? controls[i].type : '');
       names.push(controls[i].getAttribute('name') || '');
     }
-    answer.types = types;
-    answer.names = names;
+    parts.types = types;
+    parts.names = names;
   }
 } catch (e) {}
 try {
-  answer.links = Array.from(document.links, function (a) { return a.href; });
+  parts.links = Array.from(document.links, function (a) { return a.href; });
 } catch (e) {}
-return answer;
+return {ok: true, json: JSON.stringify(parts)};
 )JS";
 
 const char* const OptionTexts = R"JS(

@@ -26,9 +26,9 @@ QString formNames();
 QString formElements(const FormKey& form);
 /// {ok, links: [string]}: the absolute address of every link of the page.
 QString links();
-/// {ok, forms?: [string], types?: [string], names?: [string], links?: [string]}: the form names, the
-/// type and name of each control of the first form, and the links; a part that cannot be read is left
-/// out (types and names when there is no form).
+/// {ok, json}: `json` is the JSON text of {forms?: [string], types?: [string], names?: [string],
+/// links?: [string]}, the form names, the type and name of each control of the first form, and the
+/// links; a part that cannot be read is left out (types and names when there is no form).
 QString inventory();
 /// {ok, texts: [string]}: the text of each option of a list, as the page shows it.
 QString optionTexts(const FormKey& form, const QString& element);

@@ -3,6 +3,9 @@
 #include "execution/PageScripts.h"
 
 #include <QEventLoop>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLoggingCategory>
 #include <QTimer>
 #include <QUrl>
@@ -196,11 +199,18 @@ PageInventory WebEngineBrowser::inspectPage()
     const auto result = call(PageScripts::inventory());
     if (!result)
         return inventory;
-    const auto part = [&result](const char* key) -> std::optional<QStringList> {
-        const auto found = result->constFind(QLatin1String(key));
-        if (found == result->constEnd())
+    const QJsonObject parts =
+        QJsonDocument::fromJson(result->value(QStringLiteral("json")).toString().toUtf8()).object();
+    const auto part = [&parts](const char* key) -> std::optional<QStringList> {
+        const QJsonValue found = parts.value(QLatin1String(key));
+        if (!found.isArray())
             return std::nullopt;
-        return toStringList(*found);
+        const QJsonArray items = found.toArray();
+        QStringList strings;
+        strings.reserve(items.size());
+        for (const QJsonValue& item : items)
+            strings.append(item.toString());
+        return strings;
     };
     inventory.formNames = part("forms");
     inventory.links = part("links");
