@@ -11,6 +11,7 @@
 
 #include <QGuiApplication>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWebEnginePage>
@@ -21,6 +22,13 @@ const QByteArray ListsPage = R"(<!DOCTYPE html><form name="f">
 <select name="s"><option>A &amp; B</option><option> two  words </option></select>
 <select name="m" multiple><option>x</option><option>y</option><option>z</option></select>
 <input name="t"></form>)";
+
+quint16 closedPort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
 
 } // namespace
 
@@ -75,6 +83,7 @@ void TestScriptEditor::init()
 {
     m_editor = std::make_unique<ScriptEditor>(m_session->browser());
     m_fields.clear();
+    m_server.clear();
 }
 
 void TestScriptEditor::pick(const QString& entry)
@@ -200,6 +209,7 @@ void TestScriptEditor::openEntry_data()
     QTest::newRow("no value") << ";text;a;" << false << "" << false;
     QTest::newRow("address") << "OTHER" << false << "" << true;
     QTest::newRow("address with =") << "OTHER?k=v" << true << "v" << true;
+    QTest::newRow("https address") << "SECURE" << false << "" << true;
 }
 
 void TestScriptEditor::openEntry()
@@ -210,6 +220,8 @@ void TestScriptEditor::openEntry()
     QFETCH(bool, opens);
 
     entry.replace("OTHER", m_server.url("/other").toString());
+    // Nothing listens there: the page fails to load, which completes a document all the same.
+    entry.replace("SECURE", QStringLiteral("https://127.0.0.1:%1/other").arg(closedPort()));
     m_editor->script().setEntries({entry});
     QVERIFY(!m_editor->openEntry()); // nothing selected
     m_editor->script().select(0);
@@ -227,7 +239,7 @@ void TestScriptEditor::openEntry()
         QVERIFY(m_session->browser().navigate(m_server.url("/lists").toString()));
         QVERIFY(completed.wait());
     } else {
-        QCOMPARE(m_server.countFor("GET", "/other"), 0);
+        QCOMPARE(m_server.requests().size(), 0);
     }
 }
 

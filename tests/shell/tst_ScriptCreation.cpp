@@ -192,7 +192,7 @@ void TestScriptCreation::scriptBuiltThroughTheWindowSendsItsRecord()
     QVERIFY(window.open(url("/form"), 4));
     const QString data = m_dir->filePath("people.txt");
     const QString script = m_dir->filePath("people.qls");
-    window.fileDialog->answerNext({data});
+    window.fileDialog->answerNext({data, m_dir->filePath("other.txt")}); // two chosen: the first counts
     window.fileDialog->answerNext({data});
     window.fileDialog->answerNext({script});
     window.fileDialog->answerNext({script});
