@@ -11,7 +11,6 @@
 
 #include <QGuiApplication>
 #include <QSignalSpy>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWebEnginePage>
@@ -22,13 +21,6 @@ const QByteArray ListsPage = R"(<!DOCTYPE html><form name="f">
 <select name="s"><option>A &amp; B</option><option> two  words </option></select>
 <select name="m" multiple><option>x</option><option>y</option><option>z</option></select>
 <input name="t"></form>)";
-
-quint16 closedPort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
 
 } // namespace
 
@@ -221,7 +213,7 @@ void TestScriptEditor::openEntry()
 
     entry.replace("OTHER", m_server.url("/other").toString());
     // Nothing listens there: the page fails to load, which completes a document all the same.
-    entry.replace("SECURE", QStringLiteral("https://127.0.0.1:%1/other").arg(closedPort()));
+    entry.replace("SECURE", QStringLiteral("https://127.0.0.1:%1/other").arg(TestHttpServer::closedPort()));
     m_editor->script().setEntries({entry});
     QVERIFY(!m_editor->openEntry()); // nothing selected
     m_editor->script().select(0);

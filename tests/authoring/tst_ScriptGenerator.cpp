@@ -10,6 +10,7 @@
 #include "execution/EngineSetup.h"
 #include "execution/PageWaiter.h"
 #include "execution/WebEngineBrowser.h"
+#include "support/PageEvaluation.h"
 #include "support/TestHttpServer.h"
 
 #include <QDir>
@@ -82,7 +83,6 @@ private Q_SLOTS:
 private:
     bool open(const QString& path);
     QString url(const QString& path) const { return m_server.url(path).toString(); }
-    QVariant evaluate(const QString& script);
     AskForFile answer(const QString& path);
 
     TestHttpServer m_server;
@@ -125,13 +125,6 @@ bool TestScriptGenerator::open(const QString& path)
     const bool loaded = m_session->browser().navigate(url(path)) && waiter.waitForPage();
     m_server.clear();
     return loaded;
-}
-
-QVariant TestScriptGenerator::evaluate(const QString& script)
-{
-    auto result = std::make_shared<std::optional<QVariant>>();
-    m_session->page()->runJavaScript(script, [result](const QVariant& value) { *result = value; });
-    return QTest::qWaitFor([result] { return result->has_value(); }, 10000) ? **result : QVariant();
 }
 
 AskForFile TestScriptGenerator::answer(const QString& path)
@@ -208,7 +201,7 @@ void TestScriptGenerator::generates()
     QCOMPARE(posted, sent);
     QVERIFY(!m_session->isBusy());
     if (page == QLatin1String("/example")) {
-        QCOMPARE(evaluate("document.forms[0].lang.value"), QVariant("B"));
+        QCOMPARE(evaluateInPage(*m_session->page(), "document.forms[0].lang.value"), QVariant("B"));
         QCOMPARE(m_inspection->fields().selected(), m_inspection->fields().count() - 1);
     }
 }

@@ -1,10 +1,10 @@
 #include "execution/EngineSetup.h"
 #include "execution/WebEngineBrowser.h"
+#include "support/PageEvaluation.h"
 #include "support/TestHttpServer.h"
 
 #include <QGuiApplication>
 #include <QSignalSpy>
-#include <QTcpServer>
 #include <QTest>
 #include <QWebEnginePage>
 
@@ -63,13 +63,6 @@ QStringList described(const std::optional<QList<PageElement>>& elements)
     for (const PageElement& element : elements.value_or(QList<PageElement>()))
         texts.append(element.type + ';' + element.name);
     return texts;
-}
-
-quint16 closedPort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
 }
 
 } // namespace
@@ -144,9 +137,7 @@ bool TestWebEngineBrowser::open(const QString& path)
 
 QVariant TestWebEngineBrowser::evaluate(const QString& script)
 {
-    auto result = std::make_shared<std::optional<QVariant>>();
-    m_page->runJavaScript(script, [result](const QVariant& value) { *result = value; });
-    return QTest::qWaitFor([result] { return result->has_value(); }, 10000) ? **result : QVariant();
+    return evaluateInPage(*m_page, script);
 }
 
 RecordedRequest TestWebEngineBrowser::send(const FormKey& form, const QByteArray& method, const QString& path)
@@ -546,7 +537,7 @@ void TestWebEngineBrowser::everyLoadCompletesADocument_data()
     QTest::addColumn<QString>("status");
 
     QTest::newRow("loaded") << m_server.url("/two").toString() << WebEngineBrowser::DoneText;
-    QTest::newRow("nothing listens") << QString("http://127.0.0.1:%1/").arg(closedPort())
+    QTest::newRow("nothing listens") << QString("http://127.0.0.1:%1/").arg(TestHttpServer::closedPort())
                                      << WebEngineBrowser::FailedText;
 }
 

@@ -103,6 +103,13 @@ int TestHttpServer::countFor(const QByteArray& method, const QString& path) cons
     return int(requestsFor(method, path).size());
 }
 
+quint16 TestHttpServer::closedPort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
 QList<QPair<QString, QString>> TestHttpServer::decodeFields(const QByteArray& encoded)
 {
     QList<QPair<QString, QString>> fields;

@@ -65,6 +65,9 @@ public:
     /// Forgets the recorded requests; pages stay.
     void clear() { m_requests.clear(); }
 
+    /// A port of 127.0.0.1 on which nothing listens, for addresses that cannot be loaded.
+    static quint16 closedPort();
+
     /// Decodes application/x-www-form-urlencoded text (a query or a body).
     static QList<QPair<QString, QString>> decodeFields(const QByteArray& encoded);
 
