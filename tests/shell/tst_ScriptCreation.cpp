@@ -20,6 +20,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -79,12 +80,15 @@ struct Window
     }
 
     /// Types the address into the address bar and presses Enter; true once its fields are listed.
-    bool open(const QString& address, int fields) const
+    bool open(const QString& address, int fields)
     {
         auto* addressBar = control<QLineEdit>("Text1");
         addressBar->setText(address);
+        // Connected after the window's page inspection, so its handler has listed the page by then.
+        // (A loop that polls and sleeps would slow the engine down, which works through many events.)
+        QSignalSpy completed(&session.waiter(), &PageWaiter::documentCompleted);
         QTest::keyClick(addressBar, Qt::Key_Return);
-        return QTest::qWaitFor([&] { return rows(control<QListView>("List1")).size() == fields; }, 10000);
+        return completed.wait(10000) && rows(control<QListView>("List1")).size() == fields;
     }
 
     SettingsStore settings;
