@@ -3,6 +3,7 @@
 #include "execution/Browser.h"
 #include "execution/Conversions.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QTimer>
@@ -45,8 +46,14 @@ bool PageWaiter::waitForPage(const std::function<bool()>& cancelled)
     wake.setTimerType(Qt::PreciseTimer);
     wake.start(std::chrono::seconds(m_timeoutSeconds));
     QEventLoop loop;
-    while (m_pageLoading && !deadline.hasExpired() && !(cancelled && cancelled()))
+    for (;;) {
+        // A wait entered while a posted event is handled (a run started by a queued call) is not handed
+        // the events posted meanwhile, through which the engine does its work: they are sent here.
+        QCoreApplication::sendPostedEvents();
+        if (!m_pageLoading || deadline.hasExpired() || (cancelled && cancelled()))
+            break;
         loop.processEvents(QEventLoop::WaitForMoreEvents);
+    }
 
     const bool completed = !m_pageLoading;
     // A page that never completed ends the wait as if it had: the next step runs on whatever is shown.

@@ -2,6 +2,7 @@
 
 #include "execution/PageScripts.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -36,23 +37,10 @@ WebEngineBrowser::WebEngineBrowser(QWebEnginePage* page, QObject* parent) : Brow
     if (!page)
         return;
     connect(page, &QWebEnginePage::loadStarted, this, [this] { setLoadingText(LoadingText); });
-    // The completed document is announced from a zero timer of our own. The engine reports the load
-    // from inside its own work, and a page operation started there, or from any posted event, waits in
-    // vain for the page's answer, which the engine only delivers once that work is over. Page inspection
-    // reads the page from the handler of every completed document.
-    m_completions.setSingleShot(true);
-    m_completions.setInterval(0);
-    connect(&m_completions, &QTimer::timeout, this, [this] {
-        while (m_pendingCompletions > 0) {
-            --m_pendingCompletions;
-            Q_EMIT documentComplete();
-        }
-    });
     connect(page, &QWebEnginePage::loadFinished, this, [this](bool ok) {
         setLoadingText(ok ? DoneText : FailedText);
         // A failed load is a completed document too: whoever waits for the page must stop waiting.
-        ++m_pendingCompletions;
-        m_completions.start();
+        Q_EMIT documentComplete();
     });
     connect(page, &QWebEnginePage::linkHovered, this, &WebEngineBrowser::onLinkHovered);
 }
@@ -132,23 +120,29 @@ std::optional<QVariantMap> WebEngineBrowser::call(const QString& script)
         QVariant value;
     };
     auto answer = std::make_shared<Answer>();
-    QEventLoop loop;
-    QPointer<QEventLoop> waiting(&loop);
-    m_page->runJavaScript(script, QWebEngineScript::ApplicationWorld,
-                          [answer, waiting](const QVariant& value) {
-                              answer->arrived = true;
-                              answer->value = value;
-                              if (waiting)
-                                  waiting->quit();
-                          });
+    m_page->runJavaScript(script, QWebEngineScript::ApplicationWorld, [answer](const QVariant& value) {
+        answer->arrived = true;
+        answer->value = value;
+    });
     if (!answer->arrived) {
+        QEventLoop loop;
+        bool ended = false;
         QTimer limit;
         limit.setSingleShot(true);
-        connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
-        connect(m_page, &QObject::destroyed, &loop, &QEventLoop::quit);
-        connect(m_page, &QWebEnginePage::renderProcessTerminated, &loop, &QEventLoop::quit);
+        connect(&limit, &QTimer::timeout, &loop, [&ended] { ended = true; });
+        connect(m_page, &QObject::destroyed, &loop, [&ended] { ended = true; });
+        connect(m_page, &QWebEnginePage::renderProcessTerminated, &loop, [&ended] { ended = true; });
         limit.start(m_callTimeoutMs);
-        loop.exec();
+        // Not loop.exec(): a loop entered while a posted event is handled is not handed the events
+        // posted meanwhile, and the engine both does its work and delivers its answer through such
+        // events. Operations start from inside them: from the engine's report of a completed load
+        // (page inspection reads the page there) or from a queued call. So they are sent here.
+        for (;;) {
+            QCoreApplication::sendPostedEvents();
+            if (answer->arrived || ended)
+                break;
+            loop.processEvents(QEventLoop::WaitForMoreEvents);
+        }
     }
     if (!answer->arrived) {
         qCWarning(lcBrowser) << "the page did not answer";

@@ -3,7 +3,6 @@
 #include "execution/Browser.h"
 
 #include <QPointer>
-#include <QTimer>
 #include <QVariantMap>
 
 #include <memory>
@@ -78,6 +77,4 @@ private:
     int m_callTimeoutMs = DefaultCallTimeoutMs;
     QString m_loadingText;
     QString m_hoveredUrl;
-    QTimer m_completions;
-    int m_pendingCompletions = 0;
 };

@@ -2,6 +2,7 @@
 
 #include "execution/BrowserSession.h"
 #include "execution/EngineSetup.h"
+#include "execution/PageWaiter.h"
 #include "execution/WebEngineBrowser.h"
 #include "support/TestHttpServer.h"
 
@@ -11,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWebEnginePage>
+
+#include <utility>
 
 class TestBrowserSession : public QObject
 {
@@ -23,6 +26,7 @@ private Q_SLOTS:
     void aWalkHoldsThePage();
     void aRunHoldsThePage();
     void stopReachesTheWalk();
+    void runStartedByAQueuedCall();
 
 private:
     QString writeScript() const;
@@ -111,6 +115,32 @@ void TestBrowserSession::stopReachesTheWalk()
     QVERIFY(m_session->beginWalk());
     QVERIFY(!m_session->walkStopRequested());
     m_session->endWalk();
+}
+
+void TestBrowserSession::runStartedByAQueuedCall()
+{
+    // A run queued from within the engine's report of a load (a schedule that starts its queued runs
+    // once the page is free may do so): its waits and page operations run in a loop nested in the
+    // posted event, which the event dispatcher hands no posted events.
+    const QString script = writeScript();
+    m_session->waiter().setTimeoutSeconds(5);
+    std::optional<ScriptRunner::Result> result;
+    bool queued = false;
+    connect(m_session->page(), &QWebEnginePage::loadFinished, this, [&] {
+        if (std::exchange(queued, true))
+            return;
+        QMetaObject::invokeMethod(
+            this, [&] { result = m_session->RunScript(script, 0, 0); }, Qt::QueuedConnection);
+    });
+    QVERIFY(m_session->browser().navigate(m_server.url("/page").toString()));
+
+    QTRY_VERIFY_WITH_TIMEOUT(result.has_value(), 30000);
+    disconnect(m_session->page(), &QWebEnginePage::loadFinished, this, nullptr);
+    QCOMPARE(result->outcome, ScriptRunner::Outcome::Completed);
+    // The script's field was set on its page: the page sends it.
+    QVERIFY(m_session->browser().submitForm(FormKey::atPosition(0)));
+    QTRY_COMPARE(m_server.requestsFor("GET", "/page").size(), 3);
+    QCOMPARE(m_server.requestsFor("GET", "/page").last().value("q"), QStringLiteral("x"));
 }
 
 int main(int argc, char** argv)

@@ -77,7 +77,8 @@ private Q_SLOTS:
 
     void engineFlags();
     void listsInDocumentOrder();
-    void operationsAnswerInTheHandlerOfACompletedDocument();
+    void operationsAnswerFromAnyHandler_data();
+    void operationsAnswerFromAnyHandler();
     void failures_data();
     void failures();
     void valuesArriveExactly_data();
@@ -207,13 +208,29 @@ void TestWebEngineBrowser::listsInDocumentOrder()
     QCOMPARE(inventory.links, m_browser->links());
 }
 
-void TestWebEngineBrowser::operationsAnswerInTheHandlerOfACompletedDocument()
+void TestWebEngineBrowser::operationsAnswerFromAnyHandler_data()
 {
-    // Page inspection reads the page from here: the engine must be able to answer.
+    // Both run inside a posted event, whose nested loops the event dispatcher hands no posted events.
+    QTest::addColumn<bool>("queued");
+    QTest::newRow("handler of a completed document") << false; // where page inspection reads the page
+    QTest::newRow("call queued when the load finished") << true;
+}
+
+void TestWebEngineBrowser::operationsAnswerFromAnyHandler()
+{
+    QFETCH(bool, queued);
+    // A page of its own, on its first load.
+    auto page = WebEngineBrowser::createOffscreenPage();
+    WebEngineBrowser browser(page.get());
     std::optional<QStringList> names;
-    connect(m_browser.get(), &Browser::documentComplete, this, [&] { names = m_browser->formNames(); });
-    QVERIFY(open("/form"));
-    disconnect(m_browser.get(), &Browser::documentComplete, this, nullptr);
+    const auto read = [&] { names = browser.formNames(); };
+    if (queued)
+        connect(page.get(), &QWebEnginePage::loadFinished, this,
+                [&] { QMetaObject::invokeMethod(this, read, Qt::QueuedConnection); });
+    else
+        connect(&browser, &Browser::documentComplete, this, read);
+    QVERIFY(browser.navigate(m_server.url("/form").toString()));
+    QTRY_VERIFY(names.has_value());
     QCOMPARE(names, QStringList({"first", "second", ""}));
 }
 
