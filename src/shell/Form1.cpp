@@ -6,9 +6,12 @@
 #include "execution/SettingsStore.h"
 #include "execution/WebEngineBrowser.h"
 #include "shell/CommonDialog.h"
+#include "shell/Form2.h"
+#include "shell/MessageSeam.h"
 #include "shell/ProgramIcon.h"
 #include "shell/TrayIcon.h"
 #include "shell/Twips.h"
+#include "shell/WindowLayout.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -17,7 +20,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 #include <QUrl>
@@ -39,20 +41,8 @@ constexpr int LaidOutHeight = 11430;
 constexpr int ExpandedHeight = 11805;
 constexpr int CollapsedHeight = 7785;
 
-QFont fontOf(const QString& family, qreal points, bool bold = false)
-{
-    QFont font(family);
-    font.setPointSizeF(points);
-    font.setBold(bold);
-    return font;
-}
-
-template <typename Widget> Widget* place(Widget* widget, const QString& name, const QRect& twips)
-{
-    widget->setObjectName(name);
-    widget->setGeometry(Twips::toPixels(twips.x(), twips.y(), twips.width(), twips.height()));
-    return widget;
-}
+using WindowLayout::fontOf;
+using WindowLayout::place;
 
 QPushButton* button(QWidget* parent, const QString& name, const QString& caption, const QRect& twips)
 {
@@ -63,9 +53,9 @@ QPushButton* button(QWidget* parent, const QString& name, const QString& caption
 
 } // namespace
 
-Form1::Form1(SettingsStore& settings, CommonDialog& dialogs, TrayIcon& tray, QWidget* parent)
-    : QWidget(parent), m_settings(settings), m_dialogs(dialogs), m_tray(tray),
-      m_messageSink([this](const QString& title, const QString& text) { showErrorBox(title, text); })
+Form1::Form1(SettingsStore& settings, CommonDialog& dialogs, TrayIcon& tray, MessageSeam& messages,
+             QWidget* parent)
+    : QWidget(parent), m_settings(settings), m_dialogs(dialogs), m_tray(tray), m_messages(messages)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Quillan - v1.5 - Corvantis"));
@@ -97,8 +87,8 @@ Form1::Form1(SettingsStore& settings, CommonDialog& dialogs, TrayIcon& tray, QWi
     });
     connect(Command3, &QPushButton::clicked, this, &Form1::runChosenScript);
     connect(Command13, &QPushButton::clicked, this, [this] {
-        if (m_scheduleAction)
-            m_scheduleAction();
+        if (m_scheduleWindow)
+            m_scheduleWindow->exec();
     });
     connect(Command14, &QPushButton::clicked, this, &Form1::toggleScriptCreation);
     connect(Command15, &QPushButton::clicked, this, &Form1::openProgramFolder);
@@ -157,7 +147,9 @@ void Form1::createControls()
 
 void Form1::start()
 {
-    // The schedule window, the flat look and the value presets join this order as they come.
+    if (m_scheduleWindow)
+        m_scheduleWindow->load();
+    // The flat look and the value presets join this order as they come.
     m_tray.setRecord(windowIcon(), QStringLiteral("Quillmate"));
     const QString state = m_settings.value(SaveSection, StateKey);
     m_waiter->setTimeoutSeconds(PageWaiter::timeoutFromText(m_settings.value(SaveSection, PageTimeoutKey)));
@@ -179,14 +171,9 @@ ScriptRunner::Result Form1::RunScript(const QString& FileList, qint16 delit, qin
     return m_runner->RunScript(FileList, delit, datasets);
 }
 
-void Form1::setMessageSink(MessageSink sink)
+void Form1::setScheduleWindow(Form2* window)
 {
-    m_messageSink = std::move(sink);
-}
-
-void Form1::setScheduleAction(std::function<void()> action)
-{
-    m_scheduleAction = std::move(action);
+    m_scheduleWindow = window;
 }
 
 void Form1::runChosenScript()
@@ -246,6 +233,9 @@ void Form1::onTrayActivated(QSystemTrayIcon::ActivationReason reason)
 
 void Form1::closeEvent(QCloseEvent* event)
 {
+    // The schedules first, so that nothing new starts while the run in progress is ended.
+    if (m_scheduleWindow)
+        m_scheduleWindow->unload();
     // A run in progress ends at its next step, and from now on reports to nobody: the window is closed.
     m_runner->setObserver(nullptr);
     m_runner->requestStop();
@@ -267,12 +257,5 @@ void Form1::errorLabelChanged(const QString& text)
 
 void Form1::showError(const QString& title, const QString& text)
 {
-    if (m_messageSink)
-        m_messageSink(title, text);
-}
-
-void Form1::showErrorBox(const QString& title, const QString& text)
-{
-    QMessageBox box(QMessageBox::Critical, title, text, QMessageBox::Ok, this);
-    box.exec();
+    m_messages.showError(this, title, text);
 }

@@ -3,13 +3,15 @@
 #include "execution/RunObserver.h"
 #include "execution/ScriptRunner.h"
 
+#include <QPointer>
 #include <QSystemTrayIcon>
 #include <QWidget>
 
-#include <functional>
 #include <memory>
 
 class CommonDialog;
+class Form2;
+class MessageSeam;
 class PageWaiter;
 class QCheckBox;
 class QGroupBox;
@@ -28,15 +30,13 @@ class Form1 : public QWidget, private RunObserver
 {
     Q_OBJECT
 public:
-    /// Shows an error message: title and text, with the error icon and an OK button.
-    using MessageSink = std::function<void(const QString& title, const QString& text)>;
-
-    Form1(SettingsStore& settings, CommonDialog& dialogs, TrayIcon& tray, QWidget* parent = nullptr);
+    Form1(SettingsStore& settings, CommonDialog& dialogs, TrayIcon& tray, MessageSeam& messages,
+          QWidget* parent = nullptr);
     ~Form1() override;
 
-    /// The start-up order: fills the tray icon's record, reads the stored start-up state and page-wait
-    /// limit, opens the script-creation area, and either shows the window or, when "Minimize at startup"
-    /// is set, minimises it into the tray.
+    /// The start-up order: loads the schedule window (hidden), fills the tray icon's record, reads the stored
+    /// start-up state and page-wait limit, opens the script-creation area, and either shows the window or,
+    /// when "Minimize at startup" is set, minimises it into the tray.
     void start();
 
     /// Runs a script in this window's browser; returns when the run has ended. While one run is in
@@ -44,10 +44,9 @@ public:
     ScriptRunner::Result RunScript(const QString& FileList, qint16 delit, qint32 datasets);
     ScriptRunner& runner() { return *m_runner; }
 
-    /// Replaces the message boxes of runs (tests capture the messages instead).
-    void setMessageSink(MessageSink sink);
-    /// What "Schedule" does; nothing while none is set.
-    void setScheduleAction(std::function<void()> action);
+    /// The schedule window that "Schedule" shows, loaded by start() and unloaded when this window
+    /// closes. It is made after this window, whose `RunScript` it runs.
+    void setScheduleWindow(Form2* window);
 
 Q_SIGNALS:
     /// The user closed the window: the program ends.
@@ -63,7 +62,6 @@ private:
     void toggleScriptCreation();
     void openProgramFolder();
     void onTrayActivated(QSystemTrayIcon::ActivationReason reason);
-    void showErrorBox(const QString& title, const QString& text);
 
     void progressChanged(const QString& text) override;
     void errorLabelChanged(const QString& text) override;
@@ -72,8 +70,8 @@ private:
     SettingsStore& m_settings;
     CommonDialog& m_dialogs;
     TrayIcon& m_tray;
-    MessageSink m_messageSink;
-    std::function<void()> m_scheduleAction;
+    MessageSeam& m_messages;
+    QPointer<Form2> m_scheduleWindow;
 
     QLineEdit* Text1 = nullptr;
     QCheckBox* Check2 = nullptr;

@@ -7,6 +7,7 @@
 #include "shell/CommonDialog.h"
 #include "shell/FileDialogSeam.h"
 #include "shell/Form1.h"
+#include "shell/QtMessageSeam.h"
 #include "shell/SystemTrayIcon.h"
 #include "support/TestHttpServer.h"
 
@@ -118,7 +119,8 @@ int main(int argc, char* argv[])
     SettingsStore settings;
     CommonDialog dialogs;
     SystemTrayIcon tray;
-    Form1 form(settings, dialogs, tray);
+    QtMessageSeam messages;
+    Form1 form(settings, dialogs, tray, messages);
     form.start();
     const ScriptRunner::Result result = form.RunScript(script, 0, 0);
     if (result.outcome != ScriptRunner::Outcome::Completed) {

@@ -1,3 +1,4 @@
+#include "CapturingMessageSeam.h"
 #include "PresetFileDialogSeam.h"
 #include "execution/EngineSetup.h"
 #include "execution/SettingsStore.h"
@@ -5,7 +6,9 @@
 #include "shell/CommonDialog.h"
 #include "shell/FileDialogSeam.h"
 #include "shell/Form1.h"
+#include "shell/Form2.h"
 #include "shell/TrayIcon.h"
+#include "support/ManualClock.h"
 #include "support/TestHttpServer.h"
 
 #include <QAbstractButton>
@@ -20,6 +23,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
@@ -47,22 +51,13 @@ public:
     bool isVisible() const override { return visible; }
 };
 
-struct Message
-{
-    QString title;
-    QString text;
-};
-
 /// One start of the program: its own settings store on the shared settings file, its dialogs, its
 /// tray and its main window, whose message boxes are captured.
 struct Program
 {
     explicit Program(bool trayAvailable = true)
-        : dialogs(makeFileDialog()), tray(makeTray(trayAvailable)), form(settings, dialogs, *tray)
+        : dialogs(makeFileDialog()), tray(makeTray(trayAvailable)), form(settings, dialogs, *tray, messages)
     {
-        form.setMessageSink([this](const QString& title, const QString& text) {
-            messages.append({title, text});
-        });
     }
 
     template <typename T> T* control(const char* name) const
@@ -88,8 +83,8 @@ struct Program
     PresetFileDialogSeam* fileDialog = nullptr;
     CommonDialog dialogs;
     std::unique_ptr<FakeTrayIcon> tray;
+    CapturingMessageSeam messages;
     Form1 form;
-    QList<Message> messages;
 };
 
 constexpr int twips(int value)
@@ -128,15 +123,18 @@ private Q_SLOTS:
     void oneRunAtATime();
     void closingDuringARunEndsTheRun();
     void storedPageWaitLimitEndsAStalledWait();
-    void scheduleCallsTheGivenAction();
+    void startLoadsTheScheduleWindowAndScheduleShowsItModally();
+    void closingStopsTheScheduleTimers();
 
 private:
     QString writeScript(const QString& name, const QByteArray& text) const;
     static void writeState(const QString& key, const QString& value);
     static QString storedState(const QString& key);
+    Form2* addScheduleWindow(Program& program);
 
     TestHttpServer m_server;
     std::unique_ptr<QTemporaryDir> m_folder;
+    ManualClock m_clock;
 };
 
 void tst_Form1::initTestCase()
@@ -439,7 +437,7 @@ void tst_Form1::runScriptRunsTheChosenScript()
     QCOMPARE(m_server.countFor("GET", QStringLiteral("/form")), 1);
     auto* view = program.control<QWebEngineView>("WebBrowser1");
     QCOMPARE(view->url().toString(), url);
-    QVERIFY(program.messages.isEmpty());
+    QVERIFY(program.messages.shown.isEmpty());
     QVERIFY(program.control<QPushButton>("Command3")->isEnabled());
 
     // The status line: the loading state, and the address of a link under the pointer while there is one.
@@ -464,7 +462,7 @@ void tst_Form1::cancelledDialogStartsNoRun()
     QCOMPARE(running.count(), 0);
     // A run would have reset the error label first thing.
     QCOMPARE(program.label("Label11"), QStringLiteral("Error:"));
-    QVERIFY(program.messages.isEmpty());
+    QVERIFY(program.messages.shown.isEmpty());
 }
 
 void tst_Form1::runScriptTakesTheFirstChosenFile_data()
@@ -487,9 +485,10 @@ void tst_Form1::runScriptTakesTheFirstChosenFile()
 
     QTest::mouseClick(program.control<QPushButton>("Command3"), Qt::LeftButton);
 
-    QCOMPARE(program.messages.size(), 1);
-    QCOMPARE(program.messages.first().title, QString());
-    QCOMPARE(program.messages.first().text,
+    QCOMPARE(program.messages.shown.size(), 1);
+    QCOMPARE(program.messages.shown.first().owner.data(), static_cast<QWidget*>(&program.form));
+    QCOMPARE(program.messages.shown.first().title, QString());
+    QCOMPARE(program.messages.shown.first().text,
              QStringLiteral("Script file '%1' don't exists!").arg(paths.first()));
     QCOMPARE(program.label("Label11"), QStringLiteral("Error: 0"));
 }
@@ -503,10 +502,10 @@ void tst_Form1::oneRunAtATime()
     bool enabledDuringRun = true;
     ScriptRunner::Outcome secondRun = ScriptRunner::Outcome::Completed;
     // The message box of the first run is shown while that run is still in progress.
-    program.form.setMessageSink([&](const QString&, const QString&) {
+    program.messages.whileOpen = [&](const CapturingMessageSeam::Message&) {
         enabledDuringRun = runButton->isEnabled();
         secondRun = program.form.RunScript(missing, 0, 0).outcome;
-    });
+    };
 
     // As a schedule starts it, not through the button.
     program.form.RunScript(missing, 0, 0);
@@ -535,7 +534,7 @@ void tst_Form1::closingDuringARunEndsTheRun()
     QVERIFY(!program.form.runner().isRunning());
     QVERIFY(!program.form.isVisible());
     QCOMPARE(program.label("Label6"), QStringLiteral("Executed:"));
-    QVERIFY(program.messages.isEmpty());
+    QVERIFY(program.messages.shown.isEmpty());
 }
 
 void tst_Form1::storedPageWaitLimitEndsAStalledWait()
@@ -552,18 +551,65 @@ void tst_Form1::storedPageWaitLimitEndsAStalledWait()
     QCOMPARE(program.label("Label6"), QStringLiteral("Executed: 1 / 1"));
 }
 
-void tst_Form1::scheduleCallsTheGivenAction()
+Form2* tst_Form1::addScheduleWindow(Program& program)
 {
+    // As the program start wires it: owned by the main window, running scripts in its browser.
+    auto* schedule = new Form2(
+        program.settings, program.dialogs, program.messages, m_clock,
+        [&program](const QString& FileList, qint16 delit, qint32 datasets) {
+            return program.form.RunScript(FileList, delit, datasets);
+        },
+        &program.form);
+    program.form.setScheduleWindow(schedule);
+    return schedule;
+}
+
+void tst_Form1::startLoadsTheScheduleWindowAndScheduleShowsItModally()
+{
+    writeState(QStringLiteral("time"), QStringLiteral("1"));
     Program program;
+    Form2* schedule = addScheduleWindow(program);
+    auto* intervalTimer = schedule->findChild<QTimer*>(QStringLiteral("Timer"));
+    QVERIFY(intervalTimer && !intervalTimer->isActive());
+
     program.form.start();
-    auto* button = program.control<QPushButton>("Command13");
-    QTest::mouseClick(button, Qt::LeftButton); // no schedule window yet: nothing happens
 
-    int calls = 0;
-    program.form.setScheduleAction([&calls] { ++calls; });
-    QTest::mouseClick(button, Qt::LeftButton);
+    // Loaded, not shown: its switches are read and its timers run.
+    QVERIFY(schedule->isHidden());
+    QVERIFY(intervalTimer->isActive());
+    QVERIFY(!schedule->findChild<QTimer*>(QStringLiteral("hot"))->isActive());
 
-    QCOMPARE(calls, 1);
+    bool modalOverTheMainWindow = false;
+    QTimer::singleShot(0, schedule, [&] {
+        modalOverTheMainWindow =
+            schedule->isVisible() && QApplication::activeModalWidget() == schedule &&
+            (schedule->geometry().center() - program.form.geometry().center()).manhattanLength() <= 2;
+        QTest::mouseClick(schedule->findChild<QPushButton*>(QStringLiteral("Command5")), Qt::LeftButton);
+    });
+    QTest::mouseClick(program.control<QPushButton>("Command13"), Qt::LeftButton);
+
+    QVERIFY(modalOverTheMainWindow);
+    QVERIFY(schedule->isHidden());
+    QVERIFY(intervalTimer->isActive());
+}
+
+void tst_Form1::closingStopsTheScheduleTimers()
+{
+    writeState(QStringLiteral("time"), QStringLiteral("1"));
+    writeState(QStringLiteral("hot"), QStringLiteral("1"));
+    writeState(QStringLiteral("state"), QStringLiteral("1"));
+    Program program;
+    Form2* schedule = addScheduleWindow(program);
+    program.form.start();
+    const QList<QTimer*> timers{schedule->findChild<QTimer*>(QStringLiteral("Timer")),
+                                schedule->findChild<QTimer*>(QStringLiteral("hot"))};
+    QVERIFY(timers.at(0)->isActive() && timers.at(1)->isActive());
+
+    program.form.close();
+
+    QVERIFY(!timers.at(0)->isActive());
+    QVERIFY(!timers.at(1)->isActive());
+    QVERIFY(!program.tray->isVisible());
 }
 
 int main(int argc, char* argv[])
