@@ -1,5 +1,4 @@
-#include "CapturingMessageSeam.h"
-#include "PresetFileDialogSeam.h"
+#include "TestProgram.h"
 #include "execution/EngineSetup.h"
 #include "execution/SettingsStore.h"
 #include "execution/WebEngineBrowser.h"
@@ -8,7 +7,6 @@
 #include "shell/Form1.h"
 #include "shell/Form2.h"
 #include "shell/TrayIcon.h"
-#include "support/ManualClock.h"
 #include "support/TestHttpServer.h"
 
 #include <QAbstractButton>
@@ -31,61 +29,7 @@
 
 namespace {
 
-/// Stands in for a tray host, which no test machine has.
-class FakeTrayIcon : public TrayIcon
-{
-public:
-    bool available = true;
-    bool visible = false;
-    QIcon icon;
-    QString toolTip;
-
-    bool isAvailable() const override { return available; }
-    void setRecord(const QIcon& newIcon, const QString& newToolTip) override
-    {
-        icon = newIcon;
-        toolTip = newToolTip;
-    }
-    void show() override { visible = available; }
-    void hide() override { visible = false; }
-    bool isVisible() const override { return visible; }
-};
-
-/// One start of the program: its own settings store on the shared settings file, its dialogs, its
-/// tray and its main window, whose message boxes are captured.
-struct Program
-{
-    explicit Program(bool trayAvailable = true)
-        : dialogs(makeFileDialog()), tray(makeTray(trayAvailable)), form(settings, dialogs, *tray, messages)
-    {
-    }
-
-    template <typename T> T* control(const char* name) const
-    {
-        return form.findChild<T*>(QLatin1String(name));
-    }
-    QString label(const char* name) const { return control<QLabel>(name)->text(); }
-
-    std::unique_ptr<FileDialogSeam> makeFileDialog()
-    {
-        auto seam = std::make_unique<PresetFileDialogSeam>();
-        fileDialog = seam.get();
-        return seam;
-    }
-    static std::unique_ptr<FakeTrayIcon> makeTray(bool available)
-    {
-        auto tray = std::make_unique<FakeTrayIcon>();
-        tray->available = available;
-        return tray;
-    }
-
-    SettingsStore settings;
-    PresetFileDialogSeam* fileDialog = nullptr;
-    CommonDialog dialogs;
-    std::unique_ptr<FakeTrayIcon> tray;
-    CapturingMessageSeam messages;
-    Form1 form;
-};
+using Program = TestProgram;
 
 constexpr int twips(int value)
 {
@@ -130,11 +74,9 @@ private:
     QString writeScript(const QString& name, const QByteArray& text) const;
     static void writeState(const QString& key, const QString& value);
     static QString storedState(const QString& key);
-    Form2* addScheduleWindow(Program& program);
 
     TestHttpServer m_server;
     std::unique_ptr<QTemporaryDir> m_folder;
-    ManualClock m_clock;
 };
 
 void tst_Form1::initTestCase()
@@ -551,24 +493,11 @@ void tst_Form1::storedPageWaitLimitEndsAStalledWait()
     QCOMPARE(program.label("Label6"), QStringLiteral("Executed: 1 / 1"));
 }
 
-Form2* tst_Form1::addScheduleWindow(Program& program)
-{
-    // As the program start wires it: owned by the main window, running scripts in its browser.
-    auto* schedule = new Form2(
-        program.settings, program.dialogs, program.messages, m_clock,
-        [&program](const QString& FileList, qint16 delit, qint32 datasets) {
-            return program.form.RunScript(FileList, delit, datasets);
-        },
-        &program.form);
-    program.form.setScheduleWindow(schedule);
-    return schedule;
-}
-
 void tst_Form1::startLoadsTheScheduleWindowAndScheduleShowsItModally()
 {
     writeState(QStringLiteral("time"), QStringLiteral("1"));
     Program program;
-    Form2* schedule = addScheduleWindow(program);
+    Form2* schedule = &program.addScheduleWindow();
     auto* intervalTimer = schedule->findChild<QTimer*>(QStringLiteral("Timer"));
     QVERIFY(intervalTimer && !intervalTimer->isActive());
 
@@ -599,7 +528,7 @@ void tst_Form1::closingStopsTheScheduleTimers()
     writeState(QStringLiteral("hot"), QStringLiteral("1"));
     writeState(QStringLiteral("state"), QStringLiteral("1"));
     Program program;
-    Form2* schedule = addScheduleWindow(program);
+    Form2* schedule = &program.addScheduleWindow();
     program.form.start();
     const QList<QTimer*> timers{schedule->findChild<QTimer*>(QStringLiteral("Timer")),
                                 schedule->findChild<QTimer*>(QStringLiteral("hot"))};
