@@ -26,6 +26,14 @@ QFont windowFont()
     return fontOf(QStringLiteral("MS Sans Serif"), 8.25);
 }
 
+QPushButton* button(QWidget* parent, const QString& name, const QString& caption, const QRect& twips)
+{
+    auto* command = place(new QPushButton(caption, parent), name, twips);
+    // No button is pressed by the Enter key: in an input box it must not clear a list unasked.
+    command->setAutoDefault(false);
+    return command;
+}
+
 QGroupBox* frame(QWidget* parent, const QString& name, const QString& caption, const QRect& twips)
 {
     auto* box = place(new QGroupBox(caption, parent), name, twips);
@@ -57,6 +65,23 @@ QLabel* label(QWidget* parent, const QString& name, const QString& caption, cons
     return text;
 }
 
+int captionWidth(const QLabel* label)
+{
+    return label->fontMetrics().horizontalAdvance(label->text());
+}
+
+// The captions stay readable where the system puts a wider font in place of the one the window was
+// laid out with: a label whose caption runs under the control it names moves left, so that the caption
+// ends where that control begins, but not past `leftLimit`.
+void fitLeftOf(QLabel* label, const QWidget* named, int leftLimit)
+{
+    const int visible = named->x() - label->x();
+    if (captionWidth(label) <= visible)
+        return;
+    const int left = qMax(leftLimit, named->x() - captionWidth(label));
+    label->setGeometry(left, label->y(), label->x() + label->width() - left, label->height());
+}
+
 QTreeWidget* listView(QWidget* parent, const QString& name, const QStringList& columns,
                       const QList<int>& widthsInTwips, const QRect& twips)
 {
@@ -80,6 +105,8 @@ QTimer* timer(QObject* parent, const QString& name, int milliseconds)
     auto* ticker = new QTimer(parent);
     ticker->setObjectName(name);
     ticker->setInterval(milliseconds);
+    // To the millisecond: a coarse timer may fire 5% early or late, and the minutes are counted in ticks.
+    ticker->setTimerType(Qt::PreciseTimer);
     return ticker;
 }
 
@@ -89,8 +116,7 @@ void Form2::createControls()
 {
     createIntervalFrame();
     createHotFolderFrame();
-    Command5 = place(new QPushButton(QStringLiteral("OK"), this), QStringLiteral("Command5"),
-                     QRect(45, 7860, 1125, 315));
+    Command5 = button(this, QStringLiteral("Command5"), QStringLiteral("OK"), QRect(45, 7860, 1125, 315));
     // Created stopped; the load starts those whose switch is on.
     Timer = timer(this, QStringLiteral("Timer"), 60000);
     hot = timer(this, QStringLiteral("hot"), 10000);
@@ -115,10 +141,10 @@ void Form2::createIntervalFrame()
                      {QStringLiteral("Script Path"), QStringLiteral("Interval"), QStringLiteral("Day"),
                       QStringLiteral("Data records")},
                      {3300, 900, 600, 1300}, QRect(90, 390, 6585, 2985));
-    Command4 = place(new QPushButton(QStringLiteral("Clear"), Frame1), QStringLiteral("Command4"),
-                     QRect(4020, 3420, 1305, 315));
-    Command3 = place(new QPushButton(QStringLiteral("Add"), Frame1), QStringLiteral("Command3"),
-                     QRect(5370, 3420, 1305, 315));
+    Command4 =
+        button(Frame1, QStringLiteral("Command4"), QStringLiteral("Clear"), QRect(4020, 3420, 1305, 315));
+    Command3 =
+        button(Frame1, QStringLiteral("Command3"), QStringLiteral("Add"), QRect(5370, 3420, 1305, 315));
     Co = place(new QComboBox(Frame1), QStringLiteral("Co"), QRect(1650, 3810, 795, 315));
     Co->setEditable(false);
     Text3 = textBox(Frame1, QStringLiteral("Text3"), QStringLiteral("60"), QRect(3810, 3810, 825, 300));
@@ -128,9 +154,16 @@ void Form2::createIntervalFrame()
         box->setToolTip(IntervalToolTip);
     }
     Text2 = textBox(Frame1, QStringLiteral("Text2"), QString(), QRect(90, 4140, 6585, 330));
-    Command2 = place(new QPushButton(QStringLiteral("Open"), Frame1), QStringLiteral("Command2"),
-                     QRect(5550, 4500, 1125, 315));
+    Command2 =
+        button(Frame1, QStringLiteral("Command2"), QStringLiteral("Open"), QRect(5550, 4500, 1125, 315));
     giveControlsTheirFont(Frame1);
+
+    // "Script path:" names the box below it: it may grow to the right, up to "Day:".
+    Label2->resize(qBound(Label2->width(), captionWidth(Label2), Label3->x() - Label2->x()),
+                   Label2->height());
+    fitLeftOf(Label3, Co, Label2->x() + captionWidth(Label2));
+    fitLeftOf(Label4, Text3, Co->geometry().right() + 1);
+    fitLeftOf(Label5, Text4, Text3->geometry().right() + 1);
 }
 
 void Form2::createHotFolderFrame()
@@ -140,9 +173,9 @@ void Form2::createHotFolderFrame()
                    QRect(5685, 180, 1020, 255));
     List2 = listView(Frame2, QStringLiteral("List2"), {QStringLiteral("HotFolder Path")}, {6300},
                      QRect(75, 450, 6585, 2040));
-    Command1 = place(new QPushButton(QStringLiteral("Clear"), Frame2), QStringLiteral("Command1"),
-                     QRect(4005, 2535, 1305, 315));
-    Command6 = place(new QPushButton(QStringLiteral("Add"), Frame2), QStringLiteral("Command6"),
-                     QRect(5355, 2535, 1305, 315));
+    Command1 =
+        button(Frame2, QStringLiteral("Command1"), QStringLiteral("Clear"), QRect(4005, 2535, 1305, 315));
+    Command6 =
+        button(Frame2, QStringLiteral("Command6"), QStringLiteral("Add"), QRect(5355, 2535, 1305, 315));
     giveControlsTheirFont(Frame2);
 }

@@ -243,8 +243,25 @@ void tst_Form2::controlsArePlacedAsLaidOut()
     Started program;
     auto* control = program.schedule->findChild<QWidget*>(name);
     QVERIFY(control);
-    QCOMPARE(control->geometry(), Twips::toPixels(placeInTwips.x(), placeInTwips.y(), placeInTwips.width(),
-                                                  placeInTwips.height()));
+    const QRect laidOut =
+        Twips::toPixels(placeInTwips.x(), placeInTwips.y(), placeInTwips.width(), placeInTwips.height());
+    auto* label = qobject_cast<QLabel*>(control);
+    if (label && control->geometry() != laidOut) {
+        // Moved or widened where a substitute font makes the caption wider: on its line, whole, and not
+        // under the control it names (the one that begins inside its laid-out box).
+        const int caption = label->fontMetrics().horizontalAdvance(label->text());
+        QCOMPARE(control->y(), laidOut.y());
+        QCOMPARE(control->height(), laidOut.height());
+        QVERIFY(control->width() >= caption);
+        for (const QWidget* other :
+             control->parentWidget()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (other != control && other->x() > laidOut.x() && other->x() < laidOut.right() &&
+                other->geometry().intersects(laidOut))
+                QVERIFY2(control->x() + caption <= other->x(), qPrintable(other->objectName()));
+        }
+    } else {
+        QCOMPARE(control->geometry(), laidOut);
+    }
     QCOMPARE(control->font().family(), family);
     QCOMPARE(control->font().pointSizeF(), 8.25);
     QCOMPARE(control->font().bold(), bold);
@@ -492,6 +509,12 @@ void tst_Form2::okKeepsTheContents()
                         QStringLiteral("3"));
     program.schedule->show();
     QVERIFY(program.schedule->isVisible());
+    // The Enter key in an input box presses no button (such as "Clear").
+    for (const char* box : {"Text2", "Text3", "Text4"}) {
+        program.in<QLineEdit>(box)->setFocus();
+        QTest::keyClick(program.in<QLineEdit>(box), Qt::Key_Return);
+    }
+    QCOMPARE(program.list("List1")->topLevelItemCount(), 1);
 
     program.click("Command5");
     QVERIFY(program.schedule->isHidden());
