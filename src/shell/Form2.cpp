@@ -35,17 +35,6 @@ void setRunning(QTimer* timer, bool on)
         timer->stop();
 }
 
-int slotOf(const QTreeWidgetItem* row)
-{
-    return row->data(0, Qt::UserRole).toInt();
-}
-
-QTreeWidgetItem* selectedRow(QTreeWidget* list)
-{
-    const QList<QTreeWidgetItem*> selected = list->selectedItems();
-    return selected.isEmpty() ? nullptr : selected.first();
-}
-
 } // namespace
 
 Form2::Form2(SettingsStore& settings, CommonDialog& dialogs, MessageSeam& messages, const Clock& clock,
@@ -133,12 +122,8 @@ bool Form2::eventFilter(QObject* watched, QEvent* event)
 {
     // The Delete key, whatever modifiers are held, removes the selected row.
     if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
-        if (watched == List1) {
-            deleteSelectedSchedule();
-            return true;
-        }
-        if (watched == List2) {
-            deleteSelectedHotFolder();
+        if (watched == List1 || watched == List2) {
+            deleteSelectedRow(static_cast<QTreeWidget*>(watched));
             return true;
         }
     }
@@ -202,23 +187,21 @@ void Form2::clearHotFolders()
     m_watcher->clear();
 }
 
-void Form2::deleteSelectedSchedule()
+void Form2::deleteSelectedRow(QTreeWidget* list)
 {
-    QTreeWidgetItem* row = selectedRow(List1);
-    if (!row)
+    const QList<QTreeWidgetItem*> selected = list->selectedItems();
+    if (selected.isEmpty())
         return;
-    m_store.removeSchedule(slotOf(row));
-    m_scheduler->remove(slotOf(row));
-    delete row;
-}
-
-void Form2::deleteSelectedHotFolder()
-{
-    QTreeWidgetItem* row = selectedRow(List2);
-    if (!row)
-        return;
-    m_store.removeHotFolder(slotOf(row));
-    m_watcher->remove(slotOf(row));
+    QTreeWidgetItem* row = selected.first();
+    // By the slot the row carries, however the list has changed since it was loaded.
+    const int slot = row->data(0, Qt::UserRole).toInt();
+    if (list == List1) {
+        m_store.removeSchedule(slot);
+        m_scheduler->remove(slot);
+    } else {
+        m_store.removeHotFolder(slot);
+        m_watcher->remove(slot);
+    }
     delete row;
 }
 

@@ -60,8 +60,8 @@ private:
     void clearSchedules();
     void addHotFolder();
     void clearHotFolders();
-    void deleteSelectedSchedule();
-    void deleteSelectedHotFolder();
+    /// The Delete key in `List1` or `List2`.
+    void deleteSelectedRow(QTreeWidget* list);
     void appendScheduleRow(const ScheduleEntry& entry);
     void appendHotFolderRow(const HotFolderEntry& folder);
 

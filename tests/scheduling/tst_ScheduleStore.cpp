@@ -3,6 +3,7 @@
 
 #include "execution/SettingsStore.h"
 #include "scheduling/ScheduleStore.h"
+#include "support/SettingsFile.h"
 
 #include <QSettings>
 #include <QTemporaryDir>
@@ -58,9 +59,6 @@ private Q_SLOTS:
     void handEditedStoreLoads();
 
 private:
-    static QString raw(const QString& key);
-    static void writeRaw(const QString& key, const QString& value);
-
     std::unique_ptr<QTemporaryDir> m_folder;
 };
 
@@ -74,20 +72,6 @@ void tst_ScheduleStore::init()
 void tst_ScheduleStore::cleanup()
 {
     m_folder.reset();
-}
-
-QString tst_ScheduleStore::raw(const QString& key)
-{
-    QSettings file(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Quillan"),
-                   QStringLiteral("Quillan"));
-    return file.value(key, QStringLiteral("<missing>")).toString();
-}
-
-void tst_ScheduleStore::writeRaw(const QString& key, const QString& value)
-{
-    QSettings file(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Quillan"),
-                   QStringLiteral("Quillan"));
-    file.setValue(key, value);
 }
 
 void tst_ScheduleStore::emptyStoreAndTheFirstEntries()
@@ -104,13 +88,13 @@ void tst_ScheduleStore::emptyStoreAndTheFirstEntries()
              1);
     QCOMPARE(store.addHotFolder(QStringLiteral("/drop")), 1);
 
-    QCOMPARE(raw(QStringLiteral("list/1a")), QStringLiteral("/jobs/a.qls"));
-    QCOMPARE(raw(QStringLiteral("list/1b")), QStringLiteral("15"));
-    QCOMPARE(raw(QStringLiteral("list/1c")), QStringLiteral("Tu"));
-    QCOMPARE(raw(QStringLiteral("list/1d")), QStringLiteral("3"));
-    QCOMPARE(raw(QStringLiteral("list/anzahl")), QStringLiteral("1"));
-    QCOMPARE(raw(QStringLiteral("hotlist/1a")), QStringLiteral("/drop"));
-    QCOMPARE(raw(QStringLiteral("hotlist/anzahl")), QStringLiteral("1"));
+    QCOMPARE(SettingsFile::read(QStringLiteral("list/1a")), QStringLiteral("/jobs/a.qls"));
+    QCOMPARE(SettingsFile::read(QStringLiteral("list/1b")), QStringLiteral("15"));
+    QCOMPARE(SettingsFile::read(QStringLiteral("list/1c")), QStringLiteral("Tu"));
+    QCOMPARE(SettingsFile::read(QStringLiteral("list/1d")), QStringLiteral("3"));
+    QCOMPARE(SettingsFile::read(QStringLiteral("list/anzahl")), QStringLiteral("1"));
+    QCOMPARE(SettingsFile::read(QStringLiteral("hotlist/1a")), QStringLiteral("/drop"));
+    QCOMPARE(SettingsFile::read(QStringLiteral("hotlist/anzahl")), QStringLiteral("1"));
 
     // A fresh store on the same file: what the next program start sees.
     SettingsStore nextStart;
@@ -130,9 +114,9 @@ void tst_ScheduleStore::removalLeavesEmptyKeysAndNeverRenumbers()
 
     store.removeSchedule(2);
 
-    QCOMPARE(raw(QStringLiteral("list/anzahl")), QStringLiteral("3"));
+    QCOMPARE(SettingsFile::read(QStringLiteral("list/anzahl")), QStringLiteral("3"));
     for (const char* key : {"list/2a", "list/2b", "list/2c", "list/2d"})
-        QCOMPARE(raw(QLatin1String(key)), QString());
+        QCOMPARE(SettingsFile::read(QLatin1String(key)), QString());
     QCOMPARE(slotsOf(store.loadSchedules()), (QList<int>{1, 3}));
     QCOMPARE(store.loadSchedules().at(1).scriptPath, QStringLiteral("/three.qls"));
     QCOMPARE(store.addSchedule(schedule(QStringLiteral("/four.qls"))), 4);
@@ -148,8 +132,8 @@ void tst_ScheduleStore::removedHotFolderKeepsItsSlot()
 
     store.removeHotFolder(1);
 
-    QCOMPARE(raw(QStringLiteral("hotlist/1a")), QString());
-    QCOMPARE(raw(QStringLiteral("hotlist/anzahl")), QStringLiteral("2"));
+    QCOMPARE(SettingsFile::read(QStringLiteral("hotlist/1a")), QString());
+    QCOMPARE(SettingsFile::read(QStringLiteral("hotlist/anzahl")), QStringLiteral("2"));
     QCOMPARE(store.loadHotFolders(), (QList<HotFolderEntry>{{2, QStringLiteral("/b")}}));
     QCOMPARE(store.addHotFolder(QStringLiteral("/c")), 3);
 }
@@ -171,7 +155,7 @@ void tst_ScheduleStore::clearingDeletesTheSectionAndStartsAtOne()
 
     QVERIFY(settings.keys(QStringLiteral("list")).isEmpty());
     QVERIFY(settings.keys(QStringLiteral("hotlist")).isEmpty());
-    QCOMPARE(raw(QStringLiteral("save/time")), QStringLiteral("1"));
+    QCOMPARE(SettingsFile::read(QStringLiteral("save/time")), QStringLiteral("1"));
     QVERIFY(store.loadSchedules().isEmpty());
     QCOMPARE(store.addSchedule(schedule(QStringLiteral("/again.qls"))), 1);
     QCOMPARE(store.addHotFolder(QStringLiteral("/again")), 1);
@@ -179,12 +163,12 @@ void tst_ScheduleStore::clearingDeletesTheSectionAndStartsAtOne()
 
 void tst_ScheduleStore::slotWithEmptyScriptPathIsNoEntry()
 {
-    writeRaw(QStringLiteral("list/anzahl"), QStringLiteral("2"));
-    writeRaw(QStringLiteral("list/1a"), QString());
-    writeRaw(QStringLiteral("list/1b"), QStringLiteral("60"));
-    writeRaw(QStringLiteral("list/1c"), QStringLiteral("Mo"));
-    writeRaw(QStringLiteral("list/1d"), QStringLiteral("1"));
-    writeRaw(QStringLiteral("list/2a"), QStringLiteral("/two.qls")); // its other keys are missing
+    SettingsFile::write(QStringLiteral("list/anzahl"), QStringLiteral("2"));
+    SettingsFile::write(QStringLiteral("list/1a"), QString());
+    SettingsFile::write(QStringLiteral("list/1b"), QStringLiteral("60"));
+    SettingsFile::write(QStringLiteral("list/1c"), QStringLiteral("Mo"));
+    SettingsFile::write(QStringLiteral("list/1d"), QStringLiteral("1"));
+    SettingsFile::write(QStringLiteral("list/2a"), QStringLiteral("/two.qls")); // its other keys are missing
 
     SettingsStore settings;
     QCOMPARE(ScheduleStore(settings).loadSchedules(),
@@ -202,7 +186,7 @@ void tst_ScheduleStore::textsStayAsTyped()
     QCOMPARE(loaded.scriptPath, QStringLiteral("C:\\Jobs\\a.QLS"));
     QCOMPARE(loaded.interval, QStringLiteral("1.5"));
     QCOMPARE(loaded.dataRecords, QStringLiteral("10"));
-    QCOMPARE(raw(QStringLiteral("list/1b")), QStringLiteral("1.5"));
+    QCOMPARE(SettingsFile::read(QStringLiteral("list/1b")), QStringLiteral("1.5"));
 }
 
 void tst_ScheduleStore::switches_data()
@@ -224,8 +208,8 @@ void tst_ScheduleStore::switches()
 {
     QFETCH(QString, value);
     QFETCH(bool, on);
-    writeRaw(QStringLiteral("save/time"), value);
-    writeRaw(QStringLiteral("save/hot"), value);
+    SettingsFile::write(QStringLiteral("save/time"), value);
+    SettingsFile::write(QStringLiteral("save/hot"), value);
 
     SettingsStore settings;
     const ScheduleStore::Switches switches = ScheduleStore(settings).loadSwitches();
@@ -239,13 +223,13 @@ void tst_ScheduleStore::switchesAreWrittenAsOneAndZero()
     ScheduleStore store(settings);
     store.setIntervalSwitch(true);
     store.setHotFolderSwitch(false);
-    QCOMPARE(raw(QStringLiteral("save/time")), QStringLiteral("1"));
-    QCOMPARE(raw(QStringLiteral("save/hot")), QStringLiteral("0"));
+    QCOMPARE(SettingsFile::read(QStringLiteral("save/time")), QStringLiteral("1"));
+    QCOMPARE(SettingsFile::read(QStringLiteral("save/hot")), QStringLiteral("0"));
 
     store.setIntervalSwitch(false);
     store.setHotFolderSwitch(true);
-    QCOMPARE(raw(QStringLiteral("save/time")), QStringLiteral("0"));
-    QCOMPARE(raw(QStringLiteral("save/hot")), QStringLiteral("1"));
+    QCOMPARE(SettingsFile::read(QStringLiteral("save/time")), QStringLiteral("0"));
+    QCOMPARE(SettingsFile::read(QStringLiteral("save/hot")), QStringLiteral("1"));
 }
 
 void tst_ScheduleStore::handEditedStoreLoads_data()
@@ -268,12 +252,12 @@ void tst_ScheduleStore::handEditedStoreLoads()
     QFETCH(QString, anzahl);
     QFETCH(QList<int>, loaded);
     QFETCH(int, nextSlot);
-    writeRaw(QStringLiteral("list/anzahl"), anzahl);
+    SettingsFile::write(QStringLiteral("list/anzahl"), anzahl);
     for (const char* key : {"list/1a", "list/3a", "list/7a", "list/05a"})
-        writeRaw(QLatin1String(key), QStringLiteral("/job.qls"));
+        SettingsFile::write(QLatin1String(key), QStringLiteral("/job.qls"));
     // Entries that no tick can use still load: the scheduler passes them over.
-    writeRaw(QStringLiteral("list/3b"), QStringLiteral("often"));
-    writeRaw(QStringLiteral("list/3c"), QStringLiteral("Someday"));
+    SettingsFile::write(QStringLiteral("list/3b"), QStringLiteral("often"));
+    SettingsFile::write(QStringLiteral("list/3c"), QStringLiteral("Someday"));
 
     SettingsStore settings;
     ScheduleStore store(settings);

@@ -1,3 +1,4 @@
+#include "ControlCaption.h"
 #include "TestProgram.h"
 #include "execution/EngineSetup.h"
 #include "execution/SettingsStore.h"
@@ -211,16 +212,7 @@ void tst_Form1::controlsArePlacedAsLaidOut()
     QCOMPARE(widget->font().family(), family);
     QCOMPARE(widget->font().pointSizeF(), points);
     QCOMPARE(widget->font().bold(), bold);
-    QString text;
-    if (auto* button = qobject_cast<QAbstractButton*>(widget))
-        text = button->text();
-    else if (auto* label = qobject_cast<QLabel*>(widget))
-        text = label->text();
-    else if (auto* edit = qobject_cast<QLineEdit*>(widget))
-        text = edit->text();
-    else if (auto* frame = qobject_cast<QGroupBox*>(widget))
-        text = frame->title();
-    QCOMPARE(text, caption);
+    QCOMPARE(captionOf(widget), caption);
 }
 
 void tst_Form1::minimizeAtStartupIsHonouredAtTheNextStart_data()

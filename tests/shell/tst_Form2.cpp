@@ -1,11 +1,13 @@
 // The schedule window against a real settings file, wired to the main window as the program start
 // wires it; the file and folder dialogs, the message boxes and the clock are stood in for.
 
+#include "ControlCaption.h"
 #include "TestProgram.h"
 #include "execution/EngineSetup.h"
 #include "scheduling/HotFolderWatcher.h"
 #include "scheduling/IntervalScheduler.h"
 #include "shell/Twips.h"
+#include "support/SettingsFile.h"
 #include "support/TestHttpServer.h"
 
 #include <QApplication>
@@ -107,8 +109,6 @@ private Q_SLOTS:
     void runDueDuringAnotherRunStartsAfterItOnce();
 
 private:
-    static QString raw(const QString& key);
-
     TestHttpServer m_server;
     std::unique_ptr<QTemporaryDir> m_folder;
 };
@@ -132,13 +132,6 @@ void tst_Form2::init()
 void tst_Form2::cleanup()
 {
     m_folder.reset();
-}
-
-QString tst_Form2::raw(const QString& key)
-{
-    QSettings file(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Quillan"),
-                   QStringLiteral("Quillan"));
-    return file.value(key, QStringLiteral("<missing>")).toString();
 }
 
 void tst_Form2::firstStartWithEmptyStore()
@@ -177,7 +170,7 @@ void tst_Form2::firstStartWithEmptyStore()
     QCOMPARE(intervalTimer->interval(), 60000);
     QCOMPARE(hotTimer->interval(), 10000);
     // Nothing is written by merely starting.
-    QCOMPARE(raw(QStringLiteral("save/time")), QStringLiteral("<missing>"));
+    QCOMPARE(SettingsFile::read(QStringLiteral("save/time")), QStringLiteral("<missing>"));
 }
 
 void tst_Form2::controlsArePlacedAsLaidOut_data()
@@ -265,18 +258,7 @@ void tst_Form2::controlsArePlacedAsLaidOut()
     QCOMPARE(control->font().family(), family);
     QCOMPARE(control->font().pointSizeF(), 8.25);
     QCOMPARE(control->font().bold(), bold);
-    QString text;
-    if (auto* button = qobject_cast<QAbstractButton*>(control))
-        text = button->text();
-    else if (auto* label = qobject_cast<QLabel*>(control))
-        text = label->text();
-    else if (auto* edit = qobject_cast<QLineEdit*>(control))
-        text = edit->text();
-    else if (auto* frame = qobject_cast<QGroupBox*>(control))
-        text = frame->title();
-    else if (auto* combo = qobject_cast<QComboBox*>(control))
-        text = combo->currentText();
-    QCOMPARE(text, caption);
+    QCOMPARE(captionOf(control), caption);
 }
 
 void tst_Form2::addAcceptsOrRefuses_data()
@@ -327,18 +309,18 @@ void tst_Form2::addAcceptsOrRefuses()
         const QString row = QStringList{path, interval, QStringLiteral("Th"), records}.join(QLatin1Char('|'));
         QCOMPARE(rowTexts(program.list("List1")), QStringList{row});
         QCOMPARE(program.list("List1")->topLevelItem(0)->data(0, Qt::UserRole).toInt(), 1);
-        QCOMPARE(raw(QStringLiteral("list/1a")), path);
-        QCOMPARE(raw(QStringLiteral("list/1b")), interval);
-        QCOMPARE(raw(QStringLiteral("list/1c")), QStringLiteral("Th"));
-        QCOMPARE(raw(QStringLiteral("list/1d")), records);
-        QCOMPARE(raw(QStringLiteral("list/anzahl")), QStringLiteral("1"));
+        QCOMPARE(SettingsFile::read(QStringLiteral("list/1a")), path);
+        QCOMPARE(SettingsFile::read(QStringLiteral("list/1b")), interval);
+        QCOMPARE(SettingsFile::read(QStringLiteral("list/1c")), QStringLiteral("Th"));
+        QCOMPARE(SettingsFile::read(QStringLiteral("list/1d")), records);
+        QCOMPARE(SettingsFile::read(QStringLiteral("list/anzahl")), QStringLiteral("1"));
         QCOMPARE(program.schedule->intervalScheduler().entries().size(), 1);
     } else {
         QCOMPARE(program.messages.texts(), QStringList{Refusal});
         QCOMPARE(program.messages.shown.first().title, QString());
         QCOMPARE(program.messages.shown.first().owner.data(), static_cast<QWidget*>(program.schedule));
         QCOMPARE(program.list("List1")->topLevelItemCount(), 0);
-        QCOMPARE(raw(QStringLiteral("list/anzahl")), QStringLiteral("<missing>"));
+        QCOMPARE(SettingsFile::read(QStringLiteral("list/anzahl")), QStringLiteral("<missing>"));
         QVERIFY(program.schedule->intervalScheduler().entries().isEmpty());
     }
     // The input boxes keep what was typed either way.
@@ -385,9 +367,9 @@ void tst_Form2::deleteBySlotAndRestart()
         pressDelete(list, 0, Qt::ShiftModifier | Qt::ControlModifier);
 
         QCOMPARE(rowTexts(list), QStringList{"/second.qls|5|We|1"});
-        QCOMPARE(raw(QStringLiteral("list/1a")), QString());
-        QCOMPARE(raw(QStringLiteral("list/1d")), QString());
-        QCOMPARE(raw(QStringLiteral("list/2a")), QStringLiteral("/second.qls"));
+        QCOMPARE(SettingsFile::read(QStringLiteral("list/1a")), QString());
+        QCOMPARE(SettingsFile::read(QStringLiteral("list/1d")), QString());
+        QCOMPARE(SettingsFile::read(QStringLiteral("list/2a")), QStringLiteral("/second.qls"));
         QCOMPARE(program.schedule->intervalScheduler().entries().size(), 1);
     }
 
@@ -397,10 +379,10 @@ void tst_Form2::deleteBySlotAndRestart()
     QCOMPARE(list->topLevelItem(0)->data(0, Qt::UserRole).toInt(), 2);
     // The row carries its own slot: deleting it after another was added still hits the right keys.
     restarted.addSchedule(QStringLiteral("/third.qls"));
-    QCOMPARE(raw(QStringLiteral("list/3a")), QStringLiteral("/third.qls"));
+    QCOMPARE(SettingsFile::read(QStringLiteral("list/3a")), QStringLiteral("/third.qls"));
     pressDelete(list, 0);
-    QCOMPARE(raw(QStringLiteral("list/2a")), QString());
-    QCOMPARE(raw(QStringLiteral("list/3a")), QStringLiteral("/third.qls"));
+    QCOMPARE(SettingsFile::read(QStringLiteral("list/2a")), QString());
+    QCOMPARE(SettingsFile::read(QStringLiteral("list/3a")), QStringLiteral("/third.qls"));
     QCOMPARE(rowTexts(list), QStringList{"/third.qls|60|Su|1"});
 }
 
@@ -418,7 +400,7 @@ void tst_Form2::clearEmptiesListAndSection()
     QVERIFY(program.settings.keys(QStringLiteral("list")).isEmpty());
     QVERIFY(program.schedule->intervalScheduler().entries().isEmpty());
     program.addSchedule(QStringLiteral("/again.qls"));
-    QCOMPARE(raw(QStringLiteral("list/1a")), QStringLiteral("/again.qls"));
+    QCOMPARE(SettingsFile::read(QStringLiteral("list/1a")), QStringLiteral("/again.qls"));
 }
 
 void tst_Form2::hotFolders()
@@ -439,12 +421,12 @@ void tst_Form2::hotFolders()
     program.click("Command6");
 
     QCOMPARE(rowTexts(program.list("List2")), (QStringList{first, second}));
-    QCOMPARE(raw(QStringLiteral("hotlist/2a")), second);
-    QCOMPARE(raw(QStringLiteral("hotlist/anzahl")), QStringLiteral("2"));
+    QCOMPARE(SettingsFile::read(QStringLiteral("hotlist/2a")), second);
+    QCOMPARE(SettingsFile::read(QStringLiteral("hotlist/anzahl")), QStringLiteral("2"));
 
     pressDelete(program.list("List2"), 0);
     QCOMPARE(rowTexts(program.list("List2")), QStringList{second});
-    QCOMPARE(raw(QStringLiteral("hotlist/1a")), QString());
+    QCOMPARE(SettingsFile::read(QStringLiteral("hotlist/1a")), QString());
     QCOMPARE(program.schedule->hotFolderWatcher().folders(), (QList<HotFolderEntry>{{2, second}}));
 
     program.click("Command1");
@@ -482,17 +464,17 @@ void tst_Form2::activateIsStoredAtOnce()
         program.schedule->intervalScheduler().tick();
 
         check->click();
-        QCOMPARE(raw(key), QStringLiteral("1"));
+        QCOMPARE(SettingsFile::read(key), QStringLiteral("1"));
         QVERIFY(ticker->isActive());
         // The first tick comes one full period after the box was ticked.
         QVERIFY(ticker->remainingTime() > period - 1000);
         QVERIFY(ticker->remainingTime() <= period);
 
         check->click();
-        QCOMPARE(raw(key), QStringLiteral("0"));
+        QCOMPARE(SettingsFile::read(key), QStringLiteral("0"));
         QVERIFY(!ticker->isActive());
         check->click();
-        QCOMPARE(raw(key), QStringLiteral("1"));
+        QCOMPARE(SettingsFile::read(key), QStringLiteral("1"));
         // Switching off and on again does not start the count of minutes anew.
         QCOMPARE(program.schedule->intervalScheduler().minuteCount(), 2);
     }
