@@ -18,6 +18,7 @@
 #include "shell/CommonDialog.h"
 #include "shell/FileDialogSeam.h"
 #include "shell/Form1.h"
+#include "shell/QtMessageSeam.h"
 #include "shell/TrayIcon.h"
 #include "support/TestHttpServer.h"
 
@@ -131,12 +132,13 @@ bool measureWindow(const QUrl& address, int loads, Figures& figures)
     SettingsStore settings;
     CommonDialog dialogs;
     NoTray tray;
+    QtMessageSeam messages;
     BrowserSession session(std::make_unique<QWebEnginePage>(), RunEnvironment{folder.path(), folder.path()});
     RefreshClock timing;
     timing.clock.start();
     QObject::connect(&session.waiter(), &PageWaiter::documentCompleted, &session,
                      [&timing] { timing.started = timing.clock.nsecsElapsed() / 1e6; });
-    Form1 form(settings, dialogs, tray, session);
+    Form1 form(settings, dialogs, tray, messages, session);
     QObject::connect(&session.waiter(), &PageWaiter::documentCompleted, &session,
                      [&timing] { timing.ended = timing.clock.nsecsElapsed() / 1e6; });
     form.start();

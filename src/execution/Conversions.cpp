@@ -16,7 +16,7 @@ QString withoutBlanksAround(const QString& text)
     return text.mid(first, last - first);
 }
 
-std::optional<int> toWholeNumber(const QString& text)
+std::optional<double> toNumber(const QString& text)
 {
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty())
@@ -27,7 +27,15 @@ std::optional<int> toWholeNumber(const QString& text)
     const double number = QLocale::c().toDouble(trimmed, &ok);
     if (!ok || !std::isfinite(number))
         return std::nullopt;
-    const double rounded = std::nearbyint(number); // the default rounding mode sends halves to even
+    return number;
+}
+
+std::optional<int> toWholeNumber(const QString& text)
+{
+    const std::optional<double> number = toNumber(text);
+    if (!number)
+        return std::nullopt;
+    const double rounded = std::nearbyint(*number); // the default rounding mode sends halves to even
     if (rounded < std::numeric_limits<int>::min() || rounded > std::numeric_limits<int>::max())
         return std::nullopt;
     return static_cast<int>(rounded);

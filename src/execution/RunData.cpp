@@ -2,6 +2,7 @@
 
 #include "execution/Conversions.h"
 #include "execution/DataFile.h"
+#include "execution/DataFileLocation.h"
 #include "execution/ErrorLog.h"
 #include "execution/Replacements.h"
 #include "execution/ScriptLine.h"
@@ -9,7 +10,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 
 #include <chrono>
 #include <cmath>
@@ -24,20 +24,6 @@ QRandomGenerator seededFromClock()
                        quint64(std::chrono::steady_clock::now().time_since_epoch().count());
     const quint32 seed[2] = {quint32(ticks), quint32(ticks >> 32)};
     return QRandomGenerator(seed, seed + 2);
-}
-
-// The data file as the data-file line names it: as given when that names a file (relative to the
-// current folder), else beside the script; empty when neither holds it.
-QString findDataFile(const QString& path, const QString& scriptPath)
-{
-    if (TextFile::fileExists(path))
-        return QFileInfo(path).absoluteFilePath();
-    if (QDir::isAbsolutePath(path))
-        return {};
-    const QString besideScript = QDir(QFileInfo(scriptPath).path()).filePath(path);
-    if (TextFile::fileExists(besideScript))
-        return QFileInfo(besideScript).absoluteFilePath();
-    return {};
 }
 
 } // namespace
@@ -68,7 +54,7 @@ std::optional<RunData::Passes> RunData::PrepareData(const QStringList& scriptLin
     m_usesData = true;
     const ScriptLine::DataFileLine line = ScriptLine::parseDataFileLine(scriptLines.at(1));
     m_separator = line.separator;
-    m_dataPath = findDataFile(line.path, m_scriptPath);
+    m_dataPath = DataFileLocation::find(line.path, m_scriptPath);
     if (m_dataPath.isEmpty())
         return std::nullopt;
 

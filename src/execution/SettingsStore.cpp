@@ -37,6 +37,15 @@ void SettingsStore::removeSection(const QString& section)
     m_settings->sync();
 }
 
+QStringList SettingsStore::keys(const QString& section) const
+{
+    m_settings->sync();
+    m_settings->beginGroup(section);
+    const QStringList keys = m_settings->childKeys();
+    m_settings->endGroup();
+    return keys;
+}
+
 QString SettingsStore::fileName() const
 {
     return m_settings->fileName();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -20,6 +21,8 @@ public:
     QString value(const QString& section, const QString& key) const;
     void setValue(const QString& section, const QString& key, const QString& value);
     void removeSection(const QString& section);
+    /// The keys that the section holds, in no particular order.
+    QStringList keys(const QString& section) const;
     /// Path of the file behind the store.
     QString fileName() const;
 

@@ -2,15 +2,15 @@
 
 #include "authoring/ScriptEditor.h"
 #include "authoring/ScriptFiles.h"
-#include "shell/ControlLayout.h"
 #include "shell/FileRequestPresets.h"
 #include "shell/SelectAllOnFocus.h"
+#include "shell/WindowLayout.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
-using namespace ControlLayout;
+using namespace WindowLayout;
 
 DataFileFrame::DataFileFrame(ScriptEditor& editor, CommonDialog& dialogs, QWidget* parent)
     : QGroupBox(QStringLiteral("Load data file"), parent)

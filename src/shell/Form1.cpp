@@ -4,12 +4,14 @@
 #include "execution/Conversions.h"
 #include "execution/PageWaiter.h"
 #include "execution/SettingsStore.h"
-#include "shell/ControlLayout.h"
 #include "shell/FileRequestPresets.h"
+#include "shell/Form2.h"
+#include "shell/MessageSeam.h"
 #include "shell/ProgramIcon.h"
 #include "shell/ScriptCreationFrame.h"
 #include "shell/SelectAllOnFocus.h"
 #include "shell/TrayIcon.h"
+#include "shell/WindowLayout.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -18,7 +20,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 #include <QUrl>
@@ -26,7 +27,7 @@
 #include <QWebEngineView>
 #include <QWindowStateChangeEvent>
 
-using namespace ControlLayout;
+using namespace WindowLayout;
 
 namespace {
 
@@ -44,11 +45,10 @@ constexpr int CollapsedHeight = 7785;
 
 } // namespace
 
-Form1::Form1(SettingsStore& settings, CommonDialog& dialogs, TrayIcon& tray, BrowserSession& session,
-             QWidget* parent)
-    : QWidget(parent), m_settings(settings), m_dialogs(dialogs), m_tray(tray), m_session(session),
-      m_authoring(std::make_unique<ScriptAuthoring>(session)),
-      m_messageSink([this](const QString& title, const QString& text) { showErrorBox(title, text); })
+Form1::Form1(SettingsStore& settings, CommonDialog& dialogs, TrayIcon& tray, MessageSeam& messages,
+             BrowserSession& session, QWidget* parent)
+    : QWidget(parent), m_settings(settings), m_dialogs(dialogs), m_tray(tray), m_messages(messages),
+      m_session(session), m_authoring(std::make_unique<ScriptAuthoring>(session))
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Quillan - v1.5 - Corvantis"));
@@ -81,8 +81,8 @@ Form1::Form1(SettingsStore& settings, CommonDialog& dialogs, TrayIcon& tray, Bro
     });
     connect(Command3, &QPushButton::clicked, this, &Form1::runChosenScript);
     connect(Command13, &QPushButton::clicked, this, [this] {
-        if (m_scheduleAction)
-            m_scheduleAction();
+        if (m_scheduleWindow)
+            m_scheduleWindow->exec();
     });
     connect(Command14, &QPushButton::clicked, this, &Form1::toggleScriptCreation);
     connect(Command15, &QPushButton::clicked, this, &Form1::openProgramFolder);
@@ -143,7 +143,9 @@ void Form1::createControls()
 
 void Form1::start()
 {
-    // The schedule window and the flat look join this order as they come.
+    if (m_scheduleWindow)
+        m_scheduleWindow->load();
+    // The flat look joins this order when it comes.
     Frame1->addValuePresets();
     m_tray.setRecord(windowIcon(), QStringLiteral("Quillmate"));
     const QString state = m_settings.value(SaveSection, StateKey);
@@ -177,14 +179,9 @@ void Form1::MoveListboxItem(ListBox& ctrl, int FromIndex, int ToIndex)
     ScriptEditor::MoveListboxItem(ctrl, FromIndex, ToIndex);
 }
 
-void Form1::setMessageSink(MessageSink sink)
+void Form1::setScheduleWindow(Form2* window)
 {
-    m_messageSink = std::move(sink);
-}
-
-void Form1::setScheduleAction(std::function<void()> action)
-{
-    m_scheduleAction = std::move(action);
+    m_scheduleWindow = window;
 }
 
 void Form1::runChosenScript()
@@ -236,6 +233,9 @@ void Form1::onTrayActivated(QSystemTrayIcon::ActivationReason reason)
 
 void Form1::closeEvent(QCloseEvent* event)
 {
+    // The schedules first, so that nothing new starts while the run in progress is ended.
+    if (m_scheduleWindow)
+        m_scheduleWindow->unload();
     // A run in progress ends at its next step, and from now on reports to nobody: the window is closed.
     m_session.runner().setObserver(nullptr);
     m_session.requestStop();
@@ -257,12 +257,5 @@ void Form1::errorLabelChanged(const QString& text)
 
 void Form1::showError(const QString& title, const QString& text)
 {
-    if (m_messageSink)
-        m_messageSink(title, text);
-}
-
-void Form1::showErrorBox(const QString& title, const QString& text)
-{
-    QMessageBox box(QMessageBox::Critical, title, text, QMessageBox::Ok, this);
-    box.exec();
+    m_messages.showError(this, title, text);
 }

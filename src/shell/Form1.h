@@ -3,15 +3,17 @@
 #include "execution/RunObserver.h"
 #include "execution/ScriptRunner.h"
 
+#include <QPointer>
 #include <QSystemTrayIcon>
 #include <QWidget>
 
-#include <functional>
 #include <memory>
 
 class BrowserSession;
 class CommonDialog;
+class Form2;
 class ListBox;
+class MessageSeam;
 class QCheckBox;
 class QGroupBox;
 class QLabel;
@@ -30,17 +32,15 @@ class Form1 : public QWidget, private RunObserver
 {
     Q_OBJECT
 public:
-    /// Shows an error message: title and text, with the error icon and an OK button.
-    using MessageSink = std::function<void(const QString& title, const QString& text)>;
-
     /// The window shows `session`'s page and reports its runs; the session outlives the window.
-    Form1(SettingsStore& settings, CommonDialog& dialogs, TrayIcon& tray, BrowserSession& session,
-          QWidget* parent = nullptr);
+    Form1(SettingsStore& settings, CommonDialog& dialogs, TrayIcon& tray, MessageSeam& messages,
+          BrowserSession& session, QWidget* parent = nullptr);
     ~Form1() override;
 
-    /// The start-up order: puts the value presets into the value box, fills the tray icon's record,
-    /// reads the stored start-up state and page-wait limit, opens the script-creation area, and either
-    /// shows the window or, when "Minimize at startup" is set, minimises it into the tray.
+    /// The start-up order: loads the schedule window (hidden), puts the value presets into the value
+    /// box, fills the tray icon's record, reads the stored start-up state and page-wait limit, opens the
+    /// script-creation area, and either shows the window or, when "Minimize at startup" is set,
+    /// minimises it into the tray.
     void start();
 
     /// Runs a script in this window's browser; returns when the run has ended. While a run or the
@@ -50,10 +50,9 @@ public:
     /// Moves entry `FromIndex` of a list (below 0: its selected entry) to `ToIndex`, selected there.
     static void MoveListboxItem(ListBox& ctrl, int FromIndex, int ToIndex);
 
-    /// Replaces the message boxes of runs (tests capture the messages instead).
-    void setMessageSink(MessageSink sink);
-    /// What "Schedule" does; nothing while none is set.
-    void setScheduleAction(std::function<void()> action);
+    /// The schedule window that "Schedule" shows, loaded by start() and unloaded when this window
+    /// closes. It is made after this window, whose `RunScript` it runs.
+    void setScheduleWindow(Form2* window);
 
 Q_SIGNALS:
     /// The user closed the window: the program ends.
@@ -69,7 +68,6 @@ private:
     void toggleScriptCreation();
     void openProgramFolder();
     void onTrayActivated(QSystemTrayIcon::ActivationReason reason);
-    void showErrorBox(const QString& title, const QString& text);
 
     void progressChanged(const QString& text) override;
     void errorLabelChanged(const QString& text) override;
@@ -78,10 +76,10 @@ private:
     SettingsStore& m_settings;
     CommonDialog& m_dialogs;
     TrayIcon& m_tray;
+    MessageSeam& m_messages;
     BrowserSession& m_session;
     std::unique_ptr<ScriptAuthoring> m_authoring;
-    MessageSink m_messageSink;
-    std::function<void()> m_scheduleAction;
+    QPointer<Form2> m_scheduleWindow;
 
     QLineEdit* Text1 = nullptr;
     QCheckBox* Check2 = nullptr;

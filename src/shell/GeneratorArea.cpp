@@ -1,14 +1,14 @@
 #include "shell/GeneratorArea.h"
 
 #include "authoring/ScriptAuthoring.h"
-#include "shell/ControlLayout.h"
 #include "shell/FileRequestPresets.h"
+#include "shell/WindowLayout.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
-using namespace ControlLayout;
+using namespace WindowLayout;
 
 GeneratorArea::GeneratorArea(ScriptAuthoring& authoring, CommonDialog& dialogs,
                              std::function<QString()> separator, QWidget* frame)

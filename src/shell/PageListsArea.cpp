@@ -1,7 +1,7 @@
 #include "shell/PageListsArea.h"
 
 #include "authoring/ScriptAuthoring.h"
-#include "shell/ControlLayout.h"
+#include "shell/WindowLayout.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -11,7 +11,7 @@
 #include <QPushButton>
 #include <QTreeView>
 
-using namespace ControlLayout;
+using namespace WindowLayout;
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "shell/ScriptCommandsFrame.h"
 
 #include "authoring/ScriptAuthoring.h"
-#include "shell/ControlLayout.h"
 #include "shell/DataFileFrame.h"
+#include "shell/WindowLayout.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -10,7 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-using namespace ControlLayout;
+using namespace WindowLayout;
 
 ScriptCommandsFrame::ScriptCommandsFrame(ScriptAuthoring& authoring, CommonDialog& dialogs, QWidget* parent)
     : QGroupBox(QStringLiteral("Script Commands"), parent)

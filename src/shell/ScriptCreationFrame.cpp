@@ -1,13 +1,13 @@
 #include "shell/ScriptCreationFrame.h"
 
 #include "authoring/ScriptAuthoring.h"
-#include "shell/ControlLayout.h"
 #include "shell/GeneratorArea.h"
 #include "shell/PageListsArea.h"
 #include "shell/ScriptCommandsFrame.h"
 #include "shell/ScriptListArea.h"
+#include "shell/WindowLayout.h"
 
-using namespace ControlLayout;
+using namespace WindowLayout;
 
 ScriptCreationFrame::ScriptCreationFrame(ScriptAuthoring& authoring, CommonDialog& dialogs, QWidget* parent)
     : QGroupBox(QStringLiteral("Script Creation"), parent)

@@ -2,8 +2,8 @@
 
 #include "authoring/ScriptEditor.h"
 #include "authoring/ScriptFiles.h"
-#include "shell/ControlLayout.h"
 #include "shell/FileRequestPresets.h"
+#include "shell/WindowLayout.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -11,7 +11,7 @@
 #include <QPushButton>
 #include <QStyle>
 
-using namespace ControlLayout;
+using namespace WindowLayout;
 
 namespace {
 

@@ -105,11 +105,15 @@ void tst_SettingsStore::removeSectionDeletesOnlyThatSection()
     store.setValue(QStringLiteral("list"), QStringLiteral("1a"), QStringLiteral("one.qls"));
     store.setValue(QStringLiteral("list"), QStringLiteral("2a"), QStringLiteral("two.qls"));
     store.setValue(QStringLiteral("save"), QStringLiteral("time"), QStringLiteral("1"));
+    QStringList keys = store.keys(QStringLiteral("list"));
+    keys.sort();
+    QCOMPARE(keys, (QStringList{QStringLiteral("1a"), QStringLiteral("2a"), QStringLiteral("anzahl")}));
 
     store.removeSection(QStringLiteral("list"));
 
     QCOMPARE(store.value(QStringLiteral("list"), QStringLiteral("anzahl")), QString());
     QCOMPARE(store.value(QStringLiteral("list"), QStringLiteral("2a")), QString());
+    QVERIFY(store.keys(QStringLiteral("list")).isEmpty());
     QCOMPARE(store.value(QStringLiteral("save"), QStringLiteral("time")), QStringLiteral("1"));
     const QString text = fileText();
     QVERIFY2(!text.contains(QLatin1String("[list]")), qPrintable(text));

@@ -10,6 +10,7 @@
 #include "shell/CommonDialog.h"
 #include "shell/FileDialogSeam.h"
 #include "shell/Form1.h"
+#include "shell/QtMessageSeam.h"
 #include "shell/SystemTrayIcon.h"
 #include "support/TestHttpServer.h"
 
@@ -136,8 +137,9 @@ int main(int argc, char* argv[])
     fileDialog->answerNext({QStringLiteral("/home/jane/newsletter/people.csv")});
     CommonDialog dialogs(std::move(fileDialog));
     SystemTrayIcon tray;
+    QtMessageSeam messages;
     BrowserSession session(std::make_unique<QWebEnginePage>(), RunEnvironment::forThisProgram());
-    Form1 form(settings, dialogs, tray, session);
+    Form1 form(settings, dialogs, tray, messages, session);
     form.start();
     const ScriptRunner::Result result = form.RunScript(script, 0, 0);
     if (result.outcome != ScriptRunner::Outcome::Completed) {

@@ -1,12 +1,13 @@
-#include "FakeTrayIcon.h"
-#include "PresetFileDialogSeam.h"
-#include "execution/BrowserSession.h"
+#include "ControlCaption.h"
+#include "TestProgram.h"
 #include "execution/EngineSetup.h"
 #include "execution/SettingsStore.h"
 #include "execution/WebEngineBrowser.h"
 #include "shell/CommonDialog.h"
 #include "shell/FileDialogSeam.h"
 #include "shell/Form1.h"
+#include "shell/Form2.h"
+#include "shell/TrayIcon.h"
 #include "support/TestHttpServer.h"
 
 #include <QAbstractButton>
@@ -21,6 +22,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
@@ -28,53 +30,7 @@
 
 namespace {
 
-struct Message
-{
-    QString title;
-    QString text;
-};
-
-/// One start of the program: its own settings store on the shared settings file, its dialogs, its
-/// tray and its main window, whose message boxes are captured.
-struct Program
-{
-    explicit Program(bool trayAvailable = true)
-        : dialogs(makeFileDialog()), tray(makeTray(trayAvailable)),
-          session(std::make_unique<QWebEnginePage>(), RunEnvironment::forThisProgram()),
-          form(settings, dialogs, *tray, session)
-    {
-        form.setMessageSink([this](const QString& title, const QString& text) {
-            messages.append({title, text});
-        });
-    }
-
-    template <typename T> T* control(const char* name) const
-    {
-        return form.findChild<T*>(QLatin1String(name));
-    }
-    QString label(const char* name) const { return control<QLabel>(name)->text(); }
-
-    std::unique_ptr<FileDialogSeam> makeFileDialog()
-    {
-        auto seam = std::make_unique<PresetFileDialogSeam>();
-        fileDialog = seam.get();
-        return seam;
-    }
-    static std::unique_ptr<FakeTrayIcon> makeTray(bool available)
-    {
-        auto tray = std::make_unique<FakeTrayIcon>();
-        tray->available = available;
-        return tray;
-    }
-
-    SettingsStore settings;
-    PresetFileDialogSeam* fileDialog = nullptr;
-    CommonDialog dialogs;
-    std::unique_ptr<FakeTrayIcon> tray;
-    BrowserSession session;
-    Form1 form;
-    QList<Message> messages;
-};
+using Program = TestProgram;
 
 constexpr int twips(int value)
 {
@@ -112,7 +68,8 @@ private Q_SLOTS:
     void oneRunAtATime();
     void closingDuringARunEndsTheRun();
     void storedPageWaitLimitEndsAStalledWait();
-    void scheduleCallsTheGivenAction();
+    void startLoadsTheScheduleWindowAndScheduleShowsItModally();
+    void closingStopsTheScheduleTimers();
 
 private:
     QString writeScript(const QString& name, const QByteArray& text) const;
@@ -333,16 +290,7 @@ void tst_Form1::controlsArePlacedAsLaidOut()
     QCOMPARE(widget->font().family(), family);
     QCOMPARE(widget->font().pointSizeF(), points);
     QCOMPARE(widget->font().bold(), bold);
-    QString text;
-    if (auto* button = qobject_cast<QAbstractButton*>(widget))
-        text = button->text();
-    else if (auto* label = qobject_cast<QLabel*>(widget))
-        text = label->text();
-    else if (auto* edit = qobject_cast<QLineEdit*>(widget))
-        text = edit->text();
-    else if (auto* frame = qobject_cast<QGroupBox*>(widget))
-        text = frame->title();
-    QCOMPARE(text, caption);
+    QCOMPARE(captionOf(widget), caption);
 }
 
 void tst_Form1::minimizeAtStartupIsHonouredAtTheNextStart_data()
@@ -501,7 +449,7 @@ void tst_Form1::runScriptRunsTheChosenScript()
     QCOMPARE(m_server.countFor("GET", QStringLiteral("/form")), 1);
     auto* view = program.control<QWebEngineView>("WebBrowser1");
     QCOMPARE(view->url().toString(), url);
-    QVERIFY(program.messages.isEmpty());
+    QVERIFY(program.messages.shown.isEmpty());
     QVERIFY(program.control<QPushButton>("Command3")->isEnabled());
 
     // The status line: the loading state, and the address of a link under the pointer while there is one.
@@ -526,7 +474,7 @@ void tst_Form1::cancelledDialogStartsNoRun()
     QCOMPARE(running.count(), 0);
     // A run would have reset the error label first thing.
     QCOMPARE(program.label("Label11"), QStringLiteral("Error:"));
-    QVERIFY(program.messages.isEmpty());
+    QVERIFY(program.messages.shown.isEmpty());
 }
 
 void tst_Form1::runScriptTakesTheFirstChosenFile_data()
@@ -549,9 +497,10 @@ void tst_Form1::runScriptTakesTheFirstChosenFile()
 
     QTest::mouseClick(program.control<QPushButton>("Command3"), Qt::LeftButton);
 
-    QCOMPARE(program.messages.size(), 1);
-    QCOMPARE(program.messages.first().title, QString());
-    QCOMPARE(program.messages.first().text,
+    QCOMPARE(program.messages.shown.size(), 1);
+    QCOMPARE(program.messages.shown.first().owner.data(), static_cast<QWidget*>(&program.form));
+    QCOMPARE(program.messages.shown.first().title, QString());
+    QCOMPARE(program.messages.shown.first().text,
              QStringLiteral("Script file '%1' don't exists!").arg(paths.first()));
     QCOMPARE(program.label("Label11"), QStringLiteral("Error: 0"));
 }
@@ -565,10 +514,10 @@ void tst_Form1::oneRunAtATime()
     bool enabledDuringRun = true;
     ScriptRunner::Outcome secondRun = ScriptRunner::Outcome::Completed;
     // The message box of the first run is shown while that run is still in progress.
-    program.form.setMessageSink([&](const QString&, const QString&) {
+    program.messages.whileOpen = [&](const CapturingMessageSeam::Message&) {
         enabledDuringRun = runButton->isEnabled();
         secondRun = program.form.RunScript(missing, 0, 0).outcome;
-    });
+    };
 
     // As a schedule starts it, not through the button.
     program.form.RunScript(missing, 0, 0);
@@ -597,7 +546,7 @@ void tst_Form1::closingDuringARunEndsTheRun()
     QVERIFY(!program.form.runner().isRunning());
     QVERIFY(!program.form.isVisible());
     QCOMPARE(program.label("Label6"), QStringLiteral("Executed:"));
-    QVERIFY(program.messages.isEmpty());
+    QVERIFY(program.messages.shown.isEmpty());
 }
 
 void tst_Form1::storedPageWaitLimitEndsAStalledWait()
@@ -614,18 +563,52 @@ void tst_Form1::storedPageWaitLimitEndsAStalledWait()
     QCOMPARE(program.label("Label6"), QStringLiteral("Executed: 1 / 1"));
 }
 
-void tst_Form1::scheduleCallsTheGivenAction()
+void tst_Form1::startLoadsTheScheduleWindowAndScheduleShowsItModally()
 {
+    writeState(QStringLiteral("time"), QStringLiteral("1"));
     Program program;
+    Form2* schedule = &program.addScheduleWindow();
+    auto* intervalTimer = schedule->findChild<QTimer*>(QStringLiteral("Timer"));
+    QVERIFY(intervalTimer && !intervalTimer->isActive());
+
     program.form.start();
-    auto* button = program.control<QPushButton>("Command13");
-    QTest::mouseClick(button, Qt::LeftButton); // no schedule window yet: nothing happens
 
-    int calls = 0;
-    program.form.setScheduleAction([&calls] { ++calls; });
-    QTest::mouseClick(button, Qt::LeftButton);
+    // Loaded, not shown: its switches are read and its timers run.
+    QVERIFY(schedule->isHidden());
+    QVERIFY(intervalTimer->isActive());
+    QVERIFY(!schedule->findChild<QTimer*>(QStringLiteral("hot"))->isActive());
 
-    QCOMPARE(calls, 1);
+    bool modalOverTheMainWindow = false;
+    QTimer::singleShot(0, schedule, [&] {
+        modalOverTheMainWindow =
+            schedule->isVisible() && QApplication::activeModalWidget() == schedule &&
+            (schedule->geometry().center() - program.form.geometry().center()).manhattanLength() <= 2;
+        QTest::mouseClick(schedule->findChild<QPushButton*>(QStringLiteral("Command5")), Qt::LeftButton);
+    });
+    QTest::mouseClick(program.control<QPushButton>("Command13"), Qt::LeftButton);
+
+    QVERIFY(modalOverTheMainWindow);
+    QVERIFY(schedule->isHidden());
+    QVERIFY(intervalTimer->isActive());
+}
+
+void tst_Form1::closingStopsTheScheduleTimers()
+{
+    writeState(QStringLiteral("time"), QStringLiteral("1"));
+    writeState(QStringLiteral("hot"), QStringLiteral("1"));
+    writeState(QStringLiteral("state"), QStringLiteral("1"));
+    Program program;
+    Form2* schedule = &program.addScheduleWindow();
+    program.form.start();
+    const QList<QTimer*> timers{schedule->findChild<QTimer*>(QStringLiteral("Timer")),
+                                schedule->findChild<QTimer*>(QStringLiteral("hot"))};
+    QVERIFY(timers.at(0)->isActive() && timers.at(1)->isActive());
+
+    program.form.close();
+
+    QVERIFY(!timers.at(0)->isActive());
+    QVERIFY(!timers.at(1)->isActive());
+    QVERIFY(!program.tray->isVisible());
 }
 
 int main(int argc, char* argv[])

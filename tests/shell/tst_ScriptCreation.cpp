@@ -1,14 +1,9 @@
 // The script-creation area wired through the main window: the real engine offscreen, the tests' HTTP
 // server, real files; the file dialogs and the tray host are stood in for.
 
-#include "FakeTrayIcon.h"
-#include "PresetFileDialogSeam.h"
-#include "execution/BrowserSession.h"
+#include "TestProgram.h"
 #include "execution/EngineSetup.h"
 #include "execution/PageWaiter.h"
-#include "execution/SettingsStore.h"
-#include "shell/CommonDialog.h"
-#include "shell/Form1.h"
 #include "support/TestHttpServer.h"
 
 #include <QApplication>
@@ -54,20 +49,10 @@ QByteArray readAll(const QString& path)
 }
 
 /// The program with its main window, started.
-struct Window
+struct Window : TestProgram
 {
-    Window()
-        : fileDialog(new PresetFileDialogSeam), dialogs(std::unique_ptr<FileDialogSeam>(fileDialog)),
-          session(std::make_unique<QWebEnginePage>(), RunEnvironment::forThisProgram()),
-          form(settings, dialogs, tray, session)
-    {
-        form.start();
-    }
+    Window() { form.start(); }
 
-    template <typename T> T* control(const char* name) const
-    {
-        return form.findChild<T*>(QLatin1String(name));
-    }
     QPushButton* button(const char* name) const { return control<QPushButton>(name); }
     QStringList script() const { return rows(control<QListView>("List3")); }
 
@@ -90,13 +75,6 @@ struct Window
         QTest::keyClick(addressBar, Qt::Key_Return);
         return completed.wait(10000) && rows(control<QListView>("List1")).size() == fields;
     }
-
-    SettingsStore settings;
-    PresetFileDialogSeam* fileDialog;
-    CommonDialog dialogs;
-    FakeTrayIcon tray;
-    BrowserSession session;
-    Form1 form;
 };
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "shell/ControlLayout.h"
+#include "shell/WindowLayout.h"
 
 #include "authoring/ListBox.h"
 
@@ -7,7 +7,7 @@
 #include <QListView>
 #include <QPushButton>
 
-QFont ControlLayout::fontOf(const QString& family, qreal points, bool bold)
+QFont WindowLayout::fontOf(const QString& family, qreal points, bool bold)
 {
     QFont font(family);
     // The free fonts of the same widths (installed with the program); Verdana's own stand-in, the
@@ -21,38 +21,38 @@ QFont ControlLayout::fontOf(const QString& family, qreal points, bool bold)
     return font;
 }
 
-QFont ControlLayout::buttonFont()
+QFont WindowLayout::buttonFont()
 {
     return fontOf(QStringLiteral("Verdana"), 8.25);
 }
 
-QFont ControlLayout::textFont()
+QFont WindowLayout::textFont()
 {
     return fontOf(QStringLiteral("Courier New"), 8.25);
 }
 
-QFont ControlLayout::captionFont()
+QFont WindowLayout::captionFont()
 {
     return fontOf(QStringLiteral("MS Sans Serif"), 8.25, true);
 }
 
-void ControlLayout::paintCaption(QWidget* widget, const QColor& colour)
+void WindowLayout::paintCaption(QWidget* widget, const QColor& colour)
 {
     QPalette palette = widget->palette();
     palette.setColor(QPalette::WindowText, colour);
     widget->setPalette(palette);
 }
 
-QPushButton* ControlLayout::button(QWidget* parent, const QString& name, const QString& caption,
-                                   const QRect& twips)
+QPushButton* WindowLayout::button(QWidget* parent, const QString& name, const QString& caption,
+                                  const QRect& twips)
 {
     auto* command = place(new QPushButton(caption, parent), name, twips);
     command->setFont(buttonFont());
     return command;
 }
 
-QLabel* ControlLayout::caption(QWidget* parent, const QString& name, const QString& text, const QRect& twips,
-                               bool red)
+QLabel* WindowLayout::caption(QWidget* parent, const QString& name, const QString& text, const QRect& twips,
+                              bool red)
 {
     auto* label = place(new QLabel(text, parent), name, twips);
     label->setFont(captionFont());
@@ -62,14 +62,14 @@ QLabel* ControlLayout::caption(QWidget* parent, const QString& name, const QStri
     return label;
 }
 
-QLineEdit* ControlLayout::textBox(QWidget* parent, const QString& name, const QRect& twips)
+QLineEdit* WindowLayout::textBox(QWidget* parent, const QString& name, const QRect& twips)
 {
     auto* edit = place(new QLineEdit(parent), name, twips);
     edit->setFont(textFont());
     return edit;
 }
 
-QListView* ControlLayout::listBox(QWidget* parent, const QString& name, const QRect& twips, ListBox& list)
+QListView* WindowLayout::listBox(QWidget* parent, const QString& name, const QRect& twips, ListBox& list)
 {
     auto* view = place(new QListView(parent), name, twips);
     view->setFont(textFont());

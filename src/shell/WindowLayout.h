@@ -13,9 +13,9 @@ class QListView;
 class QPushButton;
 class ListBox;
 
-/// Places the controls of the windows as they were laid out: in twips relative to the containing
-/// frame, under their designer names, in the fonts of their kind.
-namespace ControlLayout {
+/// Building the windows as they were laid out: controls named by their designer names, placed in twips
+/// relative to the containing frame, in the fonts of their kind.
+namespace WindowLayout {
 
 /// The font of that family; where the system lacks it, a sans-serif font of about the same width
 /// rather than the system's default, which is often much wider than the layout allows.
@@ -30,8 +30,8 @@ QFont captionFont();
 void paintCaption(QWidget* widget, const QColor& colour);
 inline const QColor CaptionRed{0xFF, 0, 0};
 
-/// Gives the widget its designer name (object name) and its place, left, top, width and height in
-/// twips relative to its parent.
+/// Gives the control its designer name (as objectName) and its place: left, top, width and height in
+/// twips, relative to its parent.
 template <typename Widget> Widget* place(Widget* widget, const QString& name, const QRect& twips)
 {
     widget->setObjectName(name);
@@ -48,4 +48,4 @@ QLineEdit* textBox(QWidget* parent, const QString& name, const QRect& twips);
 /// thousands of entries are laid out at once.
 QListView* listBox(QWidget* parent, const QString& name, const QRect& twips, ListBox& list);
 
-} // namespace ControlLayout
+} // namespace WindowLayout

@@ -1,0 +1,70 @@
+#include "scheduling/HotFolderWatcher.h"
+
+#include "scheduling/HotFolderListing.h"
+#include "scheduling/RunGate.h"
+
+#include <QSet>
+
+#include <algorithm>
+
+HotFolderWatcher::HotFolderWatcher(RunGate& gate, const Clock& clock)
+    : m_gate(gate), m_stability(clock, QuietTime)
+{
+}
+
+void HotFolderWatcher::setFolders(const QList<HotFolderEntry>& folders)
+{
+    m_folders = folders;
+}
+
+void HotFolderWatcher::append(const HotFolderEntry& folder)
+{
+    m_folders.append(folder);
+}
+
+void HotFolderWatcher::remove(int slot)
+{
+    m_folders.removeIf([slot](const HotFolderEntry& folder) { return folder.slot == slot; });
+}
+
+void HotFolderWatcher::clear()
+{
+    m_folders.clear();
+}
+
+void HotFolderWatcher::tick()
+{
+    if (m_stopped || m_gate.isBusy())
+        return;
+    QSet<QString> seen;
+    // A copy: the list may change while a run is in progress. A folder removed meanwhile is left out.
+    const QList<HotFolderEntry> folders = m_folders;
+    for (const HotFolderEntry& folder : folders) {
+        if (!contains(folder.slot))
+            continue;
+        for (const QString& name : HotFolderListing::scriptFiles(folder.folderPath)) {
+            if (m_stopped)
+                return;
+            const QString script = HotFolderListing::fullPath(folder.folderPath, name);
+            seen.insert(script);
+            if (!m_stability.isReady(script))
+                continue;
+            const ScriptRunner::Outcome outcome = m_gate.run(script, -1, 0).outcome;
+            // Refused, or stopped by whoever closed the program: the next tick starts over.
+            if (outcome == ScriptRunner::Outcome::Busy || outcome == ScriptRunner::Outcome::Stopped)
+                return;
+        }
+    }
+    m_stability.retainOnly(seen);
+}
+
+void HotFolderWatcher::stop()
+{
+    m_stopped = true;
+}
+
+bool HotFolderWatcher::contains(int slot) const
+{
+    return std::any_of(m_folders.cbegin(), m_folders.cend(),
+                       [slot](const HotFolderEntry& folder) { return folder.slot == slot; });
+}

@@ -1,0 +1,6 @@
+#include "scheduling/SystemClock.h"
+
+QDateTime SystemClock::now() const
+{
+    return QDateTime::currentDateTime();
+}

@@ -1,0 +1,295 @@
+// The hot folder watcher end to end: real folders and files in a temporary folder, the real runner on
+// the real engine, the tests' HTTP server recording what arrived. Ticks are driven by hand and the
+// clock is set, so no test waits ten seconds.
+
+#include "RealRunner.h"
+#include "execution/EngineSetup.h"
+#include "scheduling/FileStability.h"
+#include "scheduling/HotFolderListing.h"
+#include "scheduling/HotFolderWatcher.h"
+#include "support/ManualClock.h"
+#include "support/TestHttpServer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <chrono>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const QByteArray FormPage = "<html><body><form action='/sent' method='post'>"
+                            "<input name='who'></form></body></html>";
+
+} // namespace
+
+class tst_HotFolderWatcher : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void scriptAndDataFileInAHotFolder();
+    void foldersInListOrderFilesInNameOrder();
+    void growingDataFileWaitsUntilItIsStable();
+    void quietTime_data();
+    void quietTime();
+    void tickDuringARunIsSkipped();
+    void fullPath_data();
+    void fullPath();
+
+private:
+    QString writeFile(const QString& path, const QByteArray& bytes) const;
+    QString folder(const QString& name) const;
+    /// A script that opens `path` and, with a data file, sends each record's first field.
+    QByteArray script(const QString& path, const QString& dataFile = QString()) const;
+    QStringList sentRecords() const;
+    QStringList openedPaths() const;
+    void tick(std::chrono::milliseconds after = 10s);
+
+    TestHttpServer m_server;
+    ManualClock m_clock;
+    std::unique_ptr<QTemporaryDir> m_root;
+    std::unique_ptr<RealRunner> m_run;
+    std::unique_ptr<HotFolderWatcher> m_watcher;
+};
+
+void tst_HotFolderWatcher::initTestCase()
+{
+    QVERIFY(m_server.listen());
+    for (const char* path : {"/form", "/a", "/b", "/c", "/z", "/other"})
+        m_server.setPage(QLatin1String(path), FormPage);
+    m_server.setStalled(QStringLiteral("/stalled"));
+}
+
+void tst_HotFolderWatcher::init()
+{
+    m_root = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_root->isValid());
+    m_run =
+        std::make_unique<RealRunner>(RunEnvironment{m_root->filePath("program"), m_root->filePath("user")});
+    m_watcher = std::make_unique<HotFolderWatcher>(m_run->gate, m_clock);
+    m_server.clear();
+}
+
+void tst_HotFolderWatcher::cleanup()
+{
+    m_watcher.reset();
+    m_run.reset();
+    m_root.reset();
+}
+
+QString tst_HotFolderWatcher::writeFile(const QString& path, const QByteArray& bytes) const
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append) || file.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(path));
+    return path;
+}
+
+QString tst_HotFolderWatcher::folder(const QString& name) const
+{
+    const QString path = m_root->filePath(name);
+    QDir().mkpath(path);
+    return path;
+}
+
+QByteArray tst_HotFolderWatcher::script(const QString& path, const QString& dataFile) const
+{
+    const QByteArray start = m_server.url(path).toString().toUtf8() + "\r\n";
+    if (dataFile.isEmpty())
+        return start;
+    // Back to the form after each record, so that the next pass finds it.
+    return start + "use{" + dataFile.toUtf8() + "|;}\r\n0;text;who;={0}\r\n0;submit;x;\r\n" + start;
+}
+
+QStringList tst_HotFolderWatcher::sentRecords() const
+{
+    QStringList records;
+    for (const RecordedRequest& request : m_server.requestsFor("POST", QStringLiteral("/sent")))
+        records.append(request.value(QStringLiteral("who")));
+    return records;
+}
+
+QStringList tst_HotFolderWatcher::openedPaths() const
+{
+    QStringList paths;
+    for (const RecordedRequest& request : m_server.requests()) {
+        if (request.method == "GET")
+            paths.append(request.path);
+    }
+    return paths;
+}
+
+void tst_HotFolderWatcher::tick(std::chrono::milliseconds after)
+{
+    m_clock.advance(after);
+    m_watcher->tick();
+}
+
+void tst_HotFolderWatcher::scriptAndDataFileInAHotFolder()
+{
+    const QString hot = folder("hot");
+    const QString job = writeFile(hot + "/job.qls", script("/form", "people.txt"));
+    const QString data = writeFile(hot + "/people.txt", "r1;\r\nr2;\r\nr3;\r\n");
+    m_watcher->setFolders({{1, hot}});
+
+    // The first sight of a pair only notes it: it may still be being written.
+    tick();
+    QVERIFY(m_server.requests().isEmpty());
+
+    tick();
+    QCOMPARE(sentRecords(), (QStringList{"r1", "r2", "r3"}));
+    QVERIFY(!QFile::exists(data));
+    QVERIFY(QFile::exists(job));
+
+    // The data file is gone, which is a change; after that the script opens its page and finds none.
+    m_server.clear();
+    tick();
+    QVERIFY(m_server.requests().isEmpty());
+    tick();
+    QCOMPARE(openedPaths(), QStringList{"/form"});
+    QVERIFY(sentRecords().isEmpty());
+
+    // A new data file dropped beside it is consumed in its turn.
+    m_server.clear();
+    writeFile(hot + "/people.txt", "r4;\r\n");
+    tick();
+    QVERIFY(m_server.requests().isEmpty());
+    tick();
+    QCOMPARE(sentRecords(), QStringList{"r4"});
+    QVERIFY(!QFile::exists(data));
+}
+
+void tst_HotFolderWatcher::foldersInListOrderFilesInNameOrder()
+{
+    const QString first = folder("zeta");
+    const QString second = folder("alpha");
+    writeFile(first + "/z.qls", script("/z"));
+    writeFile(second + "/b.qls", script("/b"));
+    writeFile(second + "/a.qls", script("/a"));
+    writeFile(second + "/C.qls", script("/c"));
+    // Not run: another extension, a hidden file, a folder named like a script.
+    writeFile(second + "/notes.txt", script("/other"));
+    writeFile(second + "/.hidden.qls", script("/other"));
+    folder("alpha/folder.qls");
+    // A folder that cannot be listed is passed over without a word.
+    m_watcher->setFolders({{3, first}, {1, m_root->filePath("gone")}, {2, second}});
+
+    tick();
+    tick();
+
+    QCOMPARE(openedPaths(), (QStringList{"/z", "/a", "/b", "/c"}));
+    QCOMPARE(HotFolderListing::scriptFiles(second), (QStringList{"a.qls", "b.qls", "C.qls"}));
+    QVERIFY(HotFolderListing::scriptFiles(m_root->filePath("gone")).isEmpty());
+}
+
+void tst_HotFolderWatcher::growingDataFileWaitsUntilItIsStable()
+{
+    const QString hot = folder("hot");
+    writeFile(hot + "/job.qls", script("/form", "people.txt"));
+    const QString data = writeFile(hot + "/people.txt", "r1;\r\nr2;\r\n");
+    m_watcher->setFolders({{1, hot}});
+
+    tick();
+    writeFile(data, "r3;\r\n"); // another program is still writing
+    tick();
+    QVERIFY(m_server.requests().isEmpty());
+    QVERIFY(QFile::exists(data));
+
+    tick();
+    QCOMPARE(sentRecords(), (QStringList{"r1", "r2", "r3"}));
+    QVERIFY(!QFile::exists(data));
+}
+
+void tst_HotFolderWatcher::quietTime_data()
+{
+    QTest::addColumn<int>("secondLookAfterMs");
+    QTest::addColumn<bool>("ready");
+
+    QTest::newRow("just short of the quiet time") << 4999 << false;
+    QTest::newRow("the quiet time") << 5000 << true;
+    QTest::newRow("a tick later") << 10000 << true;
+    QTest::newRow("clock set back") << -60000 << false;
+}
+
+void tst_HotFolderWatcher::quietTime()
+{
+    QFETCH(int, secondLookAfterMs);
+    QFETCH(bool, ready);
+    const QString hot = folder("hot");
+    const QString job = writeFile(hot + "/job.qls", script("/form", "people.txt"));
+    writeFile(hot + "/people.txt", "r1;\r\n");
+    FileStability stability(m_clock, HotFolderWatcher::QuietTime);
+
+    QVERIFY(!stability.isReady(job));
+    m_clock.advance(std::chrono::milliseconds(secondLookAfterMs));
+    QCOMPARE(stability.isReady(job), ready);
+}
+
+void tst_HotFolderWatcher::tickDuringARunIsSkipped()
+{
+    const QString hot = folder("hot");
+    writeFile(hot + "/job.qls", script("/form"));
+    m_watcher->setFolders({{1, hot}});
+    tick(); // seen once: ready at the next tick
+
+    const QString stalled = writeFile(m_root->filePath("stalled.qls"), script("/stalled"));
+    int opened = -1;
+    QObject duringThisTest; // the connection ends with the test
+    connect(&m_server, &TestHttpServer::requestReceived, &duringThisTest,
+            [&](const RecordedRequest& request) {
+                if (request.path != QLatin1String("/stalled"))
+                    return;
+                tick();
+                QTimer::singleShot(0, &duringThisTest, [&] {
+                    opened = m_server.countFor("GET", QStringLiteral("/form"));
+                    m_run->runner.requestStop();
+                });
+            });
+    m_run->runner.RunScript(stalled, 0, 0);
+
+    QCOMPARE(opened, 0);
+    QCOMPARE(m_server.countFor("GET", QStringLiteral("/form")), 0);
+    // The next tick sees the same file and runs it.
+    tick();
+    QCOMPARE(m_server.countFor("GET", QStringLiteral("/form")), 1);
+}
+
+void tst_HotFolderWatcher::fullPath_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("path");
+
+    QTest::newRow("root") << "/"
+                          << "/job.qls";
+    QTest::newRow("folder") << "/srv/hot"
+                            << "/srv/hot/job.qls";
+    QTest::newRow("folder with separator") << "/srv/hot/"
+                                           << "/srv/hot/job.qls";
+}
+
+void tst_HotFolderWatcher::fullPath()
+{
+    QFETCH(QString, folder);
+    QFETCH(QString, path);
+    QCOMPARE(HotFolderListing::fullPath(folder, QStringLiteral("job.qls")), path);
+}
+
+int main(int argc, char** argv)
+{
+    EngineSetup::prepare();
+    QGuiApplication app(argc, argv);
+    tst_HotFolderWatcher test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_HotFolderWatcher.moc"

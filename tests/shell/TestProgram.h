@@ -1,0 +1,73 @@
+#pragma once
+
+#include "CapturingMessageSeam.h"
+#include "FakeTrayIcon.h"
+#include "PresetFileDialogSeam.h"
+#include "execution/BrowserSession.h"
+#include "execution/SettingsStore.h"
+#include "shell/CommonDialog.h"
+#include "shell/Form1.h"
+#include "shell/Form2.h"
+#include "support/ManualClock.h"
+
+#include <QLabel>
+#include <QWebEnginePage>
+
+#include <memory>
+
+/// One start of the program: its own settings store on the shared settings file, its dialogs, its
+/// tray, its clock, its browser and its main window, and the schedule window when a test asks for it.
+/// The file dialogs, the tray host, the message boxes and the clock are stood in for.
+struct TestProgram
+{
+    explicit TestProgram(bool trayAvailable = true)
+        : dialogs(makeFileDialog()), tray(makeTray(trayAvailable)),
+          session(std::make_unique<QWebEnginePage>(), RunEnvironment::forThisProgram()),
+          form(settings, dialogs, *tray, messages, session)
+    {
+    }
+
+    /// The schedule window as the program start makes it: owned by the main window, running scripts in
+    /// its browser, and told when the browser is taken and freed.
+    Form2& addScheduleWindow()
+    {
+        schedule = new Form2(
+            settings, dialogs, messages, clock,
+            [this](const QString& FileList, qint16 delit, qint32 datasets) {
+                return form.RunScript(FileList, delit, datasets);
+            },
+            &form);
+        QObject::connect(&session, &BrowserSession::busyChanged, schedule, &Form2::setBrowserBusy);
+        form.setScheduleWindow(schedule);
+        return *schedule;
+    }
+
+    template <typename T> T* control(const char* name) const
+    {
+        return form.findChild<T*>(QLatin1String(name));
+    }
+    QString label(const char* name) const { return control<QLabel>(name)->text(); }
+
+    std::unique_ptr<FileDialogSeam> makeFileDialog()
+    {
+        auto seam = std::make_unique<PresetFileDialogSeam>();
+        fileDialog = seam.get();
+        return seam;
+    }
+    static std::unique_ptr<FakeTrayIcon> makeTray(bool available)
+    {
+        auto tray = std::make_unique<FakeTrayIcon>();
+        tray->available = available;
+        return tray;
+    }
+
+    SettingsStore settings;
+    PresetFileDialogSeam* fileDialog = nullptr;
+    CommonDialog dialogs;
+    std::unique_ptr<FakeTrayIcon> tray;
+    CapturingMessageSeam messages;
+    ManualClock clock;
+    BrowserSession session;
+    Form1 form;
+    Form2* schedule = nullptr;
+};
