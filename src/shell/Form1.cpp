@@ -4,6 +4,7 @@
 #include "execution/Conversions.h"
 #include "execution/PageWaiter.h"
 #include "execution/SettingsStore.h"
+#include "shell/ClassicFrameStyle.h"
 #include "shell/FileRequestPresets.h"
 #include "shell/Form2.h"
 #include "shell/MessageSeam.h"
@@ -139,13 +140,14 @@ void Form1::createControls()
                        QRect(11610, 6930, 1575, 375));
 
     Frame1 = new ScriptCreationFrame(*m_authoring, m_dialogs, this);
+    ClassicFrameStyle::applyToFrames(this);
 }
 
 void Form1::start()
 {
     if (m_scheduleWindow)
         m_scheduleWindow->load();
-    // The flat look joins this order when it comes.
+    ApplyFlatLook();
     Frame1->addValuePresets();
     m_tray.setRecord(windowIcon(), QStringLiteral("Quillmate"));
     const QString state = m_settings.value(SaveSection, StateKey);
@@ -194,7 +196,11 @@ void Form1::runChosenScript()
 void Form1::toggleScriptCreation()
 {
     const int expanded = Twips::toPixels(ExpandedHeight);
-    setFixedHeight(height() != expanded ? expanded : Twips::toPixels(CollapsedHeight));
+    const bool expand = height() != expanded;
+    setFixedHeight(expand ? expanded : Twips::toPixels(CollapsedHeight));
+    // The window's own area is a little higher than the collapsed window was laid out for, which would
+    // leave a strip of the frame's top in sight.
+    Frame1->setVisible(expand);
 }
 
 void Form1::openProgramFolder()

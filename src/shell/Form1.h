@@ -37,10 +37,10 @@ public:
           BrowserSession& session, QWidget* parent = nullptr);
     ~Form1() override;
 
-    /// The start-up order: loads the schedule window (hidden), puts the value presets into the value
-    /// box, fills the tray icon's record, reads the stored start-up state and page-wait limit, opens the
-    /// script-creation area, and either shows the window or, when "Minimize at startup" is set,
-    /// minimises it into the tray.
+    /// The start-up order: loads the schedule window (hidden), gives both windows' controls their flat
+    /// look, puts the value presets into the value box, fills the tray icon's record, reads the stored
+    /// start-up state and page-wait limit, opens the script-creation area, and either shows the window or,
+    /// when "Minimize at startup" is set, minimises it into the tray.
     void start();
 
     /// Runs a script in this window's browser; returns when the run has ended. While a run or the
@@ -64,6 +64,11 @@ protected:
 
 private:
     void createControls();
+    /// Once, when both windows exist: flat combo boxes in both, a thin edge around every button of this
+    /// window, and room to scroll sideways in its list boxes.
+    void ApplyFlatLook();
+    /// This window's control of that designer name; controls of the schedule window do not count.
+    template <typename Control> Control* ownControl(const QString& name) const;
     void runChosenScript();
     void toggleScriptCreation();
     void openProgramFolder();

@@ -3,6 +3,7 @@
 #include "scheduling/HotFolderWatcher.h"
 #include "scheduling/IntervalScheduler.h"
 #include "scheduling/ScheduleInput.h"
+#include "shell/ClassicFrameStyle.h"
 #include "shell/CommonDialog.h"
 #include "shell/MessageSeam.h"
 #include "shell/Twips.h"
@@ -55,6 +56,7 @@ Form2::Form2(SettingsStore& settings, CommonDialog& dialogs, MessageSeam& messag
     setFont(WindowLayout::fontOf(QStringLiteral("MS Sans Serif"), 8.25));
 
     createControls();
+    ClassicFrameStyle::applyToFrames(this);
 
     connect(Command3, &QPushButton::clicked, this, &Form2::addSchedule);
     connect(Command2, &QPushButton::clicked, this, &Form2::chooseScript);

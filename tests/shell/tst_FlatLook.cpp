@@ -1,7 +1,8 @@
-// The flat look drawn under the offscreen platform and read back pixel by pixel: combo boxes and the
-// colour numbers they are drawn in.
+// The flat look drawn under the offscreen platform and read back pixel by pixel: combo boxes, the
+// colour numbers they are drawn in, and the thin edge of buttons.
 
 #include "shell/ComboSubclass.h"
+#include "shell/ExStyle.h"
 #include "shell/FlatComboLook.h"
 #include "shell/OleColor.h"
 
@@ -9,6 +10,7 @@
 #include <QDialog>
 #include <QImage>
 #include <QPointer>
+#include <QPushButton>
 #include <QTest>
 
 #include <memory>
@@ -106,6 +108,7 @@ private Q_SLOTS:
     void stateGoesWithTheComboBox();
     void coloursAreReadAtEveryPaint_data();
     void coloursAreReadAtEveryPaint();
+    void staticEdgeAroundAButtonThatKeepsItsLook();
 };
 
 void tst_FlatLook::translateColor_data()
@@ -306,6 +309,31 @@ void tst_FlatLook::coloursAreReadAtEveryPaint()
     const QImage image = box.image();
     QVERIFY(framedIn(image, fore));
     QVERIFY(is(image, 40, Height / 2, back));
+}
+
+void tst_FlatLook::staticEdgeAroundAButtonThatKeepsItsLook()
+{
+    QWidget window;
+    window.setPalette(distinctPalette());
+    auto* edged = new QPushButton(QStringLiteral("Run script"), &window);
+    edged->setGeometry(10, 10, 109, 25);
+    auto* plain = new QPushButton(QStringLiteral("Run script"), &window);
+    plain->setGeometry(10, 50, 107, 23);
+    window.show();
+    edged->setProperty("ExStyle", 0x200u);
+
+    ExStyle::ApplyExStyle(edged, ExStyle::of(edged) | ExStyle::StaticEdge);
+
+    QCOMPARE(ExStyle::of(edged), 0x20200u);
+    const QImage image = edged->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QColor shadow = window.palette().color(QPalette::Dark);
+    const QColor highlight = window.palette().color(QPalette::Light);
+    QVERIFY(otherThan(image, QRect(0, 0, image.width() - 1, 1), shadow).isEmpty());
+    QVERIFY(otherThan(image, QRect(0, 0, 1, image.height() - 1), shadow).isEmpty());
+    QVERIFY(otherThan(image, QRect(0, image.height() - 1, image.width(), 1), highlight).isEmpty());
+    QVERIFY(otherThan(image, QRect(image.width() - 1, 0, 1, image.height()), highlight).isEmpty());
+    QCOMPARE(image.copy(1, 1, 107, 23), plain->grab().toImage().convertToFormat(QImage::Format_RGB32));
+    QCOMPARE(edged->geometry(), QRect(10, 10, 109, 25));
 }
 
 QTEST_MAIN(tst_FlatLook)

@@ -3,7 +3,9 @@
 #include "execution/EngineSetup.h"
 #include "execution/SettingsStore.h"
 #include "execution/WebEngineBrowser.h"
+#include "shell/ComboSubclass.h"
 #include "shell/CommonDialog.h"
+#include "shell/ExStyle.h"
 #include "shell/FileDialogSeam.h"
 #include "shell/Form1.h"
 #include "shell/Form2.h"
@@ -13,8 +15,10 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFile>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -35,6 +39,33 @@ using Program = TestProgram;
 constexpr int twips(int value)
 {
     return value / 15;
+}
+
+const QRgb WindowColour = qRgb(0xE0, 0xE0, 0xE0);
+
+/// What `window` shows of its control `control`.
+QImage shownOf(QWidget* window, const QWidget* control)
+{
+    const QRect place(control->mapTo(window, QPoint(0, 0)), control->size());
+    return window->grab(place).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+bool showsOnly(const QImage& image, QRgb colour)
+{
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) != colour)
+                return false;
+    return true;
+}
+
+/// The control of that name in `window` itself, not in a window inside it.
+template <typename T> T* ownControl(QWidget* window, const QString& name)
+{
+    for (T* control : window->findChildren<T*>(name))
+        if (control->window() == window)
+            return control;
+    return nullptr;
 }
 
 } // namespace
@@ -70,6 +101,9 @@ private Q_SLOTS:
     void storedPageWaitLimitEndsAStalledWait();
     void startLoadsTheScheduleWindowAndScheduleShowsItModally();
     void closingStopsTheScheduleTimers();
+    void startGivesBothWindowsTheFlatLook();
+    void framesShowTheirCaptionOnTheirLine_data();
+    void framesShowTheirCaptionOnTheirLine();
 
 private:
     QString writeScript(const QString& name, const QByteArray& text) const;
@@ -416,11 +450,20 @@ void tst_Form1::createScriptTogglesTheHeight()
     if (heightBefore)
         program.form.setFixedHeight(twips(heightBefore));
     auto* button = program.control<QPushButton>("Command14");
+    // Whether anything at all shows below the upper area: collapsed, not even a strip of the frame.
+    const auto showsScriptCreation = [&program] {
+        const int top = program.control<QWidget>("Frame1")->y();
+        const QRect below(0, top, program.form.width(), program.form.height() - top);
+        return !showsOnly(program.form.grab(below).toImage().convertToFormat(QImage::Format_RGB32),
+                          WindowColour);
+    };
 
     QTest::mouseClick(button, Qt::LeftButton);
     QCOMPARE(program.form.height(), twips(afterFirstPress));
+    QCOMPARE(showsScriptCreation(), afterFirstPress == 11805);
     QTest::mouseClick(button, Qt::LeftButton);
     QCOMPARE(program.form.height(), twips(afterSecondPress));
+    QCOMPARE(showsScriptCreation(), afterSecondPress == 11805);
     QCOMPARE(program.form.width(), twips(14955));
 }
 
@@ -609,6 +652,71 @@ void tst_Form1::closingStopsTheScheduleTimers()
     QVERIFY(!timers.at(0)->isActive());
     QVERIFY(!timers.at(1)->isActive());
     QVERIFY(!program.tray->isVisible());
+}
+
+void tst_Form1::startGivesBothWindowsTheFlatLook()
+{
+    Program program;
+    Form2& schedule = program.addScheduleWindow();
+    program.form.start();
+
+    auto* co = ownControl<QComboBox>(&schedule, QStringLiteral("Co"));
+    for (QComboBox* combo : {program.control<QComboBox>("Combo1"), co}) {
+        QCOMPARE(combo->findChildren<ComboSubclass*>().size(), 1);
+        QCOMPARE(combo->property("FixedSingle").toInt(), 0);
+    }
+    const QImage drawn = co->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(drawn.pixel(0, 0), co->palette().color(QPalette::Text).rgb());
+
+    // Every button of the main window gets the thin edge; those of the schedule window do not.
+    for (int number = 1; number <= 16; ++number) {
+        const QString name = QStringLiteral("Command%1").arg(number);
+        auto* button = ownControl<QPushButton>(&program.form, name);
+        QVERIFY2(button, qPrintable(name));
+        QVERIFY(ExStyle::of(button) & ExStyle::StaticEdge);
+        if (auto* other = ownControl<QPushButton>(&schedule, name))
+            QCOMPARE(ExStyle::of(other), 0u);
+    }
+}
+
+void tst_Form1::framesShowTheirCaptionOnTheirLine_data()
+{
+    QTest::addColumn<bool>("inSchedule");
+    QTest::addColumn<QString>("name");
+
+    QTest::newRow("Script Creation") << false << "Frame1";
+    QTest::newRow("Script Commands") << false << "Frame3";
+    QTest::newRow("Load data file") << false << "Frame2";
+    QTest::newRow("Interval") << true << "Frame1";
+    QTest::newRow("Hotfolder") << true << "Frame2";
+}
+
+void tst_Form1::framesShowTheirCaptionOnTheirLine()
+{
+    QFETCH(bool, inSchedule);
+    QFETCH(QString, name);
+
+    Program program;
+    Form2& schedule = program.addScheduleWindow();
+    program.form.start();
+    QWidget* window = inSchedule ? static_cast<QWidget*>(&schedule) : &program.form;
+    const QImage image = shownOf(window, ownControl<QGroupBox>(window, name));
+
+    // The frame's top line, where it meets its left line, and the caption's rows further right.
+    int line = 0;
+    while (line < image.height() && image.pixel(3, line) == WindowColour)
+        ++line;
+    int captionTop = image.height();
+    int captionBottom = -1;
+    for (int y = 0; y < image.height() / 2; ++y)
+        for (int x = 10; x < 30; ++x)
+            if (image.pixel(x, y) != WindowColour) {
+                captionTop = qMin(captionTop, y);
+                captionBottom = qMax(captionBottom, y);
+            }
+    QVERIFY2(captionTop < line && line < captionBottom, "the caption is not drawn on the frame's line");
+    // Inside, the frame is the window's own colour down to its bottom line.
+    QVERIFY(showsOnly(image.copy(3, line + 2, 1, image.height() - line - 4), WindowColour));
 }
 
 int main(int argc, char* argv[])

@@ -14,6 +14,7 @@
 #include <QListView>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -95,6 +96,7 @@ private Q_SLOTS:
     void runAndWalkTakeTurnsWithThePage();
     void editingTheScriptList();
     void rightButtonOffersAListsOptions();
+    void listsScrollSideways();
 
 private:
     QString url(const QString& path) const { return m_server.url(path).toString(); }
@@ -383,6 +385,20 @@ void TestScriptCreation::rightButtonOffersAListsOptions()
 
     QCOMPARE(offered, QStringList({"A", "B", "C"}));
     QCOMPARE(window.script(), QStringList({";select-one;lang;=B"}));
+}
+
+void TestScriptCreation::listsScrollSideways()
+{
+    Window window;
+    QVERIFY(window.open(url("/form"), 4));
+    window.button("Command2")->click();
+
+    // However short or long their entries, the lists scroll over as many pixels as they were given.
+    const QList<QPair<const char*, int>> extents{{"List3", 2000}, {"List1", 1000}, {"List2", 1000}};
+    for (const auto& [name, pixels] : extents) {
+        auto* list = window.control<QListView>(name);
+        QTRY_COMPARE(list->horizontalScrollBar()->maximum() + list->viewport()->width(), pixels);
+    }
 }
 
 int main(int argc, char* argv[])
