@@ -5,6 +5,7 @@
 #include "execution/SettingsStore.h"
 #include "scheduling/ScheduleStore.h"
 #include "scheduling/SystemClock.h"
+#include "shell/ComboSubclass.h"
 #include "shell/CommonDialog.h"
 #include "shell/FileDialogSeam.h"
 #include "shell/Form2.h"
@@ -50,6 +51,8 @@ int main(int argc, char* argv[])
         return ScriptRunner::Result{ScriptRunner::Outcome::EndedEarly, 0};
     });
     schedule.load();
+    // The main window's start-up gives the day box its flat look; there is no main window here.
+    ComboSubclass::SubclassCombos(&schedule, 0);
     schedule.findChild<QLineEdit*>(QStringLiteral("Text2"))
         ->setText(QStringLiteral("/home/anna/jobs/stock-check.qls"));
     schedule.show();
