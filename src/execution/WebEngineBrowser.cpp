@@ -1,18 +1,34 @@
 #include "execution/WebEngineBrowser.h"
 
+#include "execution/PageRequestWatch.h"
 #include "execution/PageScripts.h"
 
 #include <QEventLoop>
 #include <QLoggingCategory>
 #include <QTimer>
 #include <QUrl>
+#include <QWebEngineLoadingInfo>
+#include <QWebEngineNavigationRequest>
 #include <QWebEnginePage>
 #include <QWebEngineScript>
 #include <QWebEngineSettings>
 
+#include <algorithm>
+#include <utility>
+
 namespace {
 
 Q_LOGGING_CATEGORY(lcBrowser, "quillan.browser", QtWarningMsg)
+
+// What a failed load says about itself, short enough for a message line.
+QString loadError(const QWebEngineLoadingInfo& info)
+{
+    if (info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain)
+        return QStringLiteral("HTTP %1").arg(info.errorCode());
+    const QString text = info.errorString();
+    return text.isEmpty() ? QStringLiteral("error %1").arg(info.errorCode())
+                          : QStringLiteral("%1 (%2)").arg(text).arg(info.errorCode());
+}
 
 QStringList toStringList(const QVariant& list)
 {
@@ -32,16 +48,94 @@ WebEngineBrowser::WebEngineBrowser(QWebEnginePage* page, QObject* parent) : Brow
 {
     if (!page)
         return;
-    connect(page, &QWebEnginePage::loadStarted, this, [this] { setLoadingText(LoadingText); });
-    connect(page, &QWebEnginePage::loadFinished, this, [this](bool ok) {
-        setLoadingText(ok ? DoneText : FailedText);
-        // A failed load is a completed document too: whoever waits for the page must stop waiting.
-        Q_EMIT documentComplete();
-    });
+    connect(page, &QWebEnginePage::loadingChanged, this, &WebEngineBrowser::onLoadingChanged);
     connect(page, &QWebEnginePage::linkHovered, this, &WebEngineBrowser::onLinkHovered);
+    connect(page, &QWebEnginePage::navigationRequested, this, &WebEngineBrowser::onNavigationRequested);
+    m_requestWatch = std::make_unique<PageRequestWatch>([this](const QUrl& url, const QByteArray& method) {
+        // A form's data travels in a body; a GET beside it is a look-up or a poll of the page's own.
+        if (method == "GET" || method == "HEAD")
+            return;
+        m_pageRequests.append(url.adjusted(QUrl::RemoveFragment));
+        Q_EMIT pageRequestStarted();
+    });
+    page->setUrlRequestInterceptor(m_requestWatch.get());
 }
 
-WebEngineBrowser::~WebEngineBrowser() = default;
+WebEngineBrowser::~WebEngineBrowser()
+{
+    // The page may outlive this browser; it must not call a watch that is gone.
+    if (m_page)
+        m_page->setUrlRequestInterceptor(nullptr);
+}
+
+void WebEngineBrowser::onNavigationRequested(QWebEngineNavigationRequest& request)
+{
+    using Type = QWebEngineNavigationRequest::NavigationType;
+    if (!request.isMainFrame() || request.navigationType() == Type::RedirectNavigation)
+        return;
+    // The engine reports a navigation some time after it was asked for: it is matched to the request.
+    quint64 asked = 0;
+    switch (request.navigationType()) {
+    case Type::TypedNavigation:
+        asked = askedForAddress(request.url());
+        break;
+    case Type::FormSubmittedNavigation:
+        asked = m_lastSubmit;
+        break;
+    case Type::LinkClickedNavigation:
+        // A link just clicked; otherwise a page script moving on, as after a form it sent itself.
+        if (m_lastClick != 0 && m_sinceClick.elapsed() < 1000)
+            asked = std::exchange(m_lastClick, 0);
+        else
+            asked = m_lastSubmit;
+        break;
+    default:
+        break;
+    }
+    Q_EMIT navigationStarted(asked != 0 ? asked : ++m_asked);
+}
+
+quint64 WebEngineBrowser::askedForAddress(const QUrl& url)
+{
+    // The engine writes an address its own way ("http://host" becomes "http://host/").
+    const auto same = [](const QUrl& a, const QUrl& b) {
+        return a.adjusted(QUrl::StripTrailingSlash | QUrl::NormalizePathSegments) ==
+               b.adjusted(QUrl::StripTrailingSlash | QUrl::NormalizePathSegments);
+    };
+    for (auto address = m_addresses.rbegin(); address != m_addresses.rend(); ++address) {
+        if (!address->begun && same(address->url, url)) {
+            address->begun = true;
+            return address->asked;
+        }
+    }
+    for (auto address = m_addresses.rbegin(); address != m_addresses.rend(); ++address) {
+        if (!address->begun) {
+            address->begun = true;
+            return address->asked;
+        }
+    }
+    return 0;
+}
+
+void WebEngineBrowser::onLoadingChanged(const QWebEngineLoadingInfo& info)
+{
+    if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus) {
+        setLoadingText(LoadingText);
+        return;
+    }
+    m_lastLoad.url = info.url().toString();
+    m_lastLoad.error.clear();
+    if (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus) {
+        m_lastLoad.end = PageLoad::End::Loaded;
+    } else {
+        m_lastLoad.end = info.status() == QWebEngineLoadingInfo::LoadStoppedStatus ? PageLoad::End::Stopped
+                                                                                   : PageLoad::End::Failed;
+        m_lastLoad.error = loadError(info);
+    }
+    setLoadingText(m_lastLoad.end == PageLoad::End::Loaded ? DoneText : FailedText);
+    // A failed load is a completed document too: whoever waits for the page must stop waiting.
+    Q_EMIT documentComplete();
+}
 
 std::unique_ptr<QWebEnginePage> WebEngineBrowser::createOffscreenPage()
 {
@@ -95,6 +189,9 @@ bool WebEngineBrowser::navigate(const QString& address)
     const QString scheme = url.scheme();
     if ((scheme == QLatin1String("http") || scheme == QLatin1String("https")) && url.host().isEmpty())
         return false;
+    m_addresses.append({url, ++m_asked, false});
+    if (m_addresses.size() > 8)
+        m_addresses.removeFirst();
     m_page->load(url);
     return true;
 }
@@ -102,6 +199,12 @@ bool WebEngineBrowser::navigate(const QString& address)
 QString WebEngineBrowser::locationUrl() const
 {
     return m_page ? m_page->url().toString() : QString();
+}
+
+void WebEngineBrowser::stopLoading()
+{
+    if (m_page)
+        m_page->triggerAction(QWebEnginePage::Stop);
 }
 
 std::optional<QVariantMap> WebEngineBrowser::call(const QString& script)
@@ -205,10 +308,27 @@ bool WebEngineBrowser::clickRadio(const FormKey& form, const QString& element, i
 
 bool WebEngineBrowser::submitForm(const FormKey& form)
 {
+    m_pageRequests.clear();
+    m_lastSubmit = ++m_asked;
     return call(PageScripts::submitForm(form)).has_value();
+}
+
+bool WebEngineBrowser::pageRequestAnswered()
+{
+    if (m_pageRequests.isEmpty())
+        return false;
+    const auto result = call(PageScripts::answeredRequests());
+    if (!result)
+        return false;
+    const QVariantList answered = result->value(QStringLiteral("names")).toList();
+    return std::any_of(answered.cbegin(), answered.cend(), [this](const QVariant& name) {
+        return m_pageRequests.contains(QUrl(name.toString()).adjusted(QUrl::RemoveFragment));
+    });
 }
 
 bool WebEngineBrowser::clickLink(int position)
 {
+    m_lastClick = ++m_asked;
+    m_sinceClick.start();
     return call(PageScripts::clickLink(position)).has_value();
 }
