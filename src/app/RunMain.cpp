@@ -19,7 +19,13 @@
 
 namespace {
 
-enum ExitStatus { RanClean = 0, RefusedRecords = 1, EndedEarly = 2, BadCommandLine = 64 };
+enum ExitStatus {
+    RanClean = 0,
+    RefusedRecords = 1,
+    EndedEarly = 2,
+    FileFault = 3,
+    BadCommandLine = 64,
+};
 
 QStringList argumentsAfterProgram(int argc, char** argv)
 {
@@ -62,8 +68,8 @@ int main(int argc, char** argv)
         print(stdout, RunCommandLine::usage(environment.programFolder, environment.userDataFolder));
         return RanClean;
     case RunCommandLine::Action::Invalid:
-        print(stderr, QStringLiteral("quillan-run: %1\n\n").arg(commandLine.error)
-                          + RunCommandLine::usage(environment.programFolder, environment.userDataFolder));
+        print(stderr, QStringLiteral("quillan-run: %1\n\n").arg(commandLine.error) +
+                          RunCommandLine::usage(environment.programFolder, environment.userDataFolder));
         return BadCommandLine;
     case RunCommandLine::Action::Run:
         break;
@@ -94,12 +100,16 @@ int main(int argc, char** argv)
         commandLine.scriptPath, commandLine.deleteData ? qint16(-1) : qint16(0), commandLine.records);
     print(stdout, observer.errorLabel() + QLatin1Char('\n'));
 
+    // A fault of the data file or "error.txt" needs a person most.
+    if (result.fault)
+        return FileFault;
     switch (result.outcome) {
     case ScriptRunner::Outcome::Completed:
         return result.errorCount > 0 ? RefusedRecords : RanClean;
     case ScriptRunner::Outcome::EndedEarly:
     case ScriptRunner::Outcome::Stopped:
     case ScriptRunner::Outcome::Busy:
+    case ScriptRunner::Outcome::GaveUp:
         break;
     }
     return EndedEarly;
