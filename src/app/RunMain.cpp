@@ -2,6 +2,7 @@
 
 #include "ConsoleObserver.h"
 #include "RunCommandLine.h"
+#include "StopSignals.h"
 
 #include "execution/EngineSetup.h"
 #include "execution/PageWaiter.h"
@@ -25,6 +26,7 @@ enum ExitStatus {
     EndedEarly = 2,
     FileFault = 3,
     BadCommandLine = 64,
+    BySignal = 128
 };
 
 QStringList argumentsAfterProgram(int argc, char** argv)
@@ -59,6 +61,8 @@ int main(int argc, char** argv)
     QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false\n*.warning=false"));
 
     QApplication app(argc, argv);
+    // From here on a stop signal ends the run at its next step, with its data file finished.
+    StopSignals stops;
     QCoreApplication::setOrganizationName(QStringLiteral("Quillan"));
     QCoreApplication::setApplicationName(QStringLiteral("Quillan"));
     const RunEnvironment environment = RunEnvironment::forThisProgram();
@@ -95,14 +99,21 @@ int main(int argc, char** argv)
     ScriptRunner runner(browser, waiter, environment);
     ConsoleObserver observer(stdout, stderr);
     runner.setObserver(&observer);
+    QObject::connect(&stops, &StopSignals::stopRequested, &runner, [&runner, &observer](int number) {
+        observer.runMessage(
+            QStringLiteral("quillan-run: signal %1 received: the run ends at its next step").arg(number));
+        runner.requestStop();
+    });
 
     const ScriptRunner::Result result = runner.RunScript(
         commandLine.scriptPath, commandLine.deleteData ? qint16(-1) : qint16(0), commandLine.records);
     print(stdout, observer.errorLabel() + QLatin1Char('\n'));
 
-    // A fault of the data file or "error.txt" needs a person most.
+    // A fault of the data file or "error.txt" needs a person most; then what the caller asked for.
     if (result.fault)
         return FileFault;
+    if (stops.received() != 0)
+        return BySignal + stops.received();
     switch (result.outcome) {
     case ScriptRunner::Outcome::Completed:
         return result.errorCount > 0 ? RefusedRecords : RanClean;
