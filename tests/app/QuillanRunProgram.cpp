@@ -1,5 +1,8 @@
 #include "QuillanRunProgram.h"
 
+#include "support/TestHttpServer.h"
+
+#include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 
@@ -46,4 +49,25 @@ bool writeWhole(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+QByteArray plainFormPage()
+{
+    return R"(<!doctype html><form action="/sent" method="post"><input name="name"></form>)";
+}
+
+QString writeFormScript(const QString& folder, const QByteArray& page)
+{
+    const QString path = QDir(folder).filePath(QStringLiteral("run.qls"));
+    if (!writeWhole(path, page + "\r\nuse{data.txt|;}\r\n;text;name;={0}\r\n;submit;x;\r\n" + page + "\r\n"))
+        qFatal("cannot write %s", qPrintable(path));
+    return path;
+}
+
+QStringList namesPosted(const TestHttpServer& server, const QString& path)
+{
+    QStringList names;
+    for (const RecordedRequest& request : server.requestsFor("POST", path))
+        names.append(request.value(QStringLiteral("name")));
+    return names;
 }

@@ -9,6 +9,8 @@
 
 #include <memory>
 
+class TestHttpServer;
+
 /// quillan-run as its callers run it: a copy of the built program in a folder of its own (which is where
 /// it keeps "error.txt"), started as a child process while the test's event loop goes on serving pages.
 class QuillanRunProgram
@@ -45,3 +47,11 @@ private:
 QByteArray readAllOf(const QString& path);
 /// Writes `bytes` as the whole file; false when it cannot.
 bool writeWhole(const QString& path, const QByteArray& bytes);
+
+/// The page these tests send their records from: a form of one field, "name", posted to /sent.
+QByteArray plainFormPage();
+/// Writes the script these tests run, as `folder`/run.qls: `page`, the data file "data.txt" beside it,
+/// the record's first field into "name", send, and back to `page`.
+QString writeFormScript(const QString& folder, const QByteArray& page);
+/// The "name" of every POST to `path` that reached the server, in order.
+QStringList namesPosted(const TestHttpServer& server, const QString& path);

@@ -47,8 +47,11 @@ private Q_SLOTS:
 private:
     /// A tmpfs of `size` at a folder of its own; false (with the reason in m_why) when it cannot be had.
     bool mountOwnFileSystem(const QString& size);
-    QString script(const QString& folder);
-    QStringList arrived() const;
+    QString script(const QString& folder) const
+    {
+        return writeFormScript(folder, m_server.url("/form").toString().toUtf8());
+    }
+    QStringList arrived() const { return namesPosted(m_server, "/sent"); }
 
     TestHttpServer m_server;
     QuillanRunProgram m_program;
@@ -60,8 +63,7 @@ private:
 void TestQuillanRunDisk::initTestCase()
 {
     QVERIFY(m_server.listen());
-    m_server.setPage("/form",
-                     R"(<!doctype html><form action="/sent" method="post"><input name="name"></form>)");
+    m_server.setPage("/form", plainFormPage());
     QVERIFY(m_program.install());
 }
 
@@ -91,23 +93,6 @@ bool TestQuillanRunDisk::mountOwnFileSystem(const QString& size)
     }
     m_mounted = folder;
     return true;
-}
-
-QString TestQuillanRunDisk::script(const QString& folder)
-{
-    const QByteArray page = m_server.url("/form").toString().toUtf8();
-    const QString path = QDir(folder).filePath("run.qls");
-    if (!writeWhole(path, page + "\r\nuse{data.txt|;}\r\n;text;name;={0}\r\n;submit;x;\r\n" + page + "\r\n"))
-        qFatal("cannot write %s", qPrintable(path));
-    return path;
-}
-
-QStringList TestQuillanRunDisk::arrived() const
-{
-    QStringList names;
-    for (const RecordedRequest& request : m_server.requestsFor("POST", "/sent"))
-        names.append(request.value("name"));
-    return names;
 }
 
 void TestQuillanRunDisk::readOnlyFolder()

@@ -38,8 +38,8 @@ private Q_SLOTS:
 
 private:
     QString write(const QString& name, const QByteArray& bytes);
-    QString script(const QString& page, const QByteArray& submitLine = ";submit;x;");
-    QStringList arrived(const QString& path) const;
+    QString script(const QString& page) { return writeFormScript(m_dir->path(), address(page)); }
+    QStringList arrived(const QString& path) const { return namesPosted(m_server, path); }
     QByteArray address(const QString& path) const { return m_server.url(path).toString().toUtf8(); }
 
     TestHttpServer m_server;
@@ -79,20 +79,6 @@ QString TestQuillanRunFaults::write(const QString& name, const QByteArray& bytes
     if (!writeWhole(path, bytes))
         qFatal("cannot write %s", qPrintable(path));
     return path;
-}
-
-QString TestQuillanRunFaults::script(const QString& page, const QByteArray& submitLine)
-{
-    return write("run.qls", address(page) + "\r\nuse{data.txt|;}\r\n;text;name;={0}\r\n" + submitLine +
-                                "\r\n" + address(page) + "\r\n");
-}
-
-QStringList TestQuillanRunFaults::arrived(const QString& path) const
-{
-    QStringList names;
-    for (const RecordedRequest& request : m_server.requestsFor("POST", path))
-        names.append(request.value("name"));
-    return names;
 }
 
 void TestQuillanRunFaults::brokenSites_data()

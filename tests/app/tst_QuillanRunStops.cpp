@@ -48,7 +48,10 @@ private Q_SLOTS:
     void killedAtRandomMomentsLosesNothing();
 
 private:
-    QString writeScript();
+    QString writeScript() const
+    {
+        return writeFormScript(m_dir->path(), m_server.url("/form").toString().toUtf8());
+    }
     QHash<QString, int> arrivals() const;
 
     TestHttpServer m_server;
@@ -62,8 +65,7 @@ void TestQuillanRunStops::initTestCase()
     QSKIP("stop signals are a Unix matter");
 #endif
     QVERIFY(m_server.listen());
-    m_server.setPage("/form",
-                     R"(<!doctype html><form action="/sent" method="post"><input name="name"></form>)");
+    m_server.setPage("/form", plainFormPage());
     QVERIFY(m_program.install());
 }
 
@@ -71,15 +73,6 @@ void TestQuillanRunStops::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     m_server.clear();
-}
-
-QString TestQuillanRunStops::writeScript()
-{
-    const QByteArray page = m_server.url("/form").toString().toUtf8();
-    const QString path = m_dir->filePath("hot.qls");
-    if (!writeWhole(path, page + "\r\nuse{data.txt|;}\r\n;text;name;={0}\r\n;submit;x;\r\n" + page + "\r\n"))
-        qFatal("cannot write %s", qPrintable(path));
-    return path;
 }
 
 QHash<QString, int> TestQuillanRunStops::arrivals() const
