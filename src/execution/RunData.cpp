@@ -10,7 +10,6 @@
 #include "execution/TextFile.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 #include <chrono>

@@ -14,7 +14,6 @@
 #include <QWebEngineSettings>
 
 #include <algorithm>
-#include <utility>
 
 namespace {
 
@@ -46,6 +45,7 @@ const QString WebEngineBrowser::FailedText = QStringLiteral("Page could not be l
 
 WebEngineBrowser::WebEngineBrowser(QWebEnginePage* page, QObject* parent) : Browser(parent), m_page(page)
 {
+    m_clock.start();
     if (!page)
         return;
     connect(page, &QWebEnginePage::loadingChanged, this, &WebEngineBrowser::onLoadingChanged);
@@ -70,51 +70,9 @@ WebEngineBrowser::~WebEngineBrowser()
 
 void WebEngineBrowser::onNavigationRequested(QWebEngineNavigationRequest& request)
 {
-    using Type = QWebEngineNavigationRequest::NavigationType;
-    if (!request.isMainFrame() || request.navigationType() == Type::RedirectNavigation)
-        return;
-    // The engine reports a navigation some time after it was asked for: it is matched to the request.
-    quint64 asked = 0;
-    switch (request.navigationType()) {
-    case Type::TypedNavigation:
-        asked = askedForAddress(request.url());
-        break;
-    case Type::FormSubmittedNavigation:
-        asked = m_lastSubmit;
-        break;
-    case Type::LinkClickedNavigation:
-        // A link just clicked; otherwise a page script moving on, as after a form it sent itself.
-        if (m_lastClick != 0 && m_sinceClick.elapsed() < 1000)
-            asked = std::exchange(m_lastClick, 0);
-        else
-            asked = m_lastSubmit;
-        break;
-    default:
-        break;
-    }
-    Q_EMIT navigationStarted(asked != 0 ? asked : ++m_asked);
-}
-
-quint64 WebEngineBrowser::askedForAddress(const QUrl& url)
-{
-    // The engine writes an address its own way ("http://host" becomes "http://host/").
-    const auto same = [](const QUrl& a, const QUrl& b) {
-        return a.adjusted(QUrl::StripTrailingSlash | QUrl::NormalizePathSegments) ==
-               b.adjusted(QUrl::StripTrailingSlash | QUrl::NormalizePathSegments);
-    };
-    for (auto address = m_addresses.rbegin(); address != m_addresses.rend(); ++address) {
-        if (!address->begun && same(address->url, url)) {
-            address->begun = true;
-            return address->asked;
-        }
-    }
-    for (auto address = m_addresses.rbegin(); address != m_addresses.rend(); ++address) {
-        if (!address->begun) {
-            address->begun = true;
-            return address->asked;
-        }
-    }
-    return 0;
+    if (request.isMainFrame() && request.navigationType() != QWebEngineNavigationRequest::RedirectNavigation)
+        Q_EMIT navigationStarted(
+            m_navigations.begun(request.navigationType(), request.url(), m_clock.elapsed()));
 }
 
 void WebEngineBrowser::onLoadingChanged(const QWebEngineLoadingInfo& info)
@@ -189,9 +147,7 @@ bool WebEngineBrowser::navigate(const QString& address)
     const QString scheme = url.scheme();
     if ((scheme == QLatin1String("http") || scheme == QLatin1String("https")) && url.host().isEmpty())
         return false;
-    m_addresses.append({url, ++m_asked, false});
-    if (m_addresses.size() > 8)
-        m_addresses.removeFirst();
+    m_navigations.askAddress(url);
     m_page->load(url);
     return true;
 }
@@ -309,7 +265,7 @@ bool WebEngineBrowser::clickRadio(const FormKey& form, const QString& element, i
 bool WebEngineBrowser::submitForm(const FormKey& form)
 {
     m_pageRequests.clear();
-    m_lastSubmit = ++m_asked;
+    m_navigations.askSubmit();
     return call(PageScripts::submitForm(form)).has_value();
 }
 
@@ -328,7 +284,6 @@ bool WebEngineBrowser::pageRequestAnswered()
 
 bool WebEngineBrowser::clickLink(int position)
 {
-    m_lastClick = ++m_asked;
-    m_sinceClick.start();
+    m_navigations.askClick(m_clock.elapsed());
     return call(PageScripts::clickLink(position)).has_value();
 }

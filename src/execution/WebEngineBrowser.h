@@ -1,5 +1,6 @@
 #pragma once
 
+#include "execution/AskedNavigations.h"
 #include "execution/Browser.h"
 
 #include <QElapsedTimer>
@@ -12,7 +13,6 @@
 
 class PageRequestWatch;
 class QWebEngineLoadingInfo;
-class QWebEngineNavigationRequest;
 class QWebEnginePage;
 
 /// The browser on Qt WebEngine. It drives a page that it does not own: the main window's view's page,
@@ -71,33 +71,22 @@ public:
     bool clickRadio(const FormKey& form, const QString& element, int position) override;
     bool submitForm(const FormKey& form) override;
     bool pageRequestAnswered() override;
-    quint64 navigationsAsked() const override { return m_asked; }
+    quint64 navigationsAsked() const override { return m_navigations.asked(); }
     bool clickLink(int position) override;
 
 private:
-    struct AskedAddress
-    {
-        QUrl url;
-        quint64 asked;
-        bool begun;
-    };
-
     /// Runs one page script and returns its answer when the page answered {ok: true}.
     std::optional<QVariantMap> call(const QString& script);
     void setLoadingText(const QString& text);
     void onLinkHovered(const QString& url);
     void onLoadingChanged(const QWebEngineLoadingInfo& info);
     void onNavigationRequested(QWebEngineNavigationRequest& request);
-    quint64 askedForAddress(const QUrl& url);
 
     QPointer<QWebEnginePage> m_page;
     std::unique_ptr<PageRequestWatch> m_requestWatch;
     QList<QUrl> m_pageRequests; ///< with a body, sent by the page itself since the last submitForm()
-    quint64 m_asked = 0;
-    QList<AskedAddress> m_addresses; ///< the latest navigate() calls, oldest first
-    quint64 m_lastSubmit = 0;
-    quint64 m_lastClick = 0; ///< a clickLink() whose navigation has not begun yet
-    QElapsedTimer m_sinceClick;
+    AskedNavigations m_navigations;
+    QElapsedTimer m_clock; ///< for AskedNavigations
     PageLoad m_lastLoad;
     int m_callTimeoutMs = DefaultCallTimeoutMs;
     QString m_loadingText;

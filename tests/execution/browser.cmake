@@ -2,3 +2,4 @@
 quillan_test(tst_WebEngineBrowser SOURCES tst_WebEngineBrowser.cpp LIBS quillan_execution)
 quillan_test(tst_TestHttpServer SOURCES tst_TestHttpServer.cpp)
 quillan_test(tst_PageWaiter SOURCES tst_PageWaiter.cpp LIBS quillan_execution)
+quillan_test(tst_AskedNavigations SOURCES tst_AskedNavigations.cpp LIBS quillan_execution)
