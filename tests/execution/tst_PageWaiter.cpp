@@ -41,7 +41,7 @@ private Q_SLOTS:
     void documentCompletedComesAfterPageLoadingIsCleared();
     void submit_data();
     void submit();
-    void cancelledWaitEndsAtOnce();
+    void stopAskedBeforeTheWaitEndsItAtOnce();
 
 private:
     bool open(const QString& path);
@@ -209,17 +209,18 @@ void TestPageWaiter::submit()
     QCOMPARE(withData, posted);
 }
 
-void TestPageWaiter::cancelledWaitEndsAtOnce()
+void TestPageWaiter::stopAskedBeforeTheWaitEndsItAtOnce()
 {
+    // The stop came while the page was being asked for, before the wait began: it must not be lost.
     m_waiter->setTimeoutSeconds(30);
     m_waiter->setPageLoading(true);
     QVERIFY(m_browser->navigate(m_server.url("/stalled").toString()));
     QElapsedTimer clock;
     clock.start();
-    int asked = 0;
-    const PageWaiter::Wait wait = m_waiter->waitForDocument([&asked] { return ++asked > 3; });
+    const PageWaiter::Wait wait = m_waiter->waitForDocument([] { return true; });
     QCOMPARE(wait.end, PageWaiter::End::Cancelled);
-    QVERIFY(clock.elapsed() < 5000);
+    QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(!m_waiter->pageLoading());
 }
 
 int main(int argc, char** argv)
