@@ -61,9 +61,6 @@ private:
 
 void TestQuillanRunStops::initTestCase()
 {
-#ifndef Q_OS_UNIX
-    QSKIP("stop signals are a Unix matter");
-#endif
     QVERIFY(m_server.listen());
     m_server.setPage("/form", plainFormPage());
     QVERIFY(m_program.install());
