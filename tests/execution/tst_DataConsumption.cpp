@@ -54,6 +54,7 @@ private Q_SLOTS:
     void outcomesDecideWhatGoes_data();
     void outcomesDecideWhatGoes();
     void unloggedRecordStays();
+    void rewriteKeepsThePermissions();
     void runCutShortIsFinishedByTheNext_data();
     void runCutShortIsFinishedByTheNext();
     void finishingCutShort_data();
@@ -173,6 +174,18 @@ void tst_DataConsumption::unloggedRecordStays()
     QVERIFY2(m_messages.first().contains("the record on line 1 stays in the data file"),
              qPrintable(m_messages.first()));
     QVERIFY2(m_messages.last().contains("the record on line 3 stays"), qPrintable(m_messages.last()));
+}
+
+void tst_DataConsumption::rewriteKeepsThePermissions()
+{
+    const auto permissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup;
+    QVERIFY(writeFile(dataPath(), kFour));
+    QVERIFY(QFile::setPermissions(dataPath(), permissions));
+    passes("WW", 0, -1);
+    QCOMPARE(readFile(dataPath()), QByteArray("c;\r\nd;\r\n\r\n"));
+    // The "user" flags say what the one running the test may do, not how the file is set.
+    const auto forUs = QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser;
+    QCOMPARE(QFile::permissions(dataPath()) & ~forUs, permissions);
 }
 
 void tst_DataConsumption::runCutShortIsFinishedByTheNext_data()
