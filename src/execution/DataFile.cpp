@@ -40,11 +40,9 @@ DataFile DataFile::fromBytes(const QString& path, QByteArray bytes)
     file.m_lineEnd = TextFile::lineEndOf(content);
 
     std::vector<Span>& records = file.m_records;
-    qsizetype line = 0;
     TextFile::forEachLine(content, [&](qsizetype start, qsizetype length) {
-        ++line;
         if (length > 0)
-            records.push_back(Span{offset + start, length, line});
+            records.push_back(Span{offset + start, length});
     });
     records.shrink_to_fit();
     return file;
@@ -65,7 +63,14 @@ QString DataFile::record(qsizetype index) const
 
 qsizetype DataFile::lineNumber(qsizetype index) const
 {
-    return index >= 0 && index < recordCount() ? m_records[size_t(index)].line : 0;
+    if (index < 0 || index >= recordCount())
+        return 0;
+    // Counted when asked, for a message: kept for every record it would cost a large file dearly. A
+    // file with a CR anywhere ends its lines at CR (with or without LF), any other at LF.
+    const qsizetype begin = m_hasBom ? TextFile::kUtf8Bom.size() : 0;
+    const QByteArrayView before =
+        QByteArrayView(m_bytes).sliced(begin, m_records[size_t(index)].start - begin);
+    return before.count(m_lineEnd == TextFile::LineEnd::CrLf ? '\r' : '\n') + 1;
 }
 
 DataFile::Now DataFile::now() const

@@ -58,7 +58,6 @@ private:
     {
         qsizetype start;
         qsizetype length;
-        qsizetype line;
     };
 
     QString m_path;

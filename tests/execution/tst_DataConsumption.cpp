@@ -1,6 +1,7 @@
 // Which records a run takes out of its data file, and how a run cut short is finished by the next one:
 // the data side alone, on real files in a temporary folder.
 
+#include "execution/DataFile.h"
 #include "execution/ProgressRecord.h"
 #include "execution/RunData.h"
 
@@ -51,6 +52,8 @@ class tst_DataConsumption : public QObject
 
 private Q_SLOTS:
     void init();
+    void recordLines_data();
+    void recordLines();
     void outcomesDecideWhatGoes_data();
     void outcomesDecideWhatGoes();
     void unloggedRecordStays();
@@ -106,6 +109,30 @@ void tst_DataConsumption::passes(const QString& outcomes, qint16 delit, qint32 d
     }
     if (!crash)
         data->FinishData(completed);
+}
+
+void tst_DataConsumption::recordLines_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QList<qsizetype>>("lines"); // of each record, as an editor numbers them
+
+    QTest::newRow("LF with empty lines") << QByteArray("a;\n\nb;\n\n\nc;") << QList<qsizetype>{1, 3, 6};
+    QTest::newRow("CR LF") << QByteArray("\r\na;\r\n\r\nb;\r\n") << QList<qsizetype>{2, 4};
+    QTest::newRow("lone CR") << QByteArray("a;\r\rb;\r") << QList<qsizetype>{1, 3};
+    QTest::newRow("LF inside a CR LF line") << QByteArray("a\nx;\r\nb;\r\n") << QList<qsizetype>{1, 2};
+    QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBF\na;\n") << QList<qsizetype>{2};
+}
+
+void tst_DataConsumption::recordLines()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QList<qsizetype>, lines);
+
+    const DataFile file = DataFile::fromBytes(dataPath(), bytes);
+    QList<qsizetype> found;
+    for (qsizetype index = 0; index <= file.recordCount(); ++index)
+        found.append(file.lineNumber(index));
+    QCOMPARE(found, lines + QList<qsizetype>{0});
 }
 
 void tst_DataConsumption::outcomesDecideWhatGoes_data()
