@@ -58,21 +58,30 @@ WebEngineBrowser::WebEngineBrowser(QWebEnginePage* page, QObject* parent) : Brow
         m_pageRequests.append(url.adjusted(QUrl::RemoveFragment));
         Q_EMIT pageRequestStarted();
     });
-    page->setUrlRequestInterceptor(m_requestWatch.get());
 }
 
 WebEngineBrowser::~WebEngineBrowser()
 {
     // The page may outlive this browser; it must not call a watch that is gone.
-    if (m_page)
-        m_page->setUrlRequestInterceptor(nullptr);
+    watchPageRequests(false);
+}
+
+void WebEngineBrowser::watchPageRequests(bool watch)
+{
+    // Seeing a request holds it up until the window's thread has looked at it: only while a sent form
+    // may be sent by the page's own request, not for every page and picture.
+    if (m_page && watch != m_watchingRequests)
+        m_page->setUrlRequestInterceptor(watch ? m_requestWatch.get() : nullptr);
+    m_watchingRequests = watch;
 }
 
 void WebEngineBrowser::onNavigationRequested(QWebEngineNavigationRequest& request)
 {
-    if (request.isMainFrame() && request.navigationType() != QWebEngineNavigationRequest::RedirectNavigation)
-        Q_EMIT navigationStarted(
-            m_navigations.begun(request.navigationType(), request.url(), m_clock.elapsed()));
+    if (!request.isMainFrame() || request.navigationType() == QWebEngineNavigationRequest::RedirectNavigation)
+        return;
+    // The page is moving on: the form went out by navigation, not by a request of the page's own.
+    watchPageRequests(false);
+    Q_EMIT navigationStarted(m_navigations.begun(request.navigationType(), request.url(), m_clock.elapsed()));
 }
 
 void WebEngineBrowser::onLoadingChanged(const QWebEngineLoadingInfo& info)
@@ -147,6 +156,7 @@ bool WebEngineBrowser::navigate(const QString& address)
     const QString scheme = url.scheme();
     if ((scheme == QLatin1String("http") || scheme == QLatin1String("https")) && url.host().isEmpty())
         return false;
+    watchPageRequests(false);
     m_navigations.askAddress(url);
     m_page->load(url);
     return true;
@@ -265,6 +275,7 @@ bool WebEngineBrowser::clickRadio(const FormKey& form, const QString& element, i
 bool WebEngineBrowser::submitForm(const FormKey& form)
 {
     m_pageRequests.clear();
+    watchPageRequests(true);
     m_navigations.askSubmit();
     return call(PageScripts::submitForm(form)).has_value();
 }
@@ -284,6 +295,7 @@ bool WebEngineBrowser::pageRequestAnswered()
 
 bool WebEngineBrowser::clickLink(int position)
 {
+    watchPageRequests(false);
     m_navigations.askClick(m_clock.elapsed());
     return call(PageScripts::clickLink(position)).has_value();
 }

@@ -81,9 +81,11 @@ private:
     void onLinkHovered(const QString& url);
     void onLoadingChanged(const QWebEngineLoadingInfo& info);
     void onNavigationRequested(QWebEngineNavigationRequest& request);
+    void watchPageRequests(bool watch);
 
     QPointer<QWebEnginePage> m_page;
     std::unique_ptr<PageRequestWatch> m_requestWatch;
+    bool m_watchingRequests = false;
     QList<QUrl> m_pageRequests; ///< with a body, sent by the page itself since the last submitForm()
     AskedNavigations m_navigations;
     QElapsedTimer m_clock; ///< for AskedNavigations
