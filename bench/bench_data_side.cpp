@@ -92,6 +92,7 @@ int measure(const QString& dataPath)
                 data.EvaluateValue(lines.at(index)).refused)
                 return 1;
         }
+        data.EndPass(PassOutcome::WentThrough);
         data.AdvanceRecord();
         data.FinishData();
     }

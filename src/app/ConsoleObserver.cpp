@@ -13,11 +13,7 @@ void writeLine(std::FILE* stream, const QString& text)
 
 } // namespace
 
-ConsoleObserver::ConsoleObserver(std::FILE* out, std::FILE* err)
-    : m_out(out)
-    , m_err(err)
-{
-}
+ConsoleObserver::ConsoleObserver(std::FILE* out, std::FILE* err) : m_out(out), m_err(err) {}
 
 void ConsoleObserver::progressChanged(const QString& text)
 {
@@ -33,5 +29,10 @@ void ConsoleObserver::errorLabelChanged(const QString& text)
 void ConsoleObserver::showError(const QString& title, const QString& text)
 {
     Q_UNUSED(title)
+    writeLine(m_err, text);
+}
+
+void ConsoleObserver::runMessage(const QString& text)
+{
     writeLine(m_err, text);
 }

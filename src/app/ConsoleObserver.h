@@ -14,6 +14,7 @@ public:
     void progressChanged(const QString& text) override;
     void errorLabelChanged(const QString& text) override;
     void showError(const QString& title, const QString& text) override;
+    void runMessage(const QString& text) override;
 
     /// The error label as it stands, for the line printed at the end.
     QString errorLabel() const { return m_errorLabel; }

@@ -71,8 +71,9 @@ RunCommandLine RunCommandLine::parse(const QStringList& arguments)
             bool ok = false;
             commandLine.pageTimeoutSeconds = value.toInt(&ok);
             if (!ok || commandLine.pageTimeoutSeconds <= 0)
-                return invalid(QStringLiteral("--page-timeout needs a positive whole number of seconds, not '%1'")
-                                   .arg(value));
+                return invalid(
+                    QStringLiteral("--page-timeout needs a positive whole number of seconds, not '%1'")
+                        .arg(value));
         } else if (argument == QLatin1String("--delete-data") && noValue()) {
             commandLine.deleteData = true;
         } else if (argument == QLatin1String("--show") && noValue()) {
@@ -95,24 +96,43 @@ QString RunCommandLine::usage(const QString& programFolder, const QString& userD
     return QStringLiteral(
                "Usage: quillan-run [--records N] [--delete-data] [--page-timeout SECONDS] [--show] SCRIPT\n"
                "\n"
-               "Runs a Quillan script (.qls) once per record of its data file, in a browser without a window.\n"
+               "Runs a Quillan script (.qls) once per record of its data file, in a browser without a "
+               "window.\n"
                "\n"
                "  --records N             0 (default): one pass per data record; above 0: N passes, and the\n"
-               "                          records used are removed from the data file; below 0: one pass per\n"
+               "                          records used are removed from the data file; below 0: one pass "
+               "per\n"
                "                          record, and the data file is emptied afterwards\n"
-               "  --delete-data           delete the data file after the run\n"
-               "  --page-timeout SECONDS  longest wait for a page (default 60); the run then goes on\n"
+               "  --delete-data           delete the data file after the run (records not sent stay)\n"
+               "  --page-timeout SECONDS  longest wait for a page (default 60); a pass whose page does not "
+               "come\n"
+               "                          by then did not go through\n"
                "  --show                  run in a visible browser window\n"
                "  --help                  show this text\n"
                "\n"
-               "Progress (\"Executed: p / n\") and the final error count (\"Error: n\") go to stdout, one line each;\n"
-               "messages go to stderr.\n"
-               "Exit status: 0 the run went through and refused no record; 1 it went through and refused at\n"
-               "least one; 2 it ended early (script missing, first line no address, data file missing);\n"
-               "64 a bad command line.\n"
+               "Progress (\"Executed: p / n\") and the final error count (\"Error: n\") go to stdout, one "
+               "line each;\n"
+               "messages go to stderr, one line per record that was refused or did not go through.\n"
+               "Every record of the data file went through, or is still in it, or is in \"error.txt\"; a run "
+               "that\n"
+               "consumes it keeps \"<data file>.quillan-progress\" beside it, so that the next run can "
+               "finish it\n"
+               "after a crash. SIGTERM, SIGINT and SIGHUP end the run at its next step, the records sent "
+               "removed.\n"
+               "Exit status, the first that applies:\n"
+               "  3      the data file or \"error.txt\" could not be written, or another program replaced "
+               "the data\n"
+               "         file (the records concerned stay in it)\n"
+               "  128+N  stopped by signal N\n"
+               "  2      ended early: script missing, first line no address, start page not loaded, data "
+               "file\n"
+               "         missing, or 3 passes in a row did not go through (the records not tried stay)\n"
+               "  1      a record was refused or did not go through (it is in \"error.txt\")\n"
+               "  0      every pass went through\n"
+               "  64     a bad command line\n"
                "\n"
                "\"replace.txt\" is read from %1\n"
-               "Refused records are appended to \"error.txt\" in %1,\n"
+               "Records refused or not gone through are appended to \"error.txt\" in %1,\n"
                "or in %2 when that folder cannot be written.\n")
         .arg(programFolder, userDataFolder);
 }

@@ -2,6 +2,7 @@
 
 #include "ConsoleObserver.h"
 #include "RunCommandLine.h"
+#include "StopSignals.h"
 
 #include "execution/EngineSetup.h"
 #include "execution/PageWaiter.h"
@@ -19,7 +20,14 @@
 
 namespace {
 
-enum ExitStatus { RanClean = 0, RefusedRecords = 1, EndedEarly = 2, BadCommandLine = 64 };
+enum ExitStatus {
+    RanClean = 0,
+    RefusedRecords = 1,
+    EndedEarly = 2,
+    FileFault = 3,
+    BadCommandLine = 64,
+    BySignal = 128
+};
 
 QStringList argumentsAfterProgram(int argc, char** argv)
 {
@@ -53,6 +61,8 @@ int main(int argc, char** argv)
     QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false\n*.warning=false"));
 
     QApplication app(argc, argv);
+    // From here on a stop signal ends the run at its next step, with its data file finished.
+    StopSignals stops;
     QCoreApplication::setOrganizationName(QStringLiteral("Quillan"));
     QCoreApplication::setApplicationName(QStringLiteral("Quillan"));
     const RunEnvironment environment = RunEnvironment::forThisProgram();
@@ -62,8 +72,8 @@ int main(int argc, char** argv)
         print(stdout, RunCommandLine::usage(environment.programFolder, environment.userDataFolder));
         return RanClean;
     case RunCommandLine::Action::Invalid:
-        print(stderr, QStringLiteral("quillan-run: %1\n\n").arg(commandLine.error)
-                          + RunCommandLine::usage(environment.programFolder, environment.userDataFolder));
+        print(stderr, QStringLiteral("quillan-run: %1\n\n").arg(commandLine.error) +
+                          RunCommandLine::usage(environment.programFolder, environment.userDataFolder));
         return BadCommandLine;
     case RunCommandLine::Action::Run:
         break;
@@ -89,17 +99,28 @@ int main(int argc, char** argv)
     ScriptRunner runner(browser, waiter, environment);
     ConsoleObserver observer(stdout, stderr);
     runner.setObserver(&observer);
+    QObject::connect(&stops, &StopSignals::stopRequested, &runner, [&runner, &observer](int number) {
+        observer.runMessage(
+            QStringLiteral("quillan-run: signal %1 received: the run ends at its next step").arg(number));
+        runner.requestStop();
+    });
 
     const ScriptRunner::Result result = runner.RunScript(
         commandLine.scriptPath, commandLine.deleteData ? qint16(-1) : qint16(0), commandLine.records);
     print(stdout, observer.errorLabel() + QLatin1Char('\n'));
 
+    // A fault of the data file or "error.txt" needs a person most; then what the caller asked for.
+    if (result.fault)
+        return FileFault;
+    if (stops.received() != 0)
+        return BySignal + stops.received();
     switch (result.outcome) {
     case ScriptRunner::Outcome::Completed:
         return result.errorCount > 0 ? RefusedRecords : RanClean;
     case ScriptRunner::Outcome::EndedEarly:
     case ScriptRunner::Outcome::Stopped:
     case ScriptRunner::Outcome::Busy:
+    case ScriptRunner::Outcome::GaveUp:
         break;
     }
     return EndedEarly;

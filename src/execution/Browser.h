@@ -25,6 +25,19 @@ struct PageInventory
     std::optional<QStringList> links;
 };
 
+/// How a load of the top-level document ended.
+struct PageLoad
+{
+    enum class End {
+        Loaded,  ///< the document is there
+        Failed,  ///< no answer, an error answer (HTTP 400 and up) or a broken one; an error page shows
+        Stopped, ///< stopped or replaced before it ended: no document of its own
+    };
+    End end = End::Loaded;
+    QString url;
+    QString error; ///< why it failed, for messages ("HTTP 500", "net::ERR_CONNECTION_REFUSED")
+};
+
 /// The embedded browser as the runner, page inspection and the generator see it.
 ///
 /// Every operation is synchronous: it nests an event loop until the page has answered, bounded in time.
@@ -42,6 +55,10 @@ public:
     virtual bool navigate(const QString& address) = 0;
     /// Address of the top-level document.
     virtual QString locationUrl() const = 0;
+    /// How the latest load of the top-level document ended; read it when documentComplete() comes.
+    virtual PageLoad lastLoad() const = 0;
+    /// Stops loading the top-level document, so that a page given up on cannot complete later.
+    virtual void stopLoading() = 0;
 
     /// Names of all forms in document order (an unnamed form gives an empty name).
     virtual std::optional<QStringList> formNames() = 0;
@@ -70,13 +87,26 @@ public:
     /// Clicks the radio button at `position` within the group named `element`.
     virtual bool clickRadio(const FormKey& form, const QString& element, int position) = 0;
     /// Sends the form: clicks its control named "submit" when it has one, otherwise submits it.
+    /// From then on the requests that the page sends by itself are watched (pageRequestAnswered()).
     virtual bool submitForm(const FormKey& form) = 0;
+    /// Whether the page has had an answer to a request that carries a body (as a form's data does) and
+    /// that it sent by itself (fetch, XMLHttpRequest, beacon) since the last submitForm().
+    virtual bool pageRequestAnswered() = 0;
+    /// How many navigations this browser was asked for so far (navigate(), submitForm(), clickLink()).
+    virtual quint64 navigationsAsked() const = 0;
     /// Clicks the link at `position` among the page's links.
     virtual bool clickLink(int position) = 0;
 
 Q_SIGNALS:
-    /// Raised for every completed document, also one that failed to load.
+    /// Raised for every completed document, also one that failed to load or was stopped (lastLoad()).
     void documentComplete();
+    /// A navigation of the top-level document begins (redirects within one are not counted). `asked`
+    /// is the count of navigationsAsked() that asked for it, or a new count for one that nobody here
+    /// asked for (a person's click, a page that moves on by itself). A wait can tell by it whether
+    /// the navigation began before or after the wait did, even though the engine reports it later.
+    void navigationStarted(quint64 asked);
+    /// The page sends a request with a body by itself (fetch, XMLHttpRequest, beacon).
+    void pageRequestStarted();
     /// What a status bar would show: the hovered link's address, or the loading state.
     void statusTextChanged(const QString& text);
 };

@@ -18,26 +18,40 @@ public:
 
     /// Reads the file at `path`; a file that cannot be read gives the records of what was read.
     static DataFile read(const QString& path);
+    /// The file at `path` as it was when it held `bytes`.
+    static DataFile fromBytes(const QString& path, QByteArray bytes);
 
     const QString& path() const { return m_path; }
+    /// The whole file as read.
+    const QByteArray& bytes() const { return m_bytes; }
+    /// False when the file could not be read to its end (`readError()` says why).
+    bool readComplete() const { return m_readComplete; }
+    const QString& readError() const { return m_readError; }
+
     qsizetype recordCount() const { return qsizetype(m_records.size()); }
     /// The record's bytes as read, line end excluded; empty beyond the last record.
     QByteArrayView recordBytes(qsizetype index) const;
     /// The record decoded (UTF-8 where valid, else Windows-1252); empty beyond the last record.
     QString record(qsizetype index) const;
+    /// The record's line in the file, counted from 1 with the empty lines; 0 beyond the last record.
+    qsizetype lineNumber(qsizetype index) const;
 
     bool hasBom() const { return m_hasBom; }
     TextFile::LineEnd lineEnd() const { return m_lineEnd; }
 
-    /// Replaces the file by the records from position `firstKept` on, each followed by the file's own
-    /// line end, then one more line end (an empty line); when `firstKept` lies beyond the last record,
-    /// nothing is written. A byte-order mark the file began with stays.
-    ///
-    /// Records that another program appended to the file since it was read are kept after them: they
-    /// were never used. The new file is written beside the old one and renamed over it, so a failure
-    /// at any point leaves the old file whole. A file that could not be read completely is left alone:
-    /// it may hold records that were never seen. Returns false when the file was not rewritten.
-    bool rewriteFrom(qsizetype firstKept) const;
+    /// What the file holds now, compared with what was read.
+    struct Now
+    {
+        enum class State {
+            Grown,      ///< it still begins with what was read; `appended` is what came after
+            Changed,    ///< another program replaced or rewrote it
+            Unreadable, ///< it is gone or cannot be read (`error` says why)
+        };
+        State state = State::Grown;
+        QByteArray appended;
+        QString error;
+    };
+    Now now() const;
 
 private:
     struct Span
@@ -46,12 +60,10 @@ private:
         qsizetype length;
     };
 
-    /// The bytes that follow what was read, when the file still begins with exactly what was read.
-    QByteArray appendedBytes() const;
-
     QString m_path;
     QByteArray m_bytes; ///< the whole file as read
     bool m_readComplete = false;
+    QString m_readError;
     bool m_hasBom = false;
     TextFile::LineEnd m_lineEnd = TextFile::LineEnd::Lf;
     std::vector<Span> m_records; ///< non-empty lines, positions in m_bytes

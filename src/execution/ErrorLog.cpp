@@ -1,38 +1,41 @@
 #include "execution/ErrorLog.h"
 
+#include "execution/DurableFile.h"
+
 #include <QDir>
-#include <QFile>
+#include <QStringList>
 
 namespace {
 
 const QLatin1String kFileName("error.txt");
 
-bool appendTo(const QString& path, const QByteArray& line)
-{
-    QFile file(path);
-    // Unbuffered: the line goes out in one write, so that a second program appending at the same time
-    // cannot cut into it.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
-        return false;
-    return file.write(line) == line.size();
-}
-
 } // namespace
 
-QString ErrorLog::append(const RunEnvironment& environment, QByteArrayView record)
+QString ErrorLog::append(const RunEnvironment& environment, QByteArrayView record, QString* error)
 {
     QByteArray line;
     line.reserve(record.size() + 2);
     line.append(record);
     line.append("\r\n", 2);
 
+    QStringList failures;
+    QString why;
     if (!environment.programFolder.isEmpty()) {
         const QString path = QDir(environment.programFolder).filePath(kFileName);
-        if (appendTo(path, line))
+        if (DurableFile::append(path, line, &why))
             return path;
+        failures.append(QStringLiteral("%1: %2").arg(path, why));
     }
-    if (environment.userDataFolder.isEmpty() || !QDir().mkpath(environment.userDataFolder))
-        return {};
-    const QString path = QDir(environment.userDataFolder).filePath(kFileName);
-    return appendTo(path, line) ? path : QString();
+    if (!environment.userDataFolder.isEmpty()) {
+        const QString path = QDir(environment.userDataFolder).filePath(kFileName);
+        if (!QDir().mkpath(environment.userDataFolder))
+            failures.append(QStringLiteral("%1: the folder cannot be made").arg(path));
+        else if (DurableFile::append(path, line, &why))
+            return path;
+        else
+            failures.append(QStringLiteral("%1: %2").arg(path, why));
+    }
+    if (error)
+        *error = failures.join(QLatin1String("; "));
+    return {};
 }

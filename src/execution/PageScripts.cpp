@@ -129,8 +129,20 @@ button.click();
 return {ok: true};
 )JS";
 
+// Before the form goes out, every answer that the page's own requests get from then on is noted in
+// this world, where page scripts cannot reach it. Answers are reported once the body has arrived.
 const char* const SubmitForm = R"JS(
 var f = findForm();
+if (window.quillanRequestObserver) window.quillanRequestObserver.disconnect();
+var answered = window.quillanAnswered = [];
+try {
+  window.quillanRequestObserver = new PerformanceObserver(function (list) {
+    list.getEntries().forEach(function (e) {
+      if (/^(fetch|xmlhttprequest|beacon)$/.test(e.initiatorType)) answered.push(e.name);
+    });
+  });
+  window.quillanRequestObserver.observe({type: 'resource'});
+} catch (e) {}
 var control = f.elements.namedItem('submit');
 if (control) {
   try { first(control).click(); } catch (e) {}
@@ -138,6 +150,10 @@ if (control) {
   HTMLFormElement.prototype.submit.call(f);
 }
 return {ok: true};
+)JS";
+
+const char* const AnsweredRequests = R"JS(
+return {ok: true, names: window.quillanAnswered || []};
 )JS";
 
 const char* const ClickLink = R"JS(
@@ -227,6 +243,11 @@ QString PageScripts::clickRadio(const FormKey& form, const QString& element, int
 QString PageScripts::submitForm(const FormKey& form)
 {
     return call(SubmitForm, formArgs(form));
+}
+
+QString PageScripts::answeredRequests()
+{
+    return call(AnsweredRequests, {});
 }
 
 QString PageScripts::clickLink(int position)

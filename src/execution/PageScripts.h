@@ -47,8 +47,11 @@ QString selectMultiple(const FormKey& form, const QString& element, int position
 /// Clicks the button at `position` of the group; a lone button is position 0.
 QString clickRadio(const FormKey& form, const QString& element, int position);
 /// Clicks the form's control named "submit" when it has one (a click that fails still counts as
-/// sent); otherwise submits the form directly.
+/// sent); otherwise submits the form directly. From then on it notes the addresses of the page's own
+/// requests (fetch, XMLHttpRequest, beacon) that have been answered.
 QString submitForm(const FormKey& form);
+/// {ok, names: [string]}: the addresses noted since the last submitForm(), in the order answered.
+QString answeredRequests();
 QString clickLink(int position);
 
 } // namespace PageScripts

@@ -1,6 +1,5 @@
 #include "execution/PageWaiter.h"
 
-#include "execution/Browser.h"
 #include "execution/Conversions.h"
 
 #include <QCoreApplication>
@@ -8,10 +7,27 @@
 #include <QEventLoop>
 #include <QTimer>
 
-PageWaiter::PageWaiter(Browser& browser, QObject* parent)
-    : QObject(parent)
+namespace {
+
+// A timer that wakes the blocking event loop of a wait at a moment it must act on. A coarse timer
+// may fire up to 5% early, before the deadline, and then nothing would wake the loop: precise ones.
+void startWakeUp(QTimer& timer, std::chrono::milliseconds after, bool repeating = false)
+{
+    timer.setSingleShot(!repeating);
+    timer.setTimerType(Qt::PreciseTimer);
+    timer.start(after);
+}
+
+} // namespace
+
+PageWaiter::PageWaiter(Browser& browser, QObject* parent) : QObject(parent), m_browser(browser)
 {
     connect(&browser, &Browser::documentComplete, this, &PageWaiter::onDocumentComplete);
+    connect(&browser, &Browser::navigationStarted, this, [this](quint64 asked) {
+        if (asked > m_armedAfter)
+            m_navigationSinceArmed = true;
+    });
+    connect(&browser, &Browser::pageRequestStarted, this, [this] { m_requestSinceArmed = true; });
 }
 
 void PageWaiter::setTimeoutSeconds(int seconds)
@@ -25,38 +41,96 @@ int PageWaiter::timeoutFromText(const QString& text)
     return seconds && *seconds > 0 ? *seconds : DefaultTimeoutSeconds;
 }
 
+void PageWaiter::setPageLoading(bool loading)
+{
+    m_pageLoading = loading;
+    m_arrived = PageLoad();
+    m_armedAfter = m_browser.navigationsAsked();
+    m_navigationSinceArmed = false;
+    m_requestSinceArmed = false;
+}
+
 void PageWaiter::onDocumentComplete()
 {
-    // First thing, before anything that can fail: every completed document ends a wait.
-    m_pageLoading = false;
+    // First thing, before anything that can fail: the document ends the wait that it belongs to. One
+    // whose navigation began before the wait was armed is a page given up on, and a stopped load has
+    // no document of its own.
+    const PageLoad load = m_browser.lastLoad();
+    if (m_pageLoading && m_navigationSinceArmed && load.end != PageLoad::End::Stopped) {
+        m_arrived = load;
+        m_pageLoading = false;
+    }
     Q_EMIT documentCompleted();
 }
 
 bool PageWaiter::waitForPage(const std::function<bool()>& cancelled)
 {
-    if (!m_pageLoading)
-        return true;
+    const End end = waitForDocument(cancelled).end;
+    return end == End::Completed || end == End::LoadFailed;
+}
 
-    const QDeadlineTimer deadline{std::chrono::seconds(m_timeoutSeconds)};
-    // A timer that fires at the deadline wakes the blocking loop below, so the wait sleeps between
-    // events instead of polling.
-    QTimer wake;
-    wake.setSingleShot(true);
-    // A coarse timer may fire up to 5% early, before the deadline, and then nothing would wake the loop.
-    wake.setTimerType(Qt::PreciseTimer);
-    wake.start(std::chrono::seconds(m_timeoutSeconds));
+PageWaiter::Wait PageWaiter::waitForDocument(const std::function<bool()>& cancelled)
+{
+    return wait(Mode::Document, cancelled);
+}
+
+PageWaiter::Wait PageWaiter::waitForSubmit(const std::function<bool()>& cancelled)
+{
+    return wait(Mode::Submit, cancelled);
+}
+
+PageWaiter::Wait PageWaiter::wait(Mode mode, const std::function<bool()>& cancelled)
+{
+    const auto ended = [this](End end) {
+        m_pageLoading = false;
+        return Wait{end, {}};
+    };
+    const std::chrono::seconds limit(m_timeoutSeconds);
+    const QDeadlineTimer deadline{limit};
+    const QDeadlineTimer grace{std::chrono::milliseconds(SubmitGraceMs)};
+    QTimer limitWake;
+    QTimer graceWake;
+    QTimer answerPoll;
+    bool answerDue = false;
+    connect(&answerPoll, &QTimer::timeout, this, [&answerDue] { answerDue = true; });
+    if (m_pageLoading) {
+        startWakeUp(limitWake, limit);
+        if (mode == Mode::Submit)
+            startWakeUp(graceWake, std::chrono::milliseconds(SubmitGraceMs));
+    }
+
     QEventLoop loop;
     for (;;) {
         // A wait entered while a posted event is handled (a run started by a queued call) is not handed
         // the events posted meanwhile, through which the engine does its work: they are sent here.
         QCoreApplication::sendPostedEvents();
-        if (!m_pageLoading || deadline.hasExpired() || (cancelled && cancelled()))
+        if (!m_pageLoading)
             break;
+        if (cancelled && cancelled())
+            return ended(End::Cancelled);
+        const bool nothingBegun = mode == Mode::Submit && !m_navigationSinceArmed && !m_requestSinceArmed;
+        if (deadline.hasExpired() || (nothingBegun && grace.hasExpired())) {
+            if (nothingBegun)
+                return ended(End::NothingSent);
+            // Given up on: stopped, so that it cannot complete into a later wait's page.
+            if (mode == Mode::Document || m_navigationSinceArmed)
+                m_browser.stopLoading();
+            return ended(End::TimedOut);
+        }
+        if (mode == Mode::Submit && !m_navigationSinceArmed && m_requestSinceArmed) {
+            if (!answerPoll.isActive())
+                startWakeUp(answerPoll, std::chrono::milliseconds(AnswerPollMs), true);
+            if (answerDue) {
+                answerDue = false;
+                if (m_browser.pageRequestAnswered())
+                    return ended(End::Completed);
+                continue; // asking the page handled events: look again before sleeping
+            }
+        }
         loop.processEvents(QEventLoop::WaitForMoreEvents);
     }
 
-    const bool completed = !m_pageLoading;
-    // A page that never completed ends the wait as if it had: the next step runs on whatever is shown.
-    m_pageLoading = false;
-    return completed;
+    if (m_arrived.end == PageLoad::End::Loaded)
+        return Wait{End::Completed, {}};
+    return Wait{End::LoadFailed, QStringLiteral("%1: %2").arg(m_arrived.url, m_arrived.error)};
 }

@@ -1,44 +1,81 @@
 #pragma once
 
+#include "execution/Browser.h"
+
 #include <QObject>
+#include <QString>
 
 #include <functional>
 
-class Browser;
-
 /// The one protocol for waiting on a page: `pageLoading` is set just before a navigation or a form is
-/// sent, and cleared first thing by every completed document. A wait handles window events until then,
-/// bounded by the page-wait limit so that an unattended run never hangs for ever.
+/// sent, and a wait handles window events until the page has come, bounded by the page-wait limit so
+/// that an unattended run never hangs for ever.
+///
+/// A wait belongs to its navigation. Setting `pageLoading` arms it, and only a document whose
+/// navigation was asked for after that ends it (or one that nobody asked for, as a person's click): a
+/// page given up on earlier, completing late, never ends a later wait. A wait that runs into its limit
+/// stops the page's loading, so nothing abandoned lingers.
 class PageWaiter : public QObject
 {
     Q_OBJECT
 public:
     static constexpr int DefaultTimeoutSeconds = 60;
+    /// How long a sent form has to start a navigation or a request before it counts as not sent.
+    static constexpr int SubmitGraceMs = 2000;
+    /// How often a wait for the answer to the page's own request asks the page.
+    static constexpr int AnswerPollMs = 25;
+
+    enum class End {
+        Completed,   ///< the page came (or the page's own request was answered)
+        LoadFailed,  ///< the page came as an error (detail says which)
+        TimedOut,    ///< the limit passed first
+        Cancelled,   ///< `cancelled` said so
+        NothingSent, ///< after a sent form: neither a navigation nor a request began in the grace time
+    };
+    Q_ENUM(End)
+    struct Wait
+    {
+        End end = End::Completed;
+        QString detail; ///< for LoadFailed: the page's address and the error
+    };
 
     explicit PageWaiter(Browser& browser, QObject* parent = nullptr);
 
-    /// Seconds after which a wait ends as if the page had completed.
+    /// Seconds after which a wait gives up on its page.
     void setTimeoutSeconds(int seconds);
     int timeoutSeconds() const { return m_timeoutSeconds; }
     /// Reads a limit given as text ("save"/"pagetimeout"): missing or not a positive number means 60.
     static int timeoutFromText(const QString& text);
 
     bool pageLoading() const { return m_pageLoading; }
-    void setPageLoading(bool loading) { m_pageLoading = loading; }
+    /// Setting it arms a wait (see the class comment); clearing it disarms.
+    void setPageLoading(bool loading);
 
-    /// Handles window events while `pageLoading` is set, until a document completes, the limit passes
-    /// or `cancelled` (asked after every event) says so. Returns false when it ended for another reason
-    /// than a completed page.
+    /// Handles window events while `pageLoading` is set, until the document of a navigation begun
+    /// since then completes, the limit passes or `cancelled` (asked after every event) says so.
+    Wait waitForDocument(const std::function<bool()>& cancelled = {});
+    /// The same after a form was sent: when the form starts a navigation, its document; when the page
+    /// sends the form by a request of its own and stays, the request's answer; when it starts neither
+    /// within the grace time (or the limit, when that is shorter), NothingSent at once.
+    Wait waitForSubmit(const std::function<bool()>& cancelled = {});
+    /// waitForDocument(); true when a document completed, also as an error page.
     bool waitForPage(const std::function<bool()>& cancelled = {});
 
 Q_SIGNALS:
-    /// Emitted for every completed document, after `pageLoading` has been cleared: the rest of the
-    /// document-complete handling (page inspection) hangs off this.
+    /// Emitted for every completed document, after `pageLoading` has been cleared when that document
+    /// ends the wait: the rest of the document-complete handling (page inspection) hangs off this.
     void documentCompleted();
 
 private:
+    enum class Mode { Document, Submit };
+    Wait wait(Mode mode, const std::function<bool()>& cancelled);
     void onDocumentComplete();
 
+    Browser& m_browser;
     bool m_pageLoading = false;
+    quint64 m_armedAfter = 0; ///< Browser::navigationsAsked() when the wait was armed
+    bool m_navigationSinceArmed = false;
+    bool m_requestSinceArmed = false;
+    PageLoad m_arrived; ///< how the document that ended the wait ended
     int m_timeoutSeconds = DefaultTimeoutSeconds;
 };

@@ -2,14 +2,17 @@
 
 #include "execution/Conversions.h"
 #include "execution/DataFile.h"
+#include "execution/DataFileFinish.h"
 #include "execution/DataFileLocation.h"
 #include "execution/ErrorLog.h"
+#include "execution/PendingProgress.h"
 #include "execution/Replacements.h"
 #include "execution/ScriptLine.h"
 #include "execution/TextFile.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <chrono>
 #include <cmath>
@@ -57,8 +60,22 @@ std::optional<RunData::Passes> RunData::PrepareData(const QStringList& scriptLin
     m_dataPath = DataFileLocation::find(line.path, m_scriptPath);
     if (m_dataPath.isEmpty())
         return std::nullopt;
+    // A run cut short may have sent records that are still in the file: they go first.
+    if (!applyPendingProgress())
+        return std::nullopt;
+    if (!TextFile::fileExists(m_dataPath))
+        return std::nullopt; // that run had finished with deleting it
 
     m_dataFile = std::make_unique<DataFile>(DataFile::read(m_dataPath));
+    // A file read only in part could hold records this run never saw: nothing is run on it.
+    if (!m_dataFile->readComplete()) {
+        fault(
+            QStringLiteral("The data file cannot be read: %1: %2").arg(m_dataPath, m_dataFile->readError()));
+        return std::nullopt;
+    }
+    m_settled.assign(size_t(m_dataFile->recordCount()), false);
+    if (consuming() && !startProgress())
+        return std::nullopt;
     makeCurrent(0);
 
     Passes passes;
@@ -79,7 +96,6 @@ RunData::Evaluation RunData::EvaluateValue(const QString& line)
         value.remove(QLatin1Char('}'));
         value = value.contains(QLatin1String("randomnum")) ? randomValue(value) : columnValue(value);
         if (m_usesData && !currentRecordIsWellFormed()) {
-            refuseCurrentRecord();
             evaluation.refused = true;
             return evaluation;
         }
@@ -93,6 +109,58 @@ RunData::Evaluation RunData::EvaluateValue(const QString& line)
     return evaluation;
 }
 
+bool RunData::EndPass(PassOutcome outcome)
+{
+    switch (outcome) {
+    case PassOutcome::WentThrough:
+        return settle();
+    case PassOutcome::NotTried:
+        return true;
+    case PassOutcome::Refused:
+    case PassOutcome::NotThrough:
+        break;
+    }
+    // Without a data file there is no record to log; the error count says it.
+    if (!m_usesData)
+        return true;
+    // The record's bytes as read, so the log shows it as the program that wrote it made it.
+    QString why;
+    if (ErrorLog::append(m_environment,
+                         m_dataFile ? m_dataFile->recordBytes(m_recordIndex) : QByteArrayView(), &why)
+            .isEmpty()) {
+        const qsizetype line = currentRecordLine();
+        fault(line > 0
+                  ? QStringLiteral("\"error.txt\" cannot be written (%1): the record on line %2 stays in the "
+                                   "data file")
+                        .arg(why)
+                        .arg(line)
+                  : QStringLiteral("\"error.txt\" cannot be written (%1)").arg(why));
+        return true;
+    }
+    return settle();
+}
+
+bool RunData::settle()
+{
+    if (!m_dataFile || m_recordIndex >= m_dataFile->recordCount() || m_settled[size_t(m_recordIndex)])
+        return true;
+    m_settled[size_t(m_recordIndex)] = true;
+    m_anySettled = true;
+    QString why;
+    if (!m_progress.isOpen() || m_progress.addSettled(m_recordIndex, &why))
+        return true;
+    fault(
+        QStringLiteral("The progress record cannot be written (%1): the run stops, so that no record is sent "
+                       "that a crash could make it send again")
+            .arg(why));
+    return false;
+}
+
+qsizetype RunData::currentRecordLine() const
+{
+    return m_dataFile ? m_dataFile->lineNumber(m_recordIndex) : 0;
+}
+
 void RunData::AdvanceRecord()
 {
     // A single record serves every pass.
@@ -101,28 +169,83 @@ void RunData::AdvanceRecord()
     makeCurrent(m_recordIndex + 1);
 }
 
-void RunData::FinishData()
+void RunData::FinishData(bool completed)
 {
-    if (!m_usesData || !m_dataFile)
+    if (!m_dataFile || !consuming())
         return;
-    // Failures are skipped: the rewrite leaves the old file whole when it cannot finish.
-    if (m_datasets > 0)
-        m_dataFile->rewriteFrom(m_datasets);
-    else if (m_datasets < 0)
-        m_dataFile->rewriteFrom(m_dataFile->recordCount());
-    if (m_delit == -1)
-        QFile::remove(m_dataPath);
+    QString why;
+    if (!completed && !m_anySettled) {
+        if (!m_progress.remove(&why))
+            report(QStringLiteral("The progress record cannot be removed: %1").arg(why));
+        return;
+    }
+    const DataFileFinish::Result finished =
+        DataFileFinish::finish(*m_dataFile, m_settled, m_datasets, m_delit == -1, m_progress);
+    switch (finished.end) {
+    case DataFileFinish::End::Failed:
+        // The progress record stays: the next run removes the settled records before anything else.
+        fault(finished.message +
+              QStringLiteral(". It was left as it was; %1 notes the records that went through, "
+                             "and the next run of the script removes them first")
+                  .arg(ProgressRecord::pathFor(m_dataPath)));
+        return;
+    case DataFileFinish::End::Untouched:
+        fault(finished.message);
+        break;
+    case DataFileFinish::End::Done:
+        break;
+    }
+    if (!m_progress.remove(&why))
+        report(QStringLiteral("The progress record cannot be removed: %1").arg(why));
+}
+
+bool RunData::consuming() const
+{
+    return m_usesData && (m_datasets != 0 || m_delit == -1);
+}
+
+void RunData::fault(const QString& message)
+{
+    m_faulted = true;
+    report(message);
+}
+
+void RunData::report(const QString& message) const
+{
+    if (m_report)
+        m_report(message);
+}
+
+bool RunData::startProgress()
+{
+    // Checked before anything is sent: a run that could not take its records out of the file would
+    // send them again the next time.
+    QString why;
+    if (!QFileInfo(m_dataPath).isWritable())
+        why = QStringLiteral("the file is read-only");
+    else if (m_progress.start(ProgressRecord::pathFor(m_dataPath), m_dataFile->bytes(), m_datasets,
+                              m_delit == -1, &why))
+        return true;
+    fault(QStringLiteral("The data file cannot be consumed as asked, so nothing was sent: %1: %2")
+              .arg(m_dataPath, why));
+    return false;
+}
+
+bool RunData::applyPendingProgress()
+{
+    const PendingProgress::Result pending = PendingProgress::apply(m_dataPath);
+    if (pending.end == PendingProgress::End::Failed) {
+        fault(pending.message);
+        return false;
+    }
+    if (!pending.message.isEmpty())
+        report(pending.message);
+    return true;
 }
 
 bool RunData::currentRecordIsWellFormed() const
 {
     return ScriptLine::recordFields(m_currentRecord, m_separator).size() == qsizetype(m_itemCount) + 1;
-}
-
-void RunData::refuseCurrentRecord()
-{
-    // The record's bytes as read, so the log shows it as the program that wrote it made it.
-    ErrorLog::append(m_environment, m_dataFile ? m_dataFile->recordBytes(m_recordIndex) : QByteArrayView());
 }
 
 void RunData::makeCurrent(qsizetype index)

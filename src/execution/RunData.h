@@ -1,19 +1,29 @@
 #pragma once
 
+#include "execution/PassOutcome.h"
+#include "execution/ProgressRecord.h"
 #include "execution/RunEnvironment.h"
 
 #include <QRandomGenerator>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class DataFile;
 class Replacements;
 
 /// The data side of one run: replacement table, data file and its records, values of field lines,
 /// refused records and what becomes of the data file at the end. Lives for one run.
+///
+/// Every record is accounted for: a record whose pass went through, or that was logged to "error.txt",
+/// is settled; a run that consumes its data file (`datasets` not 0, or `delit`) removes exactly the
+/// settled records at the end and keeps every other one byte for byte. Such a run keeps a progress
+/// record beside the data file (ProgressRecord), and a run that finds one left by a run cut short
+/// finishes that run's data file first.
 class RunData
 {
 public:
@@ -24,6 +34,10 @@ public:
     RunData(const RunData&) = delete;
     RunData& operator=(const RunData&) = delete;
 
+    /// Receives what goes wrong with the data file, its progress record and "error.txt", one message
+    /// a call; may be empty.
+    void setReporter(std::function<void(const QString&)> report) { m_report = std::move(report); }
+
     void LoadReplacements();
 
     struct Passes
@@ -31,27 +45,44 @@ public:
         int passCount = 1;
         int firstCommandLine = 2; ///< 1-based number of the first command line
     };
-    /// Handles line 2 of the script. Nothing when the run must end (a data file named but not found).
+    /// Handles line 2 of the script. Nothing when the run must end: a data file named but not found
+    /// (silently), or one that cannot be read, cannot be consumed as asked, or whose earlier run cannot
+    /// be finished (a fault, reported).
     std::optional<Passes> PrepareData(const QStringList& scriptLines, int itemCount);
 
     struct Evaluation
     {
-        bool refused = false; ///< the current record is malformed: it was logged, the pass ends
+        bool refused = false; ///< the current record is malformed: the pass ends
         QString value;
     };
     /// The value of a field line whose type is not "submit".
     Evaluation EvaluateValue(const QString& line);
 
+    /// How the pass over the current record ended. A refused record, or one that did not go through,
+    /// is appended to "error.txt". Returns false when the progress record could not keep up: the run
+    /// must send no more.
+    bool EndPass(PassOutcome outcome);
     void AdvanceRecord();
-    /// Rewrites, empties or deletes the data file as `datasets` and `delit` ask; no file without data line.
-    void FinishData();
+    /// Rewrites, empties or deletes the data file as `datasets` and `delit` ask, for the settled
+    /// records; no file without data line. A run cut short (`completed` false) that settled nothing
+    /// leaves the file untouched.
+    void FinishData(bool completed = true);
 
     bool usesData() const { return m_usesData; }
     QString dataPath() const { return m_dataPath; }
+    /// The current record's line in the data file (from 1); 0 when there is none.
+    qsizetype currentRecordLine() const;
+    /// Something went wrong with the data file, its progress record or "error.txt" (it was reported).
+    bool faulted() const { return m_faulted; }
 
 private:
+    bool consuming() const;
+    void fault(const QString& message);
+    void report(const QString& message) const;
+    bool applyPendingProgress();
+    bool startProgress();
+    bool settle();
     bool currentRecordIsWellFormed() const;
-    void refuseCurrentRecord();
     void makeCurrent(qsizetype index);
     QString randomValue(const QString& function);
     QString columnValue(const QString& function) const;
@@ -69,4 +100,9 @@ private:
     qsizetype m_recordIndex = 0;
     QString m_currentRecord;
     QRandomGenerator m_random;
+    std::vector<bool> m_settled; ///< per record of the data file
+    bool m_anySettled = false;
+    ProgressRecord m_progress;
+    std::function<void(const QString&)> m_report;
+    bool m_faulted = false;
 };

@@ -11,24 +11,18 @@
 
 namespace {
 
-QStringList nonEmptyLines(const QStringList& lines)
+bool isSubmitLine(const QString& line)
 {
-    QStringList kept;
-    kept.reserve(lines.size());
-    for (const QString& line : lines) {
-        if (!line.isEmpty())
-            kept.append(line);
-    }
-    return kept;
+    if (ScriptLine::isAddressLine(line))
+        return false;
+    const auto field = ScriptLine::splitFieldLine(line);
+    return field && field->type == QLatin1String("submit");
 }
 
 } // namespace
 
 ScriptRunner::ScriptRunner(Browser& browser, PageWaiter& waiter, RunEnvironment environment, QObject* parent)
-    : QObject(parent)
-    , m_browser(browser)
-    , m_waiter(waiter)
-    , m_environment(std::move(environment))
+    : QObject(parent), m_browser(browser), m_waiter(waiter), m_environment(std::move(environment))
 {
 }
 
@@ -47,7 +41,7 @@ ScriptRunner::Result ScriptRunner::RunScript(const QString& FileList, qint16 del
     // The run state exists once; a second run started from inside a wait (a timer, a button) would
     // overwrite the first one's, so it is refused.
     if (m_running)
-        return {Outcome::Busy, 0};
+        return {Outcome::Busy, 0, false};
     m_running = true;
     m_stopRequested = false;
     Q_EMIT runningChanged(true);
@@ -64,77 +58,156 @@ ScriptRunner::Result ScriptRunner::run(const QString& path, qint16 delit, qint32
 {
     m_errorCount = 0;
     RunData data(m_environment, path, delit, datasets); // seeds the random generator for this run
+    data.setReporter([this](const QString& text) { message(text); });
     setErrorLabel();
     data.LoadReplacements();
 
     m_scriptText.clear();
+    m_lines.clear();
+    m_lineNumbers.clear();
     if (!TextFile::fileExists(path)) {
         if (m_observer)
             m_observer->showError(QString(), QStringLiteral("Script file '%1' don't exists!").arg(path));
-        return {Outcome::EndedEarly, m_errorCount};
+        return {Outcome::EndedEarly, m_errorCount, false};
     }
 
-    const QStringList lines = nonEmptyLines(TextFile::readLines(path));
-    for (const QString& line : lines) {
-        m_scriptText += line;
+    const QStringList allLines = TextFile::readLines(path);
+    for (int index = 0; index < allLines.size(); ++index) {
+        if (allLines.at(index).isEmpty())
+            continue;
+        m_lines.append(allLines.at(index));
+        m_lineNumbers.append(index + 1);
+        m_scriptText += allLines.at(index);
         m_scriptText += QLatin1String("\r\n");
     }
-    const int itemCount = ScriptLine::countValueLines(lines);
+    const int itemCount = ScriptLine::countValueLines(m_lines);
 
-    if (lines.isEmpty() || !ScriptLine::isStartAddress(lines.first())) {
+    if (m_lines.isEmpty() || !ScriptLine::isStartAddress(m_lines.first())) {
         if (m_observer)
             m_observer->showError(QStringLiteral("Script Error"),
                                   QStringLiteral("The first line of the script must be the URL."));
-        return {Outcome::EndedEarly, m_errorCount};
+        return {Outcome::EndedEarly, m_errorCount, false};
     }
 
-    navigateAndWait(lines.first());
-    if (m_stopRequested)
-        return {Outcome::Stopped, m_errorCount};
+    // A site that cannot even show its start page would only eat the data file's records.
+    const Step start = openAndWait(
+        m_lines.first(), {Step::NotThrough,
+                          QStringLiteral("the address cannot be opened: %1").arg(m_lines.first().trimmed())});
+    if (start.kind == Step::Stopped)
+        return {Outcome::Stopped, m_errorCount, false};
+    if (start.kind == Step::NotThrough) {
+        message(
+            QStringLiteral("The start page could not be loaded, so nothing was sent: %1").arg(start.reason));
+        return {Outcome::EndedEarly, m_errorCount, false};
+    }
 
-    const auto passes = data.PrepareData(lines, itemCount);
+    const auto passes = data.PrepareData(m_lines, itemCount);
     if (!passes)
-        return {Outcome::EndedEarly, m_errorCount};
+        return {Outcome::EndedEarly, m_errorCount, data.faulted()};
 
     m_scriptRunning = true;
-    for (int pass = 1; pass <= passes->passCount && !m_stopRequested; ++pass) {
-        setProgressLabel(pass, passes->passCount);
-        for (int index = passes->firstCommandLine - 1; index < lines.size() && !m_stopRequested; ++index) {
-            if (!runCommandLine(lines.at(index), data))
-                break;
+    Outcome outcome = Outcome::Completed;
+    int notThroughInARow = 0;
+    for (int pass = 1; pass <= passes->passCount; ++pass) {
+        if (m_stopRequested) {
+            outcome = Outcome::Stopped;
+            break;
         }
+        setProgressLabel(pass, passes->passCount);
+        const Pass result = runPass(passes->firstCommandLine, data);
+        if (result.outcome == PassOutcome::Refused || result.outcome == PassOutcome::NotThrough) {
+            ++m_errorCount;
+            setErrorLabel();
+            reportPass(pass, result, data);
+        }
+        const bool keptUp = data.EndPass(result.outcome);
         data.AdvanceRecord();
+        if (result.outcome == PassOutcome::NotTried) {
+            outcome = Outcome::Stopped;
+            break;
+        }
+        if (!keptUp) {
+            outcome = Outcome::GaveUp;
+            break;
+        }
+        // A refused record says nothing about the site, either way.
+        if (result.outcome == PassOutcome::NotThrough)
+            ++notThroughInARow;
+        else if (result.outcome == PassOutcome::WentThrough)
+            notThroughInARow = 0;
+        if (notThroughInARow == NotThroughInARowToGiveUp && pass < passes->passCount) {
+            message(QStringLiteral(
+                        "%1 passes in a row did not go through, so the run stops here: the records not yet "
+                        "tried stay in the data file")
+                        .arg(NotThroughInARowToGiveUp));
+            outcome = Outcome::GaveUp;
+            break;
+        }
     }
-    // An interrupted run leaves its data file as it was: no record is lost that was not sent.
-    if (m_stopRequested)
-        return {Outcome::Stopped, m_errorCount};
-
-    data.FinishData();
-    return {Outcome::Completed, m_errorCount};
+    data.FinishData(outcome == Outcome::Completed);
+    return {outcome, m_errorCount, data.faulted()};
 }
 
-bool ScriptRunner::runCommandLine(const QString& line, RunData& data)
+ScriptRunner::Pass ScriptRunner::runPass(int firstLine, RunData& data)
 {
-    if (ScriptLine::isAddressLine(line)) {
-        navigateAndWait(line);
-        return true;
+    int sent = 0;
+    for (int index = firstLine - 1; index < m_lines.size(); ++index) {
+        if (!m_stopRequested) {
+            const Step step = runCommandLine(m_lines.at(index), data);
+            switch (step.kind) {
+            case Step::Next:
+                continue;
+            case Step::Sent:
+                ++sent;
+                continue;
+            case Step::Refused:
+                return {PassOutcome::Refused, step.reason, m_lineNumbers.at(index)};
+            case Step::NotThrough:
+                returnToTheForm(index + 1);
+                return {PassOutcome::NotThrough, step.reason, m_lineNumbers.at(index)};
+            case Step::Stopped:
+                break;
+            }
+        }
+        // Stopped before this line. The record went out when the pass has sent its forms and none is
+        // left to send; otherwise it was not sent, or only in part, and stays for the next run.
+        for (int rest = index; rest < m_lines.size(); ++rest) {
+            if (isSubmitLine(m_lines.at(rest)))
+                return {PassOutcome::NotTried, {}, 0};
+        }
+        return {sent > 0 ? PassOutcome::WentThrough : PassOutcome::NotTried, {}, 0};
     }
+    return {};
+}
+
+void ScriptRunner::returnToTheForm(int firstLine)
+{
+    // The pass is over, but a script leads the browser back to its form with address lines: those still
+    // run, so that one page that failed does not make the next passes fail on the wrong page.
+    for (int index = firstLine; index < m_lines.size() && !m_stopRequested; ++index) {
+        if (ScriptLine::isAddressLine(m_lines.at(index)))
+            openAndWait(m_lines.at(index), {});
+    }
+}
+
+ScriptRunner::Step ScriptRunner::runCommandLine(const QString& line, RunData& data)
+{
+    // An address that cannot be opened is a failed step like any other: skipped.
+    if (ScriptLine::isAddressLine(line))
+        return openAndWait(line, {Step::Next, {}});
 
     // A line with fewer than three fields would act on whatever the line before named: skip it.
     const auto field = ScriptLine::splitFieldLine(line);
     if (!field)
-        return true;
+        return {};
 
     const QString& type = field->type;
     const QString& element = field->element;
     QString value;
     if (type != QLatin1String("submit")) {
         const RunData::Evaluation evaluation = data.EvaluateValue(line);
-        if (evaluation.refused) {
-            ++m_errorCount;
-            setErrorLabel();
-            return false;
-        }
+        if (evaluation.refused)
+            return {Step::Refused, QStringLiteral("the record does not have the fields the script needs")};
         value = evaluation.value;
     }
 
@@ -142,11 +215,7 @@ bool ScriptRunner::runCommandLine(const QString& line, RunData& data)
     if (type == QLatin1String("select-one")) {
         m_browser.selectOne(form, element, value, toWholeNumber(value));
     } else if (type == QLatin1String("submit")) {
-        m_waiter.setPageLoading(true);
-        if (m_browser.submitForm(form))
-            m_waiter.waitForPage([this] { return m_stopRequested; });
-        else
-            m_waiter.setPageLoading(false); // nothing was sent, so no page will come
+        return submitAndWait(form);
     } else if (type == QLatin1String("radio")) {
         if (const auto position = toWholeNumber(value))
             m_browser.clickRadio(form, element, *position);
@@ -163,17 +232,78 @@ bool ScriptRunner::runCommandLine(const QString& line, RunData& data)
     } else {
         m_browser.setValue(form, element, value);
     }
-    return true;
+    return {};
 }
 
-void ScriptRunner::navigateAndWait(const QString& address)
+ScriptRunner::Step ScriptRunner::openAndWait(const QString& address, Step unusable)
 {
     // Set before the navigation starts, so that a page that completes at once still ends the wait.
     m_waiter.setPageLoading(true);
-    if (m_browser.navigate(address))
-        m_waiter.waitForPage([this] { return m_stopRequested; });
-    else
+    if (!m_browser.navigate(address)) {
         m_waiter.setPageLoading(false); // nothing is loading: waiting would only run into the limit
+        return unusable;
+    }
+    const PageWaiter::Wait wait = m_waiter.waitForDocument([this] { return m_stopRequested; });
+    switch (wait.end) {
+    case PageWaiter::End::Completed:
+    case PageWaiter::End::NothingSent: // only after a sent form
+        return {};
+    case PageWaiter::End::LoadFailed:
+        return {Step::NotThrough, QStringLiteral("the page could not be loaded: %1").arg(wait.detail)};
+    case PageWaiter::End::TimedOut:
+        return {Step::NotThrough, QStringLiteral("the page did not come within %1 s: %2")
+                                      .arg(m_waiter.timeoutSeconds())
+                                      .arg(address.trimmed())};
+    case PageWaiter::End::Cancelled:
+        break;
+    }
+    return {Step::Stopped, {}};
+}
+
+ScriptRunner::Step ScriptRunner::submitAndWait(const FormKey& form)
+{
+    m_waiter.setPageLoading(true);
+    if (!m_browser.submitForm(form)) {
+        m_waiter.setPageLoading(false); // nothing was sent, so no page will come
+        return {Step::NotThrough, QStringLiteral("the form to send is not on the page")};
+    }
+    // A form that went out is followed to its page even when a stop comes, so that its record is
+    // known to be sent and is not sent again.
+    const PageWaiter::Wait wait = m_waiter.waitForSubmit();
+    switch (wait.end) {
+    case PageWaiter::End::Completed:
+    case PageWaiter::End::Cancelled: // nothing cancels this wait
+        break;
+    case PageWaiter::End::LoadFailed:
+        return {Step::NotThrough,
+                QStringLiteral("the page after sending could not be loaded: %1").arg(wait.detail)};
+    case PageWaiter::End::TimedOut:
+        return {Step::NotThrough,
+                QStringLiteral("no answer to the sending within %1 s").arg(m_waiter.timeoutSeconds())};
+    case PageWaiter::End::NothingSent:
+        return {Step::NotThrough,
+                QStringLiteral("the form sent nothing (the page's own script held it back)")};
+    }
+    return {Step::Sent, {}};
+}
+
+void ScriptRunner::reportPass(int pass, const Pass& result, const RunData& data)
+{
+    QString where = QStringLiteral("Pass %1").arg(pass);
+    if (const qsizetype line = data.currentRecordLine())
+        where += QStringLiteral(", data file line %1").arg(line);
+    else if (data.usesData())
+        where += QStringLiteral(", no record left");
+    where += QStringLiteral(", script line %1").arg(result.scriptLine);
+    const QString what = result.outcome == PassOutcome::Refused ? QStringLiteral("refused")
+                                                                : QStringLiteral("did not go through");
+    message(QStringLiteral("%1: %2: %3").arg(where, what, result.reason));
+}
+
+void ScriptRunner::message(const QString& text)
+{
+    if (m_observer)
+        m_observer->runMessage(text);
 }
 
 void ScriptRunner::setErrorLabel()

@@ -1,31 +1,50 @@
 #pragma once
 
+#include "execution/PassOutcome.h"
 #include "execution/RunEnvironment.h"
 
+#include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 class Browser;
+struct FormKey;
 class PageWaiter;
 class RunData;
 class RunObserver;
 
 /// Replays a script file in the browser, once per data record.
+///
+/// Each pass ends as PassOutcome says: it went through, its record was refused, or it did not go
+/// through (a form to send was missing, the page sent nothing, or a page it waited for did not come).
+/// A pass that did not go through ends there and is handled like a refused one: counted in the error
+/// label, its record appended to "error.txt"; only its remaining address lines still run, to lead the
+/// browser back to the form. Field steps that find no element stay silent skips.
 class ScriptRunner : public QObject
 {
     Q_OBJECT
 public:
     enum class Outcome {
-        Completed, ///< the passes were made and the data file finished
-        EndedEarly, ///< script missing, first line no address, or data file missing
-        Stopped,    ///< `requestStop()` ended it; the data file was left as it was
+        Completed,  ///< the passes were made and the data file finished
+        EndedEarly, ///< script missing, first line no address, start page not loaded, or the data file
+                    ///< missing, unreadable or not to be consumed as asked: nothing was sent
+        Stopped,    ///< `requestStop()` ended it; the data file was finished for the passes that went
+                    ///< through, and every record not sent stays
         Busy,       ///< another run was in progress; nothing was done
+        GaveUp,     ///< passes in a row did not go through, or the progress record failed: the records
+                    ///< not yet tried stay in the data file
     };
+    Q_ENUM(Outcome)
     struct Result
     {
         Outcome outcome = Outcome::Completed;
-        int errorCount = 0;
+        int errorCount = 0; ///< passes refused or not gone through
+        bool fault = false; ///< the data file, its progress record or "error.txt" failed (a message said how)
     };
+
+    /// This many passes in a row that did not go through say that the site is broken.
+    static constexpr int NotThroughInARowToGiveUp = 3;
 
     ScriptRunner(Browser& browser, PageWaiter& waiter, RunEnvironment environment, QObject* parent = nullptr);
     ~ScriptRunner() override;
@@ -38,7 +57,8 @@ public:
     /// used), below 0 one pass per record and empties the data file.
     Result RunScript(const QString& FileList, qint16 delit, qint32 datasets);
 
-    /// Ends the current run at its next step; its data file is left as it was.
+    /// Ends the current run at its next step. A form already sent is followed to its page first, so
+    /// that its record counts as sent; the data file is then finished for the passes that went through.
     void requestStop();
 
     bool isRunning() const { return m_running; }
@@ -50,10 +70,29 @@ Q_SIGNALS:
     void runningChanged(bool running);
 
 private:
+    struct Step
+    {
+        enum Kind { Next, Sent, Refused, NotThrough, Stopped };
+        Kind kind = Next;
+        QString reason;
+    };
+    struct Pass
+    {
+        PassOutcome outcome = PassOutcome::WentThrough;
+        QString reason;
+        int scriptLine = 0; ///< in the script file, from 1
+    };
+
     Result run(const QString& path, qint16 delit, qint32 datasets);
-    /// Returns false when the current record was refused, which ends the pass.
-    bool runCommandLine(const QString& line, RunData& data);
-    void navigateAndWait(const QString& address);
+    Pass runPass(int firstLine, RunData& data);
+    /// After a pass that did not go through: runs its address lines from `firstLine` (0-based) on.
+    void returnToTheForm(int firstLine);
+    Step runCommandLine(const QString& line, RunData& data);
+    /// Opens the address and waits for its page; `unusable` is the step when it cannot be opened at all.
+    Step openAndWait(const QString& address, Step unusable);
+    Step submitAndWait(const FormKey& form);
+    void reportPass(int pass, const Pass& result, const RunData& data);
+    void message(const QString& text);
     void setErrorLabel();
     void setProgressLabel(int pass, int passCount);
 
@@ -63,6 +102,8 @@ private:
     RunObserver* m_observer = nullptr;
 
     QString m_scriptText;
+    QStringList m_lines;      ///< the script's non-empty lines
+    QList<int> m_lineNumbers; ///< where each of them stands in the file
     bool m_scriptRunning = false;
     bool m_running = false;
     bool m_stopRequested = false;

@@ -1,5 +1,6 @@
 #include "execution/WebEngineBrowser.h"
 
+#include "execution/PageRequestWatch.h"
 #include "execution/PageScripts.h"
 
 #include <QCoreApplication>
@@ -10,13 +11,27 @@
 #include <QLoggingCategory>
 #include <QTimer>
 #include <QUrl>
+#include <QWebEngineLoadingInfo>
+#include <QWebEngineNavigationRequest>
 #include <QWebEnginePage>
 #include <QWebEngineScript>
 #include <QWebEngineSettings>
 
+#include <algorithm>
+
 namespace {
 
 Q_LOGGING_CATEGORY(lcBrowser, "quillan.browser", QtWarningMsg)
+
+// What a failed load says about itself, short enough for a message line.
+QString loadError(const QWebEngineLoadingInfo& info)
+{
+    if (info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain)
+        return QStringLiteral("HTTP %1").arg(info.errorCode());
+    const QString text = info.errorString();
+    return text.isEmpty() ? QStringLiteral("error %1").arg(info.errorCode())
+                          : QStringLiteral("%1 (%2)").arg(text).arg(info.errorCode());
+}
 
 QStringList toStringList(const QVariant& list)
 {
@@ -34,18 +49,64 @@ const QString WebEngineBrowser::FailedText = QStringLiteral("Page could not be l
 
 WebEngineBrowser::WebEngineBrowser(QWebEnginePage* page, QObject* parent) : Browser(parent), m_page(page)
 {
+    m_clock.start();
     if (!page)
         return;
-    connect(page, &QWebEnginePage::loadStarted, this, [this] { setLoadingText(LoadingText); });
-    connect(page, &QWebEnginePage::loadFinished, this, [this](bool ok) {
-        setLoadingText(ok ? DoneText : FailedText);
-        // A failed load is a completed document too: whoever waits for the page must stop waiting.
-        Q_EMIT documentComplete();
-    });
+    connect(page, &QWebEnginePage::loadingChanged, this, &WebEngineBrowser::onLoadingChanged);
     connect(page, &QWebEnginePage::linkHovered, this, &WebEngineBrowser::onLinkHovered);
+    connect(page, &QWebEnginePage::navigationRequested, this, &WebEngineBrowser::onNavigationRequested);
+    m_requestWatch = std::make_unique<PageRequestWatch>([this](const QUrl& url, const QByteArray& method) {
+        // A form's data travels in a body; a GET beside it is a look-up or a poll of the page's own.
+        if (method == "GET" || method == "HEAD")
+            return;
+        m_pageRequests.append(url.adjusted(QUrl::RemoveFragment));
+        Q_EMIT pageRequestStarted();
+    });
 }
 
-WebEngineBrowser::~WebEngineBrowser() = default;
+WebEngineBrowser::~WebEngineBrowser()
+{
+    // The page may outlive this browser; it must not call a watch that is gone.
+    watchPageRequests(false);
+}
+
+void WebEngineBrowser::watchPageRequests(bool watch)
+{
+    // Seeing a request holds it up until the window's thread has looked at it: only while a sent form
+    // may be sent by the page's own request, not for every page and picture.
+    if (m_page && watch != m_watchingRequests)
+        m_page->setUrlRequestInterceptor(watch ? m_requestWatch.get() : nullptr);
+    m_watchingRequests = watch;
+}
+
+void WebEngineBrowser::onNavigationRequested(QWebEngineNavigationRequest& request)
+{
+    if (!request.isMainFrame() || request.navigationType() == QWebEngineNavigationRequest::RedirectNavigation)
+        return;
+    // The page is moving on: the form went out by navigation, not by a request of the page's own.
+    watchPageRequests(false);
+    Q_EMIT navigationStarted(m_navigations.begun(request.navigationType(), request.url(), m_clock.elapsed()));
+}
+
+void WebEngineBrowser::onLoadingChanged(const QWebEngineLoadingInfo& info)
+{
+    if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus) {
+        setLoadingText(LoadingText);
+        return;
+    }
+    m_lastLoad.url = info.url().toString();
+    m_lastLoad.error.clear();
+    if (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus) {
+        m_lastLoad.end = PageLoad::End::Loaded;
+    } else {
+        m_lastLoad.end = info.status() == QWebEngineLoadingInfo::LoadStoppedStatus ? PageLoad::End::Stopped
+                                                                                   : PageLoad::End::Failed;
+        m_lastLoad.error = loadError(info);
+    }
+    setLoadingText(m_lastLoad.end == PageLoad::End::Loaded ? DoneText : FailedText);
+    // A failed load is a completed document too: whoever waits for the page must stop waiting.
+    Q_EMIT documentComplete();
+}
 
 std::unique_ptr<QWebEnginePage> WebEngineBrowser::createOffscreenPage()
 {
@@ -99,6 +160,8 @@ bool WebEngineBrowser::navigate(const QString& address)
     const QString scheme = url.scheme();
     if ((scheme == QLatin1String("http") || scheme == QLatin1String("https")) && url.host().isEmpty())
         return false;
+    watchPageRequests(false);
+    m_navigations.askAddress(url);
     m_page->load(url);
     return true;
 }
@@ -106,6 +169,12 @@ bool WebEngineBrowser::navigate(const QString& address)
 QString WebEngineBrowser::locationUrl() const
 {
     return m_page ? m_page->url().toString() : QString();
+}
+
+void WebEngineBrowser::stopLoading()
+{
+    if (m_page)
+        m_page->triggerAction(QWebEnginePage::Stop);
 }
 
 std::optional<QVariantMap> WebEngineBrowser::call(const QString& script)
@@ -261,10 +330,28 @@ bool WebEngineBrowser::clickRadio(const FormKey& form, const QString& element, i
 
 bool WebEngineBrowser::submitForm(const FormKey& form)
 {
+    m_pageRequests.clear();
+    watchPageRequests(true);
+    m_navigations.askSubmit();
     return call(PageScripts::submitForm(form)).has_value();
+}
+
+bool WebEngineBrowser::pageRequestAnswered()
+{
+    if (m_pageRequests.isEmpty())
+        return false;
+    const auto result = call(PageScripts::answeredRequests());
+    if (!result)
+        return false;
+    const QVariantList answered = result->value(QStringLiteral("names")).toList();
+    return std::any_of(answered.cbegin(), answered.cend(), [this](const QVariant& name) {
+        return m_pageRequests.contains(QUrl(name.toString()).adjusted(QUrl::RemoveFragment));
+    });
 }
 
 bool WebEngineBrowser::clickLink(int position)
 {
+    watchPageRequests(false);
+    m_navigations.askClick(m_clock.elapsed());
     return call(PageScripts::clickLink(position)).has_value();
 }

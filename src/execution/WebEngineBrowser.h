@@ -1,12 +1,18 @@
 #pragma once
 
+#include "execution/AskedNavigations.h"
 #include "execution/Browser.h"
 
+#include <QElapsedTimer>
+#include <QList>
 #include <QPointer>
+#include <QUrl>
 #include <QVariantMap>
 
 #include <memory>
 
+class PageRequestWatch;
+class QWebEngineLoadingInfo;
 class QWebEnginePage;
 
 /// The browser on Qt WebEngine. It drives a page that it does not own: the main window's view's page,
@@ -50,6 +56,8 @@ public:
     /// answer is false.
     bool navigate(const QString& address) override;
     QString locationUrl() const override;
+    PageLoad lastLoad() const override { return m_lastLoad; }
+    void stopLoading() override;
 
     std::optional<QStringList> formNames() override;
     std::optional<QList<PageElement>> formElements(const FormKey& form) override;
@@ -65,6 +73,8 @@ public:
     bool selectMultiple(const FormKey& form, const QString& element, int position) override;
     bool clickRadio(const FormKey& form, const QString& element, int position) override;
     bool submitForm(const FormKey& form) override;
+    bool pageRequestAnswered() override;
+    quint64 navigationsAsked() const override { return m_navigations.asked(); }
     bool clickLink(int position) override;
 
 private:
@@ -72,8 +82,17 @@ private:
     std::optional<QVariantMap> call(const QString& script);
     void setLoadingText(const QString& text);
     void onLinkHovered(const QString& url);
+    void onLoadingChanged(const QWebEngineLoadingInfo& info);
+    void onNavigationRequested(QWebEngineNavigationRequest& request);
+    void watchPageRequests(bool watch);
 
     QPointer<QWebEnginePage> m_page;
+    std::unique_ptr<PageRequestWatch> m_requestWatch;
+    bool m_watchingRequests = false;
+    QList<QUrl> m_pageRequests; ///< with a body, sent by the page itself since the last submitForm()
+    AskedNavigations m_navigations;
+    QElapsedTimer m_clock; ///< for AskedNavigations
+    PageLoad m_lastLoad;
     int m_callTimeoutMs = DefaultCallTimeoutMs;
     QString m_loadingText;
     QString m_hoveredUrl;

@@ -1,6 +1,7 @@
 // quillan-run as its callers see it: arguments, output lines, exit status and files, with the real
 // program run from a folder of its own (which is where it keeps "error.txt").
 
+#include "QuillanRunProgram.h"
 #include "support/TestHttpServer.h"
 
 #include <QCoreApplication>
@@ -13,19 +14,6 @@
 namespace {
 
 const QByteArray kForm = R"(<!doctype html><form action="/sent" method="post"><input name="name"></form>)";
-
-struct Outcome
-{
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
 
 } // namespace
 
@@ -50,12 +38,11 @@ private Q_SLOTS:
 
 private:
     QString write(const QString& name, const QByteArray& bytes);
-    Outcome runProgram(const QStringList& arguments);
+    QuillanRunProgram::Ended runProgram(const QStringList& arguments) { return m_program.run(arguments); }
     QByteArray address(const QString& path) const { return m_server.url(path).toString().toUtf8(); }
 
     TestHttpServer m_server;
-    QTemporaryDir m_programDir;
-    QString m_program;
+    QuillanRunProgram m_program;
     std::unique_ptr<QTemporaryDir> m_dir;
 };
 
@@ -65,44 +52,31 @@ void TestQuillanRun::initTestCase()
     m_server.setPage("/form", kForm);
     m_server.setStalled("/never");
     // A copy of the program in a folder of its own, so that its "error.txt" is this test's.
-    const QString built = qEnvironmentVariable("QUILLAN_BUILD_DIR") + QStringLiteral("/quillan-run");
-    m_program = m_programDir.filePath(QStringLiteral("quillan-run"));
-    QVERIFY2(QFile::copy(built, m_program), qPrintable(built));
+    QVERIFY(m_program.install());
 }
 
 void TestQuillanRun::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     m_server.clear();
-    QFile::remove(m_programDir.filePath(QStringLiteral("error.txt")));
+    QFile::remove(m_program.errorLogPath());
 }
 
 QString TestQuillanRun::write(const QString& name, const QByteArray& bytes)
 {
     const QString path = m_dir->filePath(name);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+    if (!writeWhole(path, bytes))
         qFatal("cannot write %s", qPrintable(path));
     return path;
 }
 
-Outcome TestQuillanRun::runProgram(const QStringList& arguments)
-{
-    QProcess process;
-    QSignalSpy finished(&process, &QProcess::finished);
-    process.start(m_program, arguments);
-    // The server lives in this process: wait with the event loop running.
-    if (!finished.wait(120000))
-        qWarning("quillan-run did not finish");
-    return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
-}
-
 void TestQuillanRun::helpPrintsTheUsage()
 {
-    const Outcome outcome = runProgram({"--help"});
+    const QuillanRunProgram::Ended outcome = runProgram({"--help"});
     QCOMPARE(outcome.exitCode, 0);
-    QVERIFY(outcome.out.startsWith("Usage: quillan-run [--records N] [--delete-data] [--page-timeout SECONDS] [--show] SCRIPT"));
-    QVERIFY(outcome.out.contains(m_programDir.path().toUtf8()));
+    QVERIFY(outcome.out.startsWith(
+        "Usage: quillan-run [--records N] [--delete-data] [--page-timeout SECONDS] [--show] SCRIPT"));
+    QVERIFY(outcome.out.contains(m_program.folder().toUtf8()));
 }
 
 void TestQuillanRun::badCommandLine_data()
@@ -120,7 +94,7 @@ void TestQuillanRun::badCommandLine_data()
 void TestQuillanRun::badCommandLine()
 {
     QFETCH(QStringList, arguments);
-    const Outcome outcome = runProgram(arguments);
+    const QuillanRunProgram::Ended outcome = runProgram(arguments);
     QCOMPARE(outcome.exitCode, 64);
     QVERIFY(outcome.out.isEmpty());
     QVERIFY(outcome.err.contains("Usage: quillan-run"));
@@ -129,9 +103,10 @@ void TestQuillanRun::badCommandLine()
 void TestQuillanRun::cleanRunPrintsProgressAndExitsZero()
 {
     write("data.txt", "Ann;\r\nBob;\r\n");
-    const QString script = write("run.qls", address("/form") + "\r\nuse{data.txt|;}\r\n;text;name;={0}\r\n;submit;x;\r\n" +
-                                                address("/form") + "\r\n");
-    const Outcome outcome = runProgram({script});
+    const QString script =
+        write("run.qls", address("/form") + "\r\nuse{data.txt|;}\r\n;text;name;={0}\r\n;submit;x;\r\n" +
+                             address("/form") + "\r\n");
+    const QuillanRunProgram::Ended outcome = runProgram({script});
     QCOMPARE(outcome.out, QByteArray("Executed: 1 / 2\nExecuted: 2 / 2\nError: 0\n"));
     QCOMPARE(outcome.exitCode, 0);
     QCOMPARE(outcome.err, QByteArray()); // stderr is for the run's messages only
@@ -144,12 +119,13 @@ void TestQuillanRun::cleanRunPrintsProgressAndExitsZero()
 void TestQuillanRun::refusedRecordExitsOne()
 {
     write("data.txt", "Ann;\nnot;well;formed\n");
-    const QString script = write("run.qls", address("/form") + "\nuse{data.txt|;}\n;text;name;={0}\n;submit;x;\n" +
-                                                address("/form") + "\n");
-    const Outcome outcome = runProgram({script});
+    const QString script =
+        write("run.qls", address("/form") + "\nuse{data.txt|;}\n;text;name;={0}\n;submit;x;\n" +
+                             address("/form") + "\n");
+    const QuillanRunProgram::Ended outcome = runProgram({script});
     QCOMPARE(outcome.exitCode, 1);
     QVERIFY(outcome.out.endsWith("Executed: 2 / 2\nError: 1\n"));
-    QCOMPARE(readAll(m_programDir.filePath("error.txt")), QByteArray("not;well;formed\r\n"));
+    QCOMPARE(readAllOf(m_program.errorLogPath()), QByteArray("not;well;formed\r\n"));
 }
 
 void TestQuillanRun::endedEarly_data()
@@ -157,18 +133,20 @@ void TestQuillanRun::endedEarly_data()
     QTest::addColumn<QByteArray>("script"); // empty: no script file at all
     QTest::addColumn<QByteArray>("message");
     QTest::newRow("script missing") << QByteArray() << QByteArray("don't exists!\n");
-    QTest::newRow("first line no address") << QByteArray("use{data.txt|;}\r\n")
-                                           << QByteArray("The first line of the script must be the URL.\n");
-    QTest::newRow("data file missing") << QByteArray("%1\r\nuse{absent.txt|;}\r\n;text;name;={0}\r\n") << QByteArray();
+    QTest::newRow("first line no address")
+        << QByteArray("use{data.txt|;}\r\n") << QByteArray("The first line of the script must be the URL.\n");
+    QTest::newRow("data file missing")
+        << QByteArray("%1\r\nuse{absent.txt|;}\r\n;text;name;={0}\r\n") << QByteArray();
 }
 
 void TestQuillanRun::endedEarly()
 {
     QFETCH(QByteArray, script);
     QFETCH(QByteArray, message);
-    const QString path = script.isEmpty() ? m_dir->filePath("absent.qls")
-                                          : write("early.qls", QString::fromUtf8(script).arg(address("/form")).toUtf8());
-    const Outcome outcome = runProgram({path});
+    const QString path = script.isEmpty()
+                             ? m_dir->filePath("absent.qls")
+                             : write("early.qls", QString::fromUtf8(script).arg(address("/form")).toUtf8());
+    const QuillanRunProgram::Ended outcome = runProgram({path});
     QCOMPARE(outcome.exitCode, 2);
     QCOMPARE(outcome.out, QByteArray("Error: 0\n"));
     if (message.isEmpty())
@@ -193,12 +171,13 @@ void TestQuillanRun::recordsAndDeleteData()
     QFETCH(int, sent);
     QFETCH(QByteArray, dataAfter);
     const QString data = write("data.txt", "Ann;\r\nBob;\r\nCid;\r\n");
-    const QString script = write("run.qls", address("/form") + "\r\nuse{data.txt|;}\r\n;text;name;={0}\r\n;submit;x;\r\n" +
-                                                address("/form") + "\r\n");
-    const Outcome outcome = runProgram(options << script);
+    const QString script =
+        write("run.qls", address("/form") + "\r\nuse{data.txt|;}\r\n;text;name;={0}\r\n;submit;x;\r\n" +
+                             address("/form") + "\r\n");
+    const QuillanRunProgram::Ended outcome = runProgram(options << script);
     QCOMPARE(outcome.exitCode, 0);
     QCOMPARE(m_server.countFor("POST", "/sent"), sent);
-    QCOMPARE(readAll(data), dataAfter);
+    QCOMPARE(readAllOf(data), dataAfter);
 }
 
 void TestQuillanRun::progressArrivesWhileTheRunGoesOn()
@@ -206,14 +185,14 @@ void TestQuillanRun::progressArrivesWhileTheRunGoesOn()
     write("data.txt", "Ann;\r\nBob;\r\n");
     const QString script = write("slow.qls", address("/form") + "\r\nuse{data.txt|;}\r\n;text;name;={0}\r\n" +
                                                  address("/never") + "\r\n");
-    QProcess process;
+    const auto started = m_program.start({"--page-timeout", "30", script});
+    QProcess& process = *started;
     QSignalSpy finished(&process, &QProcess::finished);
-    process.start(m_program, {"--page-timeout", "30", script});
     QVERIFY(process.waitForStarted());
     // The first pass waits for a page that never comes: its line must already be out.
     QByteArray out;
-    QTRY_VERIFY_WITH_TIMEOUT((out += process.readAllStandardOutput()).contains('\n')
-                                 || process.state() == QProcess::NotRunning,
+    QTRY_VERIFY_WITH_TIMEOUT((out += process.readAllStandardOutput()).contains('\n') ||
+                                 process.state() == QProcess::NotRunning,
                              60000);
     QCOMPARE(out, QByteArray("Executed: 1 / 2\n"));
     QCOMPARE(process.state(), QProcess::Running);

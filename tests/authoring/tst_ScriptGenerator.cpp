@@ -383,7 +383,7 @@ void TestScriptGenerator::scriptBuiltByPicksSendsItsSampleRecord()
     const QString script = m_dir->filePath("people.qls");
     editor.add(m_inspection->address());
     QVERIFY(ScriptFiles::LinkFile(editor.script(), ";", answer(data)));
-    for (const QString& name : {"user", "pw", "lang", "go"}) {
+    for (const char* name : {"user", "pw", "lang", "go"}) {
         fields.select(int(fields.entries().indexOf(QRegularExpression(";[a-z-]+;" + QString(name) + ";"))));
         editor.pickField(fields);
     }

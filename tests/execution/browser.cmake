@@ -1,3 +1,5 @@
 # The browser on the real engine, offscreen, against the tests' own HTTP server.
 quillan_test(tst_WebEngineBrowser SOURCES tst_WebEngineBrowser.cpp LIBS quillan_execution)
 quillan_test(tst_TestHttpServer SOURCES tst_TestHttpServer.cpp)
+quillan_test(tst_PageWaiter SOURCES tst_PageWaiter.cpp LIBS quillan_execution)
+quillan_test(tst_AskedNavigations SOURCES tst_AskedNavigations.cpp LIBS quillan_execution)

@@ -102,6 +102,7 @@ QStringList tst_RunData::passes(RunData& data, const QStringList& script, const 
             values.append(evaluation.value);
         }
         result.append(values.join(QLatin1Char(',')));
+        data.EndPass(values.endsWith(kRefused) ? PassOutcome::Refused : PassOutcome::WentThrough);
         data.AdvanceRecord();
     }
     return result;
@@ -134,8 +135,9 @@ void tst_RunData::passesAndDataFile_data()
         << three << -1 << qint16(0) << abc << false << QByteArray("\r\n") << QByteArray();
     QTest::newRow("delit: used, then deleted")
         << three << 0 << qint16(-1) << abc << true << QByteArray() << QByteArray();
-    QTest::newRow("delit after a rewrite still deletes")
-        << three << 1 << qint16(-1) << QStringList{"a"} << true << QByteArray() << QByteArray();
+    QTest::newRow("delit keeps the records no pass used")
+        << three << 1 << qint16(-1) << QStringList{"a"} << false << QByteArray("b;\r\nc;\r\n")
+        << QByteArray();
     QTest::newRow("delit other than -1 keeps the file")
         << three << 0 << qint16(1) << abc << false << three << QByteArray();
     QTest::newRow("one record serves every pass")
@@ -303,7 +305,10 @@ void tst_RunData::onlyValueFunctionsCheckTheRecord()
     QVERIFY(!data.EvaluateValue("0;text;a;=literal").refused);
     QVERIFY(data.EvaluateValue("0;text;a;={randomnum->10000}").refused);
     QVERIFY(data.EvaluateValue("0;text;a;={0}").refused);
-    QCOMPARE(readFile(path("program/error.txt")), QByteArray("a;b\r\na;b\r\n"));
+    // The record is logged once, when its pass ends.
+    QVERIFY(!QFile::exists(path("program/error.txt")));
+    data.EndPass(PassOutcome::Refused);
+    QCOMPARE(readFile(path("program/error.txt")), QByteArray("a;b\r\n"));
 }
 
 void tst_RunData::dataFileLookup_data()
@@ -371,10 +376,11 @@ void tst_RunData::appendedRecordsSurviveTheRewrite_data()
         << QByteArray("a;\n") << QByteArray("c;\n") << true << 3 << QByteArray("c;\n\n");
     QTest::newRow("appended empty lines only")
         << QByteArray("a;\nb;\n") << QByteArray("\n\n") << true << 1 << QByteArray("b;\n\n");
-    QTest::newRow("file rewritten otherwise: rewrite from what was read")
-        << QByteArray("a;\nb;\n") << QByteArray("x;\ny;\nz;\n") << false << 1 << QByteArray("b;\n\n");
-    QTest::newRow("file cut shorter: rewrite from what was read")
-        << QByteArray("a;\nb;\nc;\n") << QByteArray("a;\n") << false << 1 << QByteArray("b;\nc;\n\n");
+    // Another program's file is not ours to rewrite: it stays as that program left it.
+    QTest::newRow("file rewritten otherwise: left alone")
+        << QByteArray("a;\nb;\n") << QByteArray("x;\ny;\nz;\n") << false << 1 << QByteArray("x;\ny;\nz;\n");
+    QTest::newRow("file cut shorter: left alone")
+        << QByteArray("a;\nb;\nc;\n") << QByteArray("a;\n") << false << 1 << QByteArray("a;\n");
 }
 
 void tst_RunData::appendedRecordsSurviveTheRewrite()
@@ -397,6 +403,7 @@ void tst_RunData::appendedRecordsSurviveTheRewrite()
                       appends ? QIODevice::Append : QIODevice::WriteOnly | QIODevice::Truncate));
     data.FinishData();
     QCOMPARE(readFile(dataPath), after);
+    QCOMPARE(data.faulted(), !appends);
 }
 
 void tst_RunData::errorLogFallsBackToUserFolder()

@@ -8,6 +8,7 @@
 #include "execution/WebEngineBrowser.h"
 #include "support/TestHttpServer.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QTemporaryDir>
@@ -24,10 +25,12 @@ struct RecordingObserver : RunObserver
     QStringList progress;
     QStringList errorLabels;
     QList<QPair<QString, QString>> messages; // title, text
+    QStringList notes;
 
     void progressChanged(const QString& text) override { progress.append(text); }
     void errorLabelChanged(const QString& text) override { errorLabels.append(text); }
     void showError(const QString& title, const QString& text) override { messages.append({title, text}); }
+    void runMessage(const QString& text) override { notes.append(text); }
 };
 
 const QByteArray kFormPage = R"(<!doctype html><html><body>
@@ -84,8 +87,13 @@ private Q_SLOTS:
     void firstLineNotAnAddress_data();
     void firstLineNotAnAddress();
     void missingDataFileEndsTheRunSilently();
+    void pageThatNeverCompletesDoesNotHangTheRun_data();
     void pageThatNeverCompletesDoesNotHangTheRun();
+    void passesThatDidNotGoThrough_data();
+    void passesThatDidNotGoThrough();
     void stopEndsTheRunAndKeepsTheDataFile();
+    void stopFollowsASentFormToItsPage();
+    void stopAskedJustBeforeAWaitIsHonoured();
     void secondRunDuringARunIsRefused();
 
 private:
@@ -110,6 +118,27 @@ void TestScriptRunner::initTestCase()
     m_server.setPage("/forms", kThreeForms);
     m_server.setPostResponse("/next", kNextStep);
     m_server.setStalled("/never");
+    m_server.setPage("/toNever",
+                     R"(<!doctype html><form action="/never" method="post"><input name="name"></form>)");
+    const QByteArray submitControl = R"(<input type="submit" name="submit" value="Go"></form>)";
+    m_server.setPage(
+        "/cancels",
+        R"(<!doctype html><form action="/sent" method="post" onsubmit="return false"><input name="name">)" +
+            submitControl);
+    m_server.setPage("/toBroken",
+                     R"(<!doctype html><form action="/broken" method="post"><input name="name">)" +
+                         submitControl);
+    m_server.setFault("/broken", TestHttpServer::Fault::ServerError);
+    m_server.setPage("/toLate", R"(<!doctype html><form action="/late" method="post"><input name="name">)" +
+                                    submitControl);
+    m_server.setDelay("/late", 1500);
+    m_server.setPage("/fetches", R"(<!doctype html><form action="/sent" method="post"><input name="name">)" +
+                                     submitControl +
+                                     R"(<script>document.forms[0].addEventListener('submit', e => {
+        e.preventDefault(); fetch('/api', {method: 'POST', body: new URLSearchParams(new FormData(e.target))})
+        .then(r => r.text()); });</script>)");
+    m_server.setPage("/api", "{}", "application/json");
+    m_server.setDelay("/api", 200);
     m_page = WebEngineBrowser::createOffscreenPage();
     m_browser = std::make_unique<WebEngineBrowser>(m_page.get());
     m_waiter = std::make_unique<PageWaiter>(*m_browser);
@@ -149,19 +178,18 @@ ScriptRunner::Result TestScriptRunner::run(const QString& script, qint16 delit, 
 
 void TestScriptRunner::everyLineTypeFillsItsField()
 {
-    const QString script = writeFile("all.qls",
-                                       url("/form") + "\r\n"
-                                       ";text;name;=Alice\r\n"
-                                       ";password;pw;=s3cret\r\n"
-                                       "\r\n"
-                                       ";textarea;note;=x;y\r\n"
-                                       ";hidden;h;=\"quoted\"\r\n"
-                                       ";select-one;color;=1\r\n"
-                                       ";select-multiple;tags;=0\r\n"
-                                       ";select-multiple;tags;=2\r\n"
-                                       ";radio;size;=1\r\n"
-                                       ";checkbox;agree;=TRUE\r\n"
-                                       ";submit;x;\r\n\r\n");
+    const QString script = writeFile("all.qls", url("/form") + "\r\n"
+                                                               ";text;name;=Alice\r\n"
+                                                               ";password;pw;=s3cret\r\n"
+                                                               "\r\n"
+                                                               ";textarea;note;=x;y\r\n"
+                                                               ";hidden;h;=\"quoted\"\r\n"
+                                                               ";select-one;color;=1\r\n"
+                                                               ";select-multiple;tags;=0\r\n"
+                                                               ";select-multiple;tags;=2\r\n"
+                                                               ";radio;size;=1\r\n"
+                                                               ";checkbox;agree;=TRUE\r\n"
+                                                               ";submit;x;\r\n\r\n");
     const auto result = run(script);
 
     QCOMPARE(result.outcome, ScriptRunner::Outcome::Completed);
@@ -169,9 +197,9 @@ void TestScriptRunner::everyLineTypeFillsItsField()
     QCOMPARE(m_observer.errorLabels, QStringList{"Error: 0"});
     QCOMPARE(m_server.countFor("POST", "/sent"), 1);
     // The select-one value equals the third option's text, so text wins over position 1 (green).
-    const Fields expected{{"name", "Alice"}, {"pw", "s3cret"}, {"note", "x;y"}, {"h", "quoted"},
-                          {"color", "1"},    {"tags", "a"},    {"tags", "c"},   {"size", "M"},
-                          {"agree", "yes"}};
+    const Fields expected{{"name", "Alice"}, {"pw", "s3cret"}, {"note", "x;y"},
+                          {"h", "quoted"},   {"color", "1"},   {"tags", "a"},
+                          {"tags", "c"},     {"size", "M"},    {"agree", "yes"}};
     QCOMPARE(m_server.requestsFor("POST", "/sent").first().fields, expected);
     QCOMPARE(m_runner->scriptText().count(QLatin1String("\r\n")), 11); // empty lines are not kept
 }
@@ -179,18 +207,17 @@ void TestScriptRunner::everyLineTypeFillsItsField()
 void TestScriptRunner::failingStepsAreSkipped()
 {
     const QString script = writeFile("skips.qls",
-                                       url("/form") + "\n"
-                                       "oops\n"                         // too few fields
-                                       "7;text;name;=no such form\n"
-                                       ";text;nosuch;=no such element\n"
-                                       ";select-one;color;=abc\n"        // no text match, no number
-                                       ";select-one;color;=9\n"          // position out of range
-                                       ";radio;size;=abc\n"
-                                       ";checkbox;agree;=maybe\n"
-                                       ";href;99;\n"                     // no such link
-                                       "nosuch;submit;x;\n"              // no such form
-                                       ";text;name;=still runs\n"
-                                       ";submit;x;\n");
+                                     url("/form") + "\n"
+                                                    "oops\n" // too few fields
+                                                    "7;text;name;=no such form\n"
+                                                    ";text;nosuch;=no such element\n"
+                                                    ";select-one;color;=abc\n" // no text match, no number
+                                                    ";select-one;color;=9\n"   // position out of range
+                                                    ";radio;size;=abc\n"
+                                                    ";checkbox;agree;=maybe\n"
+                                                    ";href;99;\n" // no such link
+                                                    ";text;name;=still runs\n"
+                                                    ";submit;x;\n");
     const auto result = run(script);
 
     QCOMPARE(result.outcome, ScriptRunner::Outcome::Completed);
@@ -230,10 +257,10 @@ void TestScriptRunner::fieldLinesAfterASubmitActOnTheNewPage()
 {
     m_server.setPage("/first", R"(<form action="/next" method="post"><input name="one"></form>)");
     const QString script = writeFile("steps.qls", url("/first") + "\r\n"
-                                                                    ";text;one;=1\r\n"
-                                                                    ";submit;x;\r\n"
-                                                                    ";text;second;=2\r\n"
-                                                                    ";submit;x;\r\n");
+                                                                  ";text;one;=1\r\n"
+                                                                  ";submit;x;\r\n"
+                                                                  ";text;second;=2\r\n"
+                                                                  ";submit;x;\r\n");
     run(script);
     QCOMPARE(m_server.requestsFor("POST", "/next").size(), 1);
     const auto final = m_server.requestsFor("POST", "/final");
@@ -272,20 +299,17 @@ void TestScriptRunner::records_data()
     QTest::addColumn<QByteArray>("errorLog");
 
     const QByteArray three = "a;1;\r\nb;2;\r\nc;3;\r\n";
-    QTest::newRow("all records, file unchanged")
-        << three << qint16(0) << 0 << QStringList{"a", "b", "c"} << "Executed: 3 / 3" << three << QByteArray();
+    QTest::newRow("all records, file unchanged") << three << qint16(0) << 0 << QStringList{"a", "b", "c"}
+                                                 << "Executed: 3 / 3" << three << QByteArray();
     QTest::newRow("two records used and removed")
         << three << qint16(0) << 2 << QStringList{"a", "b"} << "Executed: 2 / 2" << QByteArray("c;3;\r\n\r\n")
         << QByteArray();
-    QTest::newRow("more passes than records")
-        << three << qint16(0) << 5 << QStringList{"a", "b", "c"} << "Executed: 5 / 5" << QByteArray()
-        << QByteArray("\r\n\r\n");
-    QTest::newRow("negative empties the file")
-        << three << qint16(0) << -1 << QStringList{"a", "b", "c"} << "Executed: 3 / 3" << QByteArray("\r\n")
-        << QByteArray();
-    QTest::newRow("delit deletes the file")
-        << three << qint16(-1) << 0 << QStringList{"a", "b", "c"} << "Executed: 3 / 3" << QByteArray("<missing>")
-        << QByteArray();
+    QTest::newRow("more passes than records") << three << qint16(0) << 5 << QStringList{"a", "b", "c"}
+                                              << "Executed: 5 / 5" << QByteArray() << QByteArray("\r\n\r\n");
+    QTest::newRow("negative empties the file") << three << qint16(0) << -1 << QStringList{"a", "b", "c"}
+                                               << "Executed: 3 / 3" << QByteArray("\r\n") << QByteArray();
+    QTest::newRow("delit deletes the file") << three << qint16(-1) << 0 << QStringList{"a", "b", "c"}
+                                            << "Executed: 3 / 3" << QByteArray("<missing>") << QByteArray();
     QTest::newRow("one record serves every pass")
         << QByteArray("a;1;\n") << qint16(0) << 3 << QStringList{"a", "a", "a"} << "Executed: 3 / 3"
         << QByteArray() << QByteArray();
@@ -306,12 +330,13 @@ void TestScriptRunner::records()
 
     const QString dataPath = writeFile("data.txt", data);
     // A bare file name is found beside the script; the last line leads back to the form.
-    const QString script = writeFile("records.qls", url("/form") + "\r\n"
-                                                                     "use{data.txt|;}\r\n"
-                                                                     ";text;name;={0}\r\n"
-                                                                     ";text;pw;={1}\r\n"
-                                                                     ";submit;x;\r\n" +
-                                                          url("/form") + "\r\n");
+    const QString script = writeFile("records.qls", url("/form") +
+                                                        "\r\n"
+                                                        "use{data.txt|;}\r\n"
+                                                        ";text;name;={0}\r\n"
+                                                        ";text;pw;={1}\r\n"
+                                                        ";submit;x;\r\n" +
+                                                        url("/form") + "\r\n");
     const auto result = run(script, delit, datasets);
 
     QCOMPARE(result.outcome, ScriptRunner::Outcome::Completed);
@@ -324,20 +349,25 @@ void TestScriptRunner::records()
     const int errors = int(errorLog.count("\r\n"));
     QCOMPARE(result.errorCount, errors);
     QCOMPARE(m_observer.errorLabels.last(), QStringLiteral("Error: %1").arg(errors));
-    QCOMPARE(readAll(m_programDir->filePath("error.txt")), errorLog.isEmpty() ? QByteArray("<missing>") : errorLog);
+    QCOMPARE(readAll(m_programDir->filePath("error.txt")),
+             errorLog.isEmpty() ? QByteArray("<missing>") : errorLog);
 }
 
 void TestScriptRunner::malformedRecordIsRefusedAndLogged()
 {
     // Three value lines (the literal counts too), so a well-formed record has three separators.
-    const QString dataPath = writeFile("data.csv", "a;1;;\r\nb\xe4" "d;x;\r\nc;3;;\r\n");
-    const QString script = writeFile("refuse.qls", url("/form") + "\r\n"
-                                                                    "use{" + dataPath.toUtf8() + "|;}\r\n"
-                                                                    ";textarea;note;=literal\r\n"
-                                                                    ";text;name;={0}\r\n"
-                                                                    ";text;pw;={1}\r\n"
-                                                                    ";submit;x;\r\n" +
-                                                           url("/form") + "\r\n");
+    const QString dataPath = writeFile("data.csv", "a;1;;\r\nb\xe4"
+                                                   "d;x;\r\nc;3;;\r\n");
+    const QString script = writeFile("refuse.qls", url("/form") +
+                                                       "\r\n"
+                                                       "use{" +
+                                                       dataPath.toUtf8() +
+                                                       "|;}\r\n"
+                                                       ";textarea;note;=literal\r\n"
+                                                       ";text;name;={0}\r\n"
+                                                       ";text;pw;={1}\r\n"
+                                                       ";submit;x;\r\n" +
+                                                       url("/form") + "\r\n");
     const auto result = run(script);
 
     QCOMPARE(result.outcome, ScriptRunner::Outcome::Completed);
@@ -348,7 +378,8 @@ void TestScriptRunner::malformedRecordIsRefusedAndLogged()
         sent.append(request.value("name"));
     QCOMPARE(sent, (QStringList{"a", "c"}));
     // The refused record goes to the log byte for byte, in its own encoding.
-    QCOMPARE(readAll(m_programDir->filePath("error.txt")), QByteArray("b\xe4" "d;x;\r\n"));
+    QCOMPARE(readAll(m_programDir->filePath("error.txt")), QByteArray("b\xe4"
+                                                                      "d;x;\r\n"));
 }
 
 void TestScriptRunner::replacementsQuotesAndHostileValues()
@@ -359,11 +390,14 @@ void TestScriptRunner::replacementsQuotesAndHostileValues()
     replace.close();
 
     const QByteArray hostile = "'\\</script>\\n${x}\xc3\xbc\xe2\x82\xac\xf0\x9f\x98\x80"; // ü € emoji
-    const QString script = writeFile("values.qls", url("/form") + "\n"
-                                                                    ";text;name;=YES\n"
-                                                                    ";text;pw;=\"" + hostile + "\"\n"
-                                                                    ";textarea;note;=yes;no\n"
-                                                                    ";submit;x;\n");
+    const QString script = writeFile("values.qls", url("/form") +
+                                                       "\n"
+                                                       ";text;name;=YES\n"
+                                                       ";text;pw;=\"" +
+                                                       hostile +
+                                                       "\"\n"
+                                                       ";textarea;note;=yes;no\n"
+                                                       ";submit;x;\n");
     run(script);
     const auto sent = m_server.requestsFor("POST", "/sent");
     QCOMPARE(sent.size(), 1);
@@ -377,7 +411,8 @@ void TestScriptRunner::missingScript()
     const QString path = m_dir->filePath("nothere.qls");
     const auto result = run(path);
     QCOMPARE(result.outcome, ScriptRunner::Outcome::EndedEarly);
-    QCOMPARE(m_observer.messages, (QList<QPair<QString, QString>>{{"", "Script file '" + path + "' don't exists!"}}));
+    QCOMPARE(m_observer.messages,
+             (QList<QPair<QString, QString>>{{"", "Script file '" + path + "' don't exists!"}}));
     QCOMPARE(m_observer.errorLabels, QStringList{"Error: 0"});
     QVERIFY(m_observer.progress.isEmpty());
     QVERIFY(m_server.requests().isEmpty());
@@ -399,14 +434,15 @@ void TestScriptRunner::firstLineNotAnAddress()
     QFETCH(QByteArray, script);
     const auto result = run(writeFile("first.qls", script));
     QCOMPARE(result.outcome, ScriptRunner::Outcome::EndedEarly);
-    QCOMPARE(m_observer.messages,
-             (QList<QPair<QString, QString>>{{"Script Error", "The first line of the script must be the URL."}}));
+    QCOMPARE(m_observer.messages, (QList<QPair<QString, QString>>{
+                                      {"Script Error", "The first line of the script must be the URL."}}));
     QVERIFY(m_server.requests().isEmpty());
 }
 
 void TestScriptRunner::missingDataFileEndsTheRunSilently()
 {
-    const QString script = writeFile("nodata.qls", url("/form") + "\r\nuse{absent.txt|;}\r\n;text;name;={0}\r\n;submit;x;\r\n");
+    const QString script =
+        writeFile("nodata.qls", url("/form") + "\r\nuse{absent.txt|;}\r\n;text;name;={0}\r\n;submit;x;\r\n");
     const auto result = run(script);
     QCOMPARE(result.outcome, ScriptRunner::Outcome::EndedEarly);
     QVERIFY(m_observer.messages.isEmpty());
@@ -415,16 +451,117 @@ void TestScriptRunner::missingDataFileEndsTheRunSilently()
     QCOMPARE(m_server.countFor("POST", "/sent"), 0);
 }
 
+void TestScriptRunner::pageThatNeverCompletesDoesNotHangTheRun_data()
+{
+    QTest::addColumn<QByteArray>("script"); // %1 stands for the server's address
+    QTest::addColumn<ScriptRunner::Outcome>("outcome");
+    QTest::addColumn<QString>("note");
+
+    QTest::newRow("start page")
+        << QByteArray("%1/never\r\n;text;name;=x\r\n;submit;x;\r\n") << ScriptRunner::Outcome::EndedEarly
+        << "The start page could not be loaded, so nothing was sent: the page did not come "
+           "within 2 s: %1/never";
+    QTest::newRow("address line")
+        << QByteArray("%1/form\r\n%1/never\r\n;text;name;=x\r\n;submit;x;\r\n")
+        << ScriptRunner::Outcome::Completed
+        << "Pass 1, script line 2: did not go through: the page did not come within 2 s: "
+           "%1/never";
+    QTest::newRow("page after sending")
+        << QByteArray("%1/toNever\r\n;submit;x;\r\n;text;name;=x\r\n") << ScriptRunner::Outcome::Completed
+        << "Pass 1, script line 2: did not go through: no answer to the sending "
+           "within 2 s";
+}
+
 void TestScriptRunner::pageThatNeverCompletesDoesNotHangTheRun()
 {
+    QFETCH(QByteArray, script);
+    QFETCH(ScriptRunner::Outcome, outcome);
+    QFETCH(QString, note);
+
+    const QString base = m_server.url("").toString();
+    m_waiter->setTimeoutSeconds(2);
+    QElapsedTimer clock;
+    clock.start();
+    const auto result = run(writeFile("stall.qls", QString::fromUtf8(script).arg(base).toUtf8()));
+    const qint64 elapsed = clock.elapsed();
+
+    QCOMPARE(result.outcome, outcome);
+    // Given up at the limit, not before and not much after: the page costs its 2 s and the rest is quick.
+    QVERIFY2(elapsed >= 2000 && elapsed <= 4000, qPrintable(QString::number(elapsed)));
+    QCOMPARE(m_observer.notes, QStringList{note.arg(base)});
+    QCOMPARE(result.errorCount, outcome == ScriptRunner::Outcome::Completed ? 1 : 0);
+    QCOMPARE(m_server.countFor("POST", "/sent"), 0); // the pass ended there
+}
+
+void TestScriptRunner::passesThatDidNotGoThrough_data()
+{
+    QTest::addColumn<QString>("page");    // the start page, which the last line returns to
+    QTest::addColumn<QByteArray>("send"); // the submit line
+    QTest::addColumn<ScriptRunner::Outcome>("outcome");
+    QTest::addColumn<QString>("sentTo");      // where the records' data arrived, in order
+    QTest::addColumn<QStringList>("arrived"); // the names that arrived there
+    QTest::addColumn<QByteArray>("dataAfter");
+    QTest::addColumn<QByteArray>("errorLog");
+    QTest::addColumn<QString>("reason"); // of the first pass that did not go through
+
+    const QByteArray abc = "a;\r\nb;\r\nc;\r\n";
+    // Three in a row did not go through: the run stops, the fourth record was never tried.
+    QTest::newRow("form to send missing")
+        << "/form" << QByteArray("7;submit;x;") << ScriptRunner::Outcome::GaveUp << "/sent" << QStringList{}
+        << QByteArray("d;\r\n\r\n") << abc << "the form to send is not on the page";
+    QTest::newRow("page cancels the sending")
+        << "/cancels" << QByteArray(";submit;x;") << ScriptRunner::Outcome::GaveUp << "/sent" << QStringList{}
+        << QByteArray("d;\r\n\r\n") << abc << "the form sent nothing (the page's own script held it back)";
+    QTest::newRow("answer is an error")
+        << "/toBroken" << QByteArray(";submit;x;") << ScriptRunner::Outcome::GaveUp << "/broken"
+        << QStringList{"a", "b", "c"} << QByteArray("d;\r\n\r\n") << abc
+        << "the page after sending could not be loaded: %1/broken: HTTP 500";
+    // Answered after the limit: each record went out once, with its own values, and none into the page
+    // that came too late.
+    QTest::newRow("answer comes too late")
+        << "/toLate" << QByteArray(";submit;x;") << ScriptRunner::Outcome::GaveUp << "/late"
+        << QStringList{"a", "b", "c"} << QByteArray("d;\r\n\r\n") << abc
+        << "no answer to the sending within 1 s";
+    QTest::newRow("sent by the page's own request")
+        << "/fetches" << QByteArray(";submit;x;") << ScriptRunner::Outcome::Completed << "/api"
+        << QStringList{"a", "b", "c", "d"} << QByteArray("\r\n") << QByteArray() << "";
+}
+
+void TestScriptRunner::passesThatDidNotGoThrough()
+{
+    QFETCH(QString, page);
+    QFETCH(QByteArray, send);
+    QFETCH(ScriptRunner::Outcome, outcome);
+    QFETCH(QString, sentTo);
+    QFETCH(QStringList, arrived);
+    QFETCH(QByteArray, dataAfter);
+    QFETCH(QByteArray, errorLog);
+    QFETCH(QString, reason);
+
     m_waiter->setTimeoutSeconds(1);
-    const QString script = writeFile("stall.qls", url("/never") + "\r\n" + url("/form") +
-                                                        "\r\n;text;name;=after\r\n;submit;x;\r\n");
-    const auto result = run(script);
-    QCOMPARE(result.outcome, ScriptRunner::Outcome::Completed);
-    const auto sent = m_server.requestsFor("POST", "/sent");
-    QCOMPARE(sent.size(), 1);
-    QCOMPARE(sent.first().value("name"), QStringLiteral("after"));
+    const QString dataPath = writeFile("data.txt", "a;\r\nb;\r\nc;\r\nd;\r\n");
+    const QString script = writeFile("fails.qls", url(page) + "\r\nuse{data.txt|;}\r\n;text;name;={0}\r\n" +
+                                                      send + "\r\n" + url(page) + "\r\n");
+    const auto result = run(script, 0, -1);
+
+    QCOMPARE(result.outcome, outcome);
+    QStringList names;
+    for (const auto& request : m_server.requestsFor("POST", sentTo))
+        names.append(request.value("name"));
+    QCOMPARE(names, arrived);
+    QCOMPARE(readAll(dataPath), dataAfter);
+    QCOMPARE(readAll(m_programDir->filePath("error.txt")),
+             errorLog.isEmpty() ? QByteArray("<missing>") : errorLog);
+    const int failed = int(errorLog.count("\r\n"));
+    QCOMPARE(result.errorCount, failed);
+    QCOMPARE(m_observer.errorLabels.last(), QStringLiteral("Error: %1").arg(failed));
+    QVERIFY(!result.fault);
+    if (failed > 0) {
+        QCOMPARE(m_observer.notes.first(),
+                 "Pass 1, data file line 1, script line 4: did not go through: " + reason.arg(url("")));
+        QCOMPARE(m_observer.notes.size(), failed + 1);
+        QVERIFY(m_observer.notes.last().startsWith("3 passes in a row did not go through"));
+    }
 }
 
 void TestScriptRunner::stopEndsTheRunAndKeepsTheDataFile()
@@ -432,16 +569,60 @@ void TestScriptRunner::stopEndsTheRunAndKeepsTheDataFile()
     const QByteArray data = "a;\r\nb;\r\n";
     const QString dataPath = writeFile("data.txt", data);
     const QString script = writeFile("stop.qls", url("/form") + "\r\nuse{data.txt|;}\r\n;text;name;={0}\r\n" +
-                                                       url("/never") + "\r\n");
-    connect(&m_server, &TestHttpServer::requestReceived, m_runner.get(), [this](const RecordedRequest& request) {
-        if (request.path == QLatin1String("/never"))
-            m_runner->requestStop();
-    });
+                                                     url("/never") + "\r\n");
+    connect(&m_server, &TestHttpServer::requestReceived, m_runner.get(),
+            [this](const RecordedRequest& request) {
+                if (request.path == QLatin1String("/never"))
+                    m_runner->requestStop();
+            });
     const auto result = run(script, 0, 1);
     QCOMPARE(result.outcome, ScriptRunner::Outcome::Stopped);
     QCOMPARE(m_observer.progress, QStringList{"Executed: 1 / 1"});
     QCOMPARE(readAll(dataPath), data);
     QVERIFY(!m_runner->isRunning());
+}
+
+void TestScriptRunner::stopFollowsASentFormToItsPage()
+{
+    const QString dataPath = writeFile("data.txt", "a;\r\nb;\r\nc;\r\n");
+    const QString script = writeFile("stop.qls", url("/form") +
+                                                     "\r\nuse{data.txt|;}\r\n;text;name;={0}\r\n"
+                                                     ";submit;x;\r\n" +
+                                                     url("/form") + "\r\n");
+    // Asked for while the second record's form is on its way: that record counts as sent.
+    connect(&m_server, &TestHttpServer::requestReceived, m_runner.get(),
+            [this](const RecordedRequest& request) {
+                if (request.method == "POST" && m_server.countFor("POST", "/sent") == 2)
+                    m_runner->requestStop();
+            });
+    const auto result = run(script, 0, -1);
+    QCOMPARE(result.outcome, ScriptRunner::Outcome::Stopped);
+    QCOMPARE(m_server.countFor("POST", "/sent"), 2);
+    QCOMPARE(readAll(dataPath), QByteArray("c;\r\n\r\n"));
+    QCOMPARE(result.errorCount, 0);
+}
+
+void TestScriptRunner::stopAskedJustBeforeAWaitIsHonoured()
+{
+    // The page's own script reaches the server while the field is being set, and the stop comes then:
+    // the next line's wait must not begin as if nothing had been asked.
+    m_server.setPage("/pings", R"(<!doctype html><form><input name="name" oninput="
+        var x = new XMLHttpRequest(); x.open('GET', '/ping', false); x.send();"></form>)");
+    m_waiter->setTimeoutSeconds(30);
+    const QString script =
+        writeFile("ping.qls", url("/pings") + "\r\n;text;name;=x\r\n" + url("/never") + "\r\n");
+    connect(&m_server, &TestHttpServer::requestReceived, m_runner.get(),
+            [this](const RecordedRequest& request) {
+                if (request.path == QLatin1String("/ping"))
+                    m_runner->requestStop();
+            });
+    QElapsedTimer clock;
+    clock.start();
+    const auto result = run(script);
+    QCOMPARE(result.outcome, ScriptRunner::Outcome::Stopped);
+    QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(m_server.countFor("GET", "/ping"), 1);
+    QCOMPARE(m_server.countFor("GET", "/never"), 0);
 }
 
 void TestScriptRunner::secondRunDuringARunIsRefused()

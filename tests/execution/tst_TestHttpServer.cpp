@@ -1,5 +1,6 @@
 #include "support/TestHttpServer.h"
 
+#include <QElapsedTimer>
 #include <QTcpSocket>
 #include <QTest>
 
@@ -20,6 +21,9 @@ private Q_SLOTS:
     void manyRequestsOnOneConnection();
     void answers_data();
     void answers();
+    void faults_data();
+    void faults();
+    void lateAnswerHoldsBackTheNext();
 
 private:
     /// Connects a raw client whose received bytes collect in m_received.
@@ -144,6 +148,58 @@ void TestTestHttpServer::answers()
     QVERIFY(m_received.startsWith(statusLine));
     QVERIFY(m_received.contains("Cache-Control: no-store"));
     QCOMPARE(m_server.requests().size(), 1);
+}
+
+void TestTestHttpServer::faults_data()
+{
+    QTest::addColumn<TestHttpServer::Fault>("fault");
+    QTest::addColumn<QByteArray>("answerStart");
+    QTest::addColumn<bool>("closes");
+
+    QTest::newRow("server error") << TestHttpServer::Fault::ServerError
+                                  << QByteArray("HTTP/1.1 500 Internal Server Error") << true;
+    QTest::newRow("cut off") << TestHttpServer::Fault::CutOff << QByteArray("HTTP/1.1 200 OK") << true;
+    QTest::newRow("endless redirect")
+        << TestHttpServer::Fault::EndlessRedirect << QByteArray("HTTP/1.1 302 Found") << false;
+}
+
+void TestTestHttpServer::faults()
+{
+    QFETCH(TestHttpServer::Fault, fault);
+    QFETCH(QByteArray, answerStart);
+    QFETCH(bool, closes);
+
+    m_server.setPage("/broken", "<p>page</p>");
+    m_server.setFault("/broken", fault);
+    m_client->write("GET /broken HTTP/1.1\r\n\r\n");
+    QTRY_VERIFY(m_received.contains("\r\n\r\n"));
+    QVERIFY(m_received.startsWith(answerStart));
+    QVERIFY(!m_received.contains("<p>page</p>"));
+    if (closes) {
+        QTRY_COMPARE(m_client->state(), QAbstractSocket::UnconnectedState);
+    } else {
+        // Always somewhere new, so that no browser takes it for a loop it has seen.
+        m_client->write("GET /broken?r=1 HTTP/1.1\r\n\r\n");
+        QTRY_COMPARE(m_received.count("Location: /broken?r="), 2);
+        QVERIFY(m_received.contains("Location: /broken?r=1\r\n") &&
+                m_received.contains("Location: /broken?r=2\r\n"));
+    }
+    QCOMPARE(m_server.requests().size(), closes ? 1 : 2);
+}
+
+void TestTestHttpServer::lateAnswerHoldsBackTheNext()
+{
+    m_server.setPage("/late", "<p>late</p>");
+    m_server.setPage("/next", "<p>next</p>");
+    m_server.setDelay("/late", 400);
+    QElapsedTimer clock;
+    clock.start();
+    m_client->write("GET /late HTTP/1.1\r\n\r\nGET /next HTTP/1.1\r\n\r\n");
+    QTRY_VERIFY(m_received.contains("<p>late</p>"));
+    QVERIFY(clock.elapsed() >= 400);
+    QTRY_VERIFY(m_received.contains("<p>next</p>"));
+    QVERIFY(m_received.indexOf("<p>late</p>") < m_received.indexOf("<p>next</p>"));
+    QCOMPARE(m_server.requests().size(), 2);
 }
 
 QTEST_GUILESS_MAIN(TestTestHttpServer)

@@ -4,11 +4,14 @@
 #include "support/TestHttpServer.h"
 
 #include <QGuiApplication>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWebEnginePage>
+#include <QWebEngineScript>
 
 using Fields = QList<QPair<QString, QString>>;
+Q_DECLARE_METATYPE(PageLoad::End)
 
 namespace {
 
@@ -95,6 +98,11 @@ private Q_SLOTS:
     void navigate();
     void everyLoadCompletesADocument_data();
     void everyLoadCompletesADocument();
+    void loadEnds_data();
+    void loadEnds();
+    void stoppedLoadEndsAsStopped();
+    void pageRequestsOfItsOwn_data();
+    void pageRequestsOfItsOwn();
     void offscreenPageCountsAsVisible();
     void pageGoneFailsEverything();
     void unansweredCallFails();
@@ -102,7 +110,7 @@ private Q_SLOTS:
 private:
     bool open(const QString& path);
     /// Runs a script of the test's own in the page and returns its value.
-    QVariant evaluate(const QString& script);
+    QVariant evaluate(const QString& script, quint32 world = QWebEngineScript::MainWorld);
     /// Sends a form and returns the request it made (empty method when none arrived).
     RecordedRequest send(const FormKey& form, const QByteArray& method, const QString& path);
     bool apply(const QString& operation, const FormKey& form, const QString& element, const QString& text,
@@ -120,6 +128,13 @@ void TestWebEngineBrowser::initTestCase()
     m_server.setPage("/busy", BusyPage);
     m_server.setPage("/frames", FramesPage);
     m_server.setPage("/two", "<!DOCTYPE html><p>two</p>");
+    m_server.setPage("/broken", "<!DOCTYPE html><p>broken</p>");
+    m_server.setFault("/broken", TestHttpServer::Fault::ServerError);
+    m_server.setFault("/cut", TestHttpServer::Fault::CutOff);
+    m_server.setFault("/loop", TestHttpServer::Fault::EndlessRedirect);
+    m_server.setStalled("/stalled");
+    m_server.setPage("/api", "{}", "application/json");
+    m_server.setDelay("/api", 200);
     m_page = WebEngineBrowser::createOffscreenPage();
     m_browser = std::make_unique<WebEngineBrowser>(m_page.get());
 }
@@ -136,9 +151,9 @@ bool TestWebEngineBrowser::open(const QString& path)
     return m_browser->navigate(m_server.url(path).toString()) && completed.wait();
 }
 
-QVariant TestWebEngineBrowser::evaluate(const QString& script)
+QVariant TestWebEngineBrowser::evaluate(const QString& script, quint32 world)
 {
-    return evaluateInPage(*m_page, script);
+    return evaluateInPage(*m_page, script, world);
 }
 
 RecordedRequest TestWebEngineBrowser::send(const FormKey& form, const QByteArray& method, const QString& path)
@@ -176,11 +191,17 @@ bool TestWebEngineBrowser::apply(const QString& operation, const FormKey& form, 
 
 void TestWebEngineBrowser::engineFlags()
 {
-    EngineSetup::prepare(); // a second call must not double anything
-    const QStringList flags =
-        qEnvironmentVariable("QTWEBENGINE_CHROMIUM_FLAGS").split(' ', Qt::SkipEmptyParts);
-    QCOMPARE(flags.count("--disable-gpu"), 1);
-    QCOMPARE(flags.count("--disable-ipc-flooding-protection"), 1);
+    // What the programs set, from a clean start and on top of a caller's own flags, without doubling.
+    const QByteArray before = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    const auto restore = qScopeGuard([&before] { qputenv("QTWEBENGINE_CHROMIUM_FLAGS", before); });
+    qunsetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    EngineSetup::prepare();
+    QCOMPARE(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS"), QByteArray("--disable-ipc-flooding-protection"));
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", " --callers-own ");
+    EngineSetup::prepare();
+    EngineSetup::prepare();
+    QCOMPARE(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS"),
+             QByteArray("--callers-own --disable-ipc-flooding-protection"));
 }
 
 void TestWebEngineBrowser::listsInDocumentOrder()
@@ -570,6 +591,98 @@ void TestWebEngineBrowser::everyLoadCompletesADocument()
     QCOMPARE(statuses.first().first().toString(), WebEngineBrowser::LoadingText);
     QCOMPARE(statuses.last().first().toString(), status);
     QCOMPARE(m_browser->statusText(), status);
+}
+
+void TestWebEngineBrowser::loadEnds_data()
+{
+    QTest::addColumn<QString>("path"); // empty: a port where nothing listens
+    QTest::addColumn<PageLoad::End>("end");
+    QTest::addColumn<QString>("error");
+
+    QTest::newRow("loaded") << "/two" << PageLoad::End::Loaded << "";
+    QTest::newRow("not found") << "/nowhere" << PageLoad::End::Failed << "HTTP 404";
+    QTest::newRow("server error") << "/broken" << PageLoad::End::Failed << "HTTP 500";
+    QTest::newRow("cut off") << "/cut" << PageLoad::End::Failed << "(-354)";
+    QTest::newRow("endless redirect") << "/loop" << PageLoad::End::Failed << "(-310)";
+    QTest::newRow("nothing listens") << "" << PageLoad::End::Failed << "(-102)";
+}
+
+void TestWebEngineBrowser::loadEnds()
+{
+    QFETCH(QString, path);
+    QFETCH(PageLoad::End, end);
+    QFETCH(QString, error);
+
+    const QString address = path.isEmpty() ? QString("http://127.0.0.1:%1/").arg(TestHttpServer::closedPort())
+                                           : m_server.url(path).toString();
+    QSignalSpy completed(m_browser.get(), &Browser::documentComplete);
+    QSignalSpy started(m_browser.get(), &Browser::navigationStarted);
+    QVERIFY(m_browser->navigate(address));
+    QVERIFY(completed.wait());
+    QCOMPARE(completed.size(), 1);
+    // One navigation, however often it was redirected.
+    QCOMPARE(started.size(), 1);
+    const PageLoad load = m_browser->lastLoad();
+    QCOMPARE(load.end, end);
+    QVERIFY2(error.isEmpty() ? load.error.isEmpty() : load.error.endsWith(error), qPrintable(load.error));
+    QVERIFY(load.url.startsWith(address));
+}
+
+void TestWebEngineBrowser::stoppedLoadEndsAsStopped()
+{
+    QSignalSpy completed(m_browser.get(), &Browser::documentComplete);
+    QVERIFY(m_browser->navigate(m_server.url("/stalled").toString()));
+    QTRY_COMPARE(m_server.countFor("GET", "/stalled"), 1);
+    m_browser->stopLoading();
+    QVERIFY(completed.wait());
+    QCOMPARE(m_browser->lastLoad().end, PageLoad::End::Stopped);
+}
+
+void TestWebEngineBrowser::pageRequestsOfItsOwn_data()
+{
+    QTest::addColumn<QString>("send"); // what the page's submit handler does instead of leaving
+    QTest::addColumn<int>("requests");
+    QTest::addColumn<bool>("answered");
+
+    QTest::newRow("fetch, answered late")
+        << "fetch('/api', {method: 'POST', body: new FormData(f)}).then(r => r.text())" << 1 << true;
+    QTest::newRow("XMLHttpRequest") << "var x = new XMLHttpRequest(); x.open('POST', '/api'); x.send('a=1')"
+                                    << 1 << true;
+    // A look-up answered at once says nothing about the form's own request, which never is.
+    QTest::newRow("look-up answered, form never")
+        << "fetch('/two').then(r => r.text()); fetch('/stalled', {method: 'POST', body: 'a=1'})" << 1
+        << false;
+    QTest::newRow("a poll of its own, without a body") << "fetch('/two').then(r => r.text())" << 0 << false;
+    QTest::newRow("nothing") << "" << 0 << false;
+}
+
+void TestWebEngineBrowser::pageRequestsOfItsOwn()
+{
+    QFETCH(QString, send);
+    QFETCH(int, requests);
+    QFETCH(bool, answered);
+
+    m_server.setPage("/spa", "<!DOCTYPE html><form action='/sent' method='post'><input name='a' value='1'>"
+                             "<input type='submit' name='submit' value='Go'></form><script>var f = "
+                             "document.forms[0]; f.addEventListener('submit', function (e) {"
+                             "e.preventDefault(); " +
+                                 send.toUtf8() + "; });</script>");
+    QVERIFY(open("/spa"));
+    QSignalSpy sentByPage(m_browser.get(), &Browser::pageRequestStarted);
+    QSignalSpy started(m_browser.get(), &Browser::navigationStarted);
+    QVERIFY(m_browser->submitForm(FormKey::atPosition(0)));
+    QVERIFY(!m_browser->pageRequestAnswered());
+    QTRY_COMPARE(sentByPage.size(), requests);
+    if (answered) {
+        QTRY_VERIFY(m_browser->pageRequestAnswered());
+    } else if (send.contains("/two")) {
+        // Once the look-up's answer is noted, the form's request still counts as unanswered.
+        QTRY_COMPARE(evaluate("window.quillanAnswered.length", QWebEngineScript::ApplicationWorld),
+                     QVariant(1));
+        QVERIFY(!m_browser->pageRequestAnswered());
+    }
+    QCOMPARE(started.size(), 0);
+    QCOMPARE(m_server.countFor("POST", "/sent"), 0);
 }
 
 void TestWebEngineBrowser::offscreenPageCountsAsVisible()

@@ -20,18 +20,10 @@ ScheduleEntry schedule(const QString& path, const QString& interval = QStringLit
     return {0, path, interval, day, records};
 }
 
-QList<int> slotsOf(const QList<ScheduleEntry>& entries)
+template <typename Entry> QList<int> slotsOf(const QList<Entry>& entries)
 {
     QList<int> numbers;
-    for (const ScheduleEntry& entry : entries)
-        numbers.append(entry.slot);
-    return numbers;
-}
-
-QList<int> slotsOf(const QList<HotFolderEntry>& entries)
-{
-    QList<int> numbers;
-    for (const HotFolderEntry& entry : entries)
+    for (const Entry& entry : entries)
         numbers.append(entry.slot);
     return numbers;
 }

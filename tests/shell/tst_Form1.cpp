@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGroupBox>
 #include <QImage>
@@ -99,6 +100,7 @@ private Q_SLOTS:
     void oneRunAtATime();
     void closingDuringARunEndsTheRun();
     void storedPageWaitLimitEndsAStalledWait();
+    void closingDuringARunConsumesWhatWentThrough();
     void startLoadsTheScheduleWindowAndScheduleShowsItModally();
     void closingStopsTheScheduleTimers();
     void startGivesBothWindowsTheFlatLook();
@@ -120,6 +122,8 @@ void tst_Form1::initTestCase()
     m_server.setPage(QStringLiteral("/form"),
                      "<html><body><form><input type='text' name='q'></form></body></html>");
     m_server.setStalled(QStringLiteral("/stalled"));
+    m_server.setPage(QStringLiteral("/send"), "<html><body><form action='/sent' method='post'>"
+                                              "<input type='text' name='q'></form></body></html>");
 }
 
 void tst_Form1::init()
@@ -594,16 +598,62 @@ void tst_Form1::closingDuringARunEndsTheRun()
 
 void tst_Form1::storedPageWaitLimitEndsAStalledWait()
 {
-    writeState(QStringLiteral("pagetimeout"), QStringLiteral("1"));
-    const QString script = writeScript(QStringLiteral("stalled.qls"),
-                                       m_server.url(QStringLiteral("/stalled")).toString().toUtf8() + "\r\n");
+    writeState(QStringLiteral("pagetimeout"), QStringLiteral("2"));
+    const QString script =
+        writeScript(QStringLiteral("stalled.qls"),
+                    m_server.url(QStringLiteral("/form")).toString().toUtf8() + "\r\n" +
+                        m_server.url(QStringLiteral("/stalled")).toString().toUtf8() + "\r\n");
     Program program;
     program.form.start();
+    QElapsedTimer clock;
+    qint64 stalledAt = -1;
+    connect(&m_server, &TestHttpServer::requestReceived, &program.form, [&](const RecordedRequest& request) {
+        if (request.path == QLatin1String("/stalled"))
+            stalledAt = clock.elapsed();
+    });
 
+    clock.start();
     const ScriptRunner::Result result = program.form.RunScript(script, 0, 0);
+    const qint64 elapsed = clock.elapsed();
 
     QCOMPARE(result.outcome, ScriptRunner::Outcome::Completed);
     QCOMPARE(program.label("Label6"), QStringLiteral("Executed: 1 / 1"));
+    QCOMPARE(program.label("Label11"), QStringLiteral("Error: 1")); // the page did not come
+    // The stored 2 s ended the wait, not the default 60 s, and not before they were over.
+    QVERIFY(stalledAt >= 0);
+    QVERIFY2(elapsed >= 2000 && elapsed - stalledAt <= 3500,
+             qPrintable(QString::number(elapsed - stalledAt)));
+}
+
+void tst_Form1::closingDuringARunConsumesWhatWentThrough()
+{
+    const QByteArray records = "a;\r\nb;\r\nc;\r\n";
+    QFile data(m_folder->filePath(QStringLiteral("data.txt")));
+    QVERIFY(data.open(QIODevice::WriteOnly) && data.write(records) == records.size());
+    data.close();
+    const QByteArray page = m_server.url(QStringLiteral("/send")).toString().toUtf8();
+    const QString script =
+        writeScript(QStringLiteral("hot.qls"), page +
+                                                   "\r\nuse{data.txt|;}\r\n;text;q;={0}\r\n"
+                                                   ";submit;x;\r\n" +
+                                                   page + "\r\n");
+    Program program;
+    program.form.start();
+    // Closed while the second record's form is on its way: that one counts as sent, the third stays.
+    connect(&m_server, &TestHttpServer::requestReceived, &program.form, [&](const RecordedRequest& request) {
+        if (request.method == "POST" && m_server.countFor("POST", QStringLiteral("/sent")) == 2)
+            program.form.close();
+    });
+
+    const ScriptRunner::Result result = program.form.RunScript(script, -1, 0);
+
+    QCOMPARE(result.outcome, ScriptRunner::Outcome::Stopped);
+    QStringList sent;
+    for (const RecordedRequest& request : m_server.requestsFor("POST", QStringLiteral("/sent")))
+        sent.append(request.value(QStringLiteral("q")));
+    QCOMPARE(sent, (QStringList{"a", "b"}));
+    QVERIFY(data.open(QIODevice::ReadOnly));
+    QCOMPARE(data.readAll(), QByteArray("c;\r\n"));
 }
 
 void tst_Form1::startLoadsTheScheduleWindowAndScheduleShowsItModally()

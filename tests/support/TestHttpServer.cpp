@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 
 namespace {
 
@@ -88,6 +89,16 @@ void TestHttpServer::setStalled(const QString& path)
     m_stalled.insert(path);
 }
 
+void TestHttpServer::setFault(const QString& path, Fault fault)
+{
+    m_faults.insert(path, fault);
+}
+
+void TestHttpServer::setDelay(const QString& path, int milliseconds)
+{
+    m_delays.insert(path, milliseconds);
+}
+
 QList<RecordedRequest> TestHttpServer::requestsFor(const QByteArray& method, const QString& path) const
 {
     QList<RecordedRequest> found;
@@ -132,6 +143,7 @@ void TestHttpServer::onNewConnection()
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
             m_buffers.remove(socket);
+            m_waiting.remove(socket);
             socket->deleteLater();
         });
     }
@@ -145,7 +157,8 @@ void TestHttpServer::onReadyRead(QTcpSocket* socket)
         return;
     buffer->append(socket->readAll());
     // A slot of requestReceived may spin an event loop in which the connection goes away.
-    while (guard && m_buffers.contains(socket) && handleNextRequest(socket, m_buffers[socket])) {
+    while (guard && m_buffers.contains(socket) && !m_waiting.contains(socket) &&
+           handleNextRequest(socket, m_buffers[socket])) {
     }
 }
 
@@ -196,14 +209,56 @@ bool TestHttpServer::handleNextRequest(QTcpSocket* socket, QByteArray& buffer)
 
     m_requests.append(request);
     const bool stalled = m_stalled.contains(request.path);
-    if (!stalled)
+    const int delay = m_delays.value(request.path);
+    if (delay > 0)
+        answerLate(socket, request, keepAlive, delay);
+    else if (!stalled)
         answer(socket, request, keepAlive);
     Q_EMIT requestReceived(request);
-    return !stalled && keepAlive;
+    return !stalled && delay <= 0 && keepAlive && !m_faults.contains(request.path);
+}
+
+void TestHttpServer::answerLate(QTcpSocket* socket, const RecordedRequest& request, bool keepAlive,
+                                int milliseconds)
+{
+    m_waiting.insert(socket);
+    QTimer::singleShot(milliseconds, socket, [this, socket, request, keepAlive] {
+        m_waiting.remove(socket);
+        answer(socket, request, keepAlive);
+        // Requests that arrived meanwhile are next.
+        if (keepAlive && !m_faults.contains(request.path))
+            onReadyRead(socket);
+    });
+}
+
+bool TestHttpServer::answerFault(QTcpSocket* socket, const RecordedRequest& request, bool keepAlive)
+{
+    const auto fault = m_faults.constFind(request.path);
+    if (fault == m_faults.cend())
+        return false;
+    switch (*fault) {
+    case Fault::ServerError:
+        reply(socket, 500, "Internal Server Error",
+              {"<!DOCTYPE html><title>Server error</title><p>server error</p>", HtmlType},
+              request.method != "HEAD", false);
+        break;
+    case Fault::CutOff:
+        // The head promises more than comes before the connection closes.
+        socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: 100000\r\n\r\n<p>cut o");
+        socket->disconnectFromHost();
+        break;
+    case Fault::EndlessRedirect:
+        reply(socket, 302, "Found", {"<p>moved</p>", HtmlType}, request.method != "HEAD", keepAlive,
+              "Location: " + request.path.toUtf8() + "?r=" + QByteArray::number(++m_redirects) + "\r\n");
+        break;
+    }
+    return true;
 }
 
 void TestHttpServer::answer(QTcpSocket* socket, const RecordedRequest& request, bool keepAlive)
 {
+    if (answerFault(socket, request, keepAlive))
+        return;
     const bool head = request.method == "HEAD";
     if (request.method == "POST") {
         const auto found = m_postResponses.constFind(request.path);
@@ -221,12 +276,13 @@ void TestHttpServer::answer(QTcpSocket* socket, const RecordedRequest& request, 
 }
 
 void TestHttpServer::reply(QTcpSocket* socket, int status, const QByteArray& reason, const Response& response,
-                           bool withBody, bool keepAlive)
+                           bool withBody, bool keepAlive, const QByteArray& headers)
 {
     QByteArray message = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason + "\r\n";
     message += "Content-Type: " + response.contentType + "\r\n";
     message += "Content-Length: " + QByteArray::number(response.content.size()) + "\r\n";
     message += "Cache-Control: no-store\r\n";
+    message += headers;
     message += keepAlive ? "Connection: keep-alive\r\n\r\n" : "Connection: close\r\n\r\n";
     if (withBody)
         message += response.content;

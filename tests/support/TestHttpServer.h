@@ -39,10 +39,19 @@ Q_DECLARE_METATYPE(RecordedRequest)
 /// POST gets the response set with setPostResponse() for its path, else the path's page, else a short
 /// "received" page. The query never takes part in matching. Responses forbid caching, so every load
 /// of an address reaches the server.
+///
+/// A path can also misbehave on purpose (setFault(), setDelay(), setStalled()), as broken sites do.
 class TestHttpServer : public QObject
 {
     Q_OBJECT
 public:
+    enum class Fault {
+        ServerError,     ///< answers 500 with a short page
+        CutOff,          ///< sends the start of an answer, then closes the connection
+        EndlessRedirect, ///< redirects to itself (with a new query) for ever
+    };
+    Q_ENUM(Fault)
+
     explicit TestHttpServer(QObject* parent = nullptr);
     ~TestHttpServer() override;
 
@@ -58,6 +67,10 @@ public:
                          const QByteArray& contentType = "text/html; charset=utf-8");
     /// Requests to `path` are recorded but never answered (a page that never completes).
     void setStalled(const QString& path);
+    void setFault(const QString& path, Fault fault);
+    /// Requests to `path` are answered `milliseconds` after they arrived; later requests on the same
+    /// connection wait behind them.
+    void setDelay(const QString& path, int milliseconds);
 
     QList<RecordedRequest> requests() const { return m_requests; }
     QList<RecordedRequest> requestsFor(const QByteArray& method, const QString& path) const;
@@ -85,14 +98,21 @@ private:
     void onReadyRead(QTcpSocket* socket);
     /// Answers every complete request in the socket's buffer; false when the connection was closed.
     bool handleNextRequest(QTcpSocket* socket, QByteArray& buffer);
+    void answerLate(QTcpSocket* socket, const RecordedRequest& request, bool keepAlive, int milliseconds);
+    bool answerFault(QTcpSocket* socket, const RecordedRequest& request, bool keepAlive);
     void answer(QTcpSocket* socket, const RecordedRequest& request, bool keepAlive);
+    /// `headers`: further header lines, each ending in CR LF.
     static void reply(QTcpSocket* socket, int status, const QByteArray& reason, const Response& response,
-                      bool withBody, bool keepAlive);
+                      bool withBody, bool keepAlive, const QByteArray& headers = {});
 
     QTcpServer* m_server;
     QHash<QTcpSocket*, QByteArray> m_buffers;
     QHash<QString, Response> m_pages;
     QHash<QString, Response> m_postResponses;
     QSet<QString> m_stalled;
+    QHash<QString, Fault> m_faults;
+    QHash<QString, int> m_delays;
+    QSet<QTcpSocket*> m_waiting; ///< connections with a late answer outstanding
+    int m_redirects = 0;
     QList<RecordedRequest> m_requests;
 };

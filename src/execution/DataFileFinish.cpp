@@ -1,0 +1,140 @@
+#include "execution/DataFileFinish.h"
+
+#include "execution/DataFile.h"
+#include "execution/DurableFile.h"
+#include "execution/ProgressRecord.h"
+#include "execution/TextFile.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QIODevice>
+
+#include <optional>
+
+namespace {
+
+constexpr qsizetype kChunkSize = 1 << 20;
+
+// Collects output into large pieces (a data file has up to millions of short records) and hashes
+// what it writes, for the progress record.
+class ChunkWriter
+{
+public:
+    explicit ChunkWriter(QIODevice& device) : m_device(device), m_hash(QCryptographicHash::Sha1)
+    {
+        m_buffer.reserve(kChunkSize + 4096);
+    }
+
+    void write(QByteArrayView bytes)
+    {
+        if (m_buffer.size() + bytes.size() > kChunkSize)
+            flush();
+        if (bytes.size() > kChunkSize)
+            writeThrough(bytes);
+        else
+            m_buffer.append(bytes);
+    }
+
+    bool finish()
+    {
+        flush();
+        return m_ok;
+    }
+    qint64 length() const { return m_length; }
+    QByteArray hash() const { return m_hash.result().toHex(); }
+
+private:
+    void flush()
+    {
+        writeThrough(m_buffer);
+        m_buffer.resize(0); // keeps the capacity
+    }
+
+    void writeThrough(QByteArrayView bytes)
+    {
+        if (!m_ok || bytes.isEmpty())
+            return;
+        m_ok = m_device.write(bytes.data(), bytes.size()) == bytes.size();
+        m_hash.addData(bytes);
+        m_length += bytes.size();
+    }
+
+    QIODevice& m_device;
+    QCryptographicHash m_hash;
+    QByteArray m_buffer;
+    qint64 m_length = 0;
+    bool m_ok = true;
+};
+
+} // namespace
+
+DataFileFinish::Result DataFileFinish::finish(const DataFile& read, const std::vector<bool>& settled,
+                                              qint32 datasets, bool deleteWhenDone, ProgressRecord& journal)
+{
+    const QString& path = read.path();
+    const DataFile::Now now = read.now();
+    if (now.state == DataFile::Now::State::Unreadable)
+        return {
+            End::Failed,
+            QStringLiteral("The data file cannot be read again to finish it: %1: %2").arg(path, now.error)};
+    if (now.state == DataFile::Now::State::Changed)
+        return {
+            End::Untouched,
+            QStringLiteral("The data file was replaced or rewritten by another program during the run, so it "
+                           "was not touched: %1")
+                .arg(path)};
+
+    // Records another program appended while the run was going were never used: they stay.
+    QByteArrayView appended(now.appended);
+    bool hasBom = read.hasBom();
+    TextFile::LineEnd lineEnd = read.lineEnd();
+    if (read.bytes().isEmpty() && !appended.isEmpty()) {
+        // The file was empty when read: what was added since sets its style.
+        hasBom = TextFile::startsWithBom(appended);
+        if (hasBom)
+            appended = appended.sliced(TextFile::kUtf8Bom.size());
+        lineEnd = TextFile::lineEndOf(appended);
+    }
+    QList<QByteArrayView> added = TextFile::splitLines(appended);
+    added.removeIf([](QByteArrayView line) { return line.isEmpty(); });
+    bool anyKept = !added.isEmpty();
+    for (qsizetype index = 0; index < read.recordCount() && !anyKept; ++index)
+        anyKept = !settled.at(size_t(index));
+
+    QString why;
+    if (deleteWhenDone && !anyKept) {
+        const qint64 modified = QFileInfo(path).lastModified().toMSecsSinceEpoch();
+        if (!journal.noteDeleted(modified, &why) || !DurableFile::remove(path, &why))
+            return {End::Failed, QStringLiteral("The data file could not be deleted: %1: %2").arg(path, why)};
+        return {};
+    }
+
+    const bool emptyLine = !deleteWhenDone && (datasets < 0 || datasets <= read.recordCount() || anyKept);
+    const QByteArrayView lineEndBytes = TextFile::lineEndBytes(lineEnd);
+    std::optional<ChunkWriter> writer;
+    const auto write = [&](QIODevice& out) {
+        writer.emplace(out);
+        if (hasBom)
+            writer->write(TextFile::kUtf8Bom);
+        for (qsizetype index = 0; index < read.recordCount(); ++index) {
+            if (settled.at(size_t(index)))
+                continue;
+            writer->write(read.recordBytes(index));
+            writer->write(lineEndBytes);
+        }
+        for (QByteArrayView line : added) {
+            writer->write(line);
+            writer->write(lineEndBytes);
+        }
+        if (emptyLine)
+            writer->write(lineEndBytes);
+        return writer->finish();
+    };
+    const auto noteRewrite = [&](QString* error) {
+        return journal.noteRewritten(writer->length(), writer->hash(), error);
+    };
+    if (!DurableFile::replace(path, write, noteRewrite, &why))
+        return {End::Failed, QStringLiteral("The data file could not be rewritten: %1: %2").arg(path, why)};
+    return {};
+}

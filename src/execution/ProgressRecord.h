@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+/// The progress record of a run that consumes its data file, beside that file: "<data file name>" +
+/// ".quillan-progress" (no ".qls" listing of a hot folder picks it up). It lets the next run finish
+/// what a run cut short by a crash or a power cut had done, so that no record is lost and only the
+/// pass in flight can be sent twice.
+///
+/// Plain text, one item a line, each line synced to the disk as soon as it is written:
+///
+///     quillan progress 1
+///     read <byte length> <SHA-1 in hex>      the data file's bytes as the run read them
+///     finish <datasets> <delit>              what the run was asked to do with them
+///     settled <record>                       one line per record that went through or was logged
+///     rewritten <byte length> <SHA-1 in hex> written just before the finished file replaces it
+///     deleted <modification time in ms>      written just before the finished file is deleted
+///
+/// Records are numbered from 0 among the file's non-empty lines. The head (first three lines) is
+/// written whole before the first pass; a line cut off by a crash is ignored.
+class ProgressRecord
+{
+public:
+    struct Content
+    {
+        qint64 readLength = 0;
+        QByteArray readHash;
+        qint32 datasets = 0;
+        bool delit = false;
+        std::vector<qint64> settled;
+        enum class Finishing { No, Rewritten, Deleted };
+        Finishing finishing = Finishing::No;
+        qint64 newLength = 0;       ///< rewritten
+        QByteArray newHash;         ///< rewritten
+        qint64 deletedModified = 0; ///< deleted
+    };
+
+    static QString pathFor(const QString& dataPath);
+    static QByteArray hash(QByteArrayView bytes);
+    /// What the record at `path` holds; nothing when there is none or its head is incomplete.
+    static std::optional<Content> read(const QString& path);
+
+    /// Writes the head of a new record for a run that read `readBytes`.
+    bool start(const QString& path, QByteArrayView readBytes, qint32 datasets, bool delit, QString* error);
+    /// Goes on with a record that an earlier run left.
+    bool resume(const QString& path, QString* error);
+    bool isOpen() const { return m_file.isOpen(); }
+
+    bool addSettled(qint64 record, QString* error);
+    bool noteRewritten(qint64 length, const QByteArray& hash, QString* error);
+    bool noteDeleted(qint64 modifiedMs, QString* error);
+    /// The data file is finished: the record goes.
+    bool remove(QString* error);
+
+private:
+    bool appendLine(const QByteArray& line, QString* error);
+
+    QFile m_file;
+};

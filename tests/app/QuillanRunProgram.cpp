@@ -1,0 +1,73 @@
+#include "QuillanRunProgram.h"
+
+#include "support/TestHttpServer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+
+bool QuillanRunProgram::install()
+{
+    const QString built = qEnvironmentVariable("QUILLAN_BUILD_DIR") + QStringLiteral("/quillan-run");
+    m_program = m_folder.filePath(QStringLiteral("quillan-run"));
+    return m_folder.isValid() && QFile::copy(built, m_program);
+}
+
+QuillanRunProgram::Ended QuillanRunProgram::run(const QStringList& arguments) const
+{
+    const auto process = start(arguments);
+    return finish(*process);
+}
+
+std::unique_ptr<QProcess> QuillanRunProgram::start(const QStringList& arguments) const
+{
+    auto process = std::make_unique<QProcess>();
+    process->setProcessEnvironment(m_environment);
+    process->start(m_program, arguments);
+    return process;
+}
+
+QuillanRunProgram::Ended QuillanRunProgram::finish(QProcess& process)
+{
+    if (process.state() != QProcess::NotRunning) {
+        QSignalSpy finished(&process, &QProcess::finished);
+        // The server lives in this process: wait with the event loop running.
+        if (!finished.wait(120000))
+            qWarning("quillan-run did not finish");
+    }
+    return {process.exitCode(), process.exitStatus() == QProcess::CrashExit, process.readAllStandardOutput(),
+            process.readAllStandardError()};
+}
+
+QByteArray readAllOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+bool writeWhole(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+QByteArray plainFormPage()
+{
+    return R"(<!doctype html><form action="/sent" method="post"><input name="name"></form>)";
+}
+
+QString writeFormScript(const QString& folder, const QByteArray& page)
+{
+    const QString path = QDir(folder).filePath(QStringLiteral("run.qls"));
+    if (!writeWhole(path, page + "\r\nuse{data.txt|;}\r\n;text;name;={0}\r\n;submit;x;\r\n" + page + "\r\n"))
+        qFatal("cannot write %s", qPrintable(path));
+    return path;
+}
+
+QStringList namesPosted(const TestHttpServer& server, const QString& path)
+{
+    QStringList names;
+    for (const RecordedRequest& request : server.requestsFor("POST", path))
+        names.append(request.value(QStringLiteral("name")));
+    return names;
+}

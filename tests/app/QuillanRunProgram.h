@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QByteArray>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <memory>
+
+class TestHttpServer;
+
+/// quillan-run as its callers run it: a copy of the built program in a folder of its own (which is where
+/// it keeps "error.txt"), started as a child process while the test's event loop goes on serving pages.
+class QuillanRunProgram
+{
+public:
+    struct Ended
+    {
+        int exitCode = -1;
+        bool crashed = false; ///< ended by a signal it did not handle
+        QByteArray out;
+        QByteArray err;
+    };
+
+    /// Copies the program from the build folder; false when it is not there.
+    bool install();
+    QString folder() const { return m_folder.path(); }
+    QString errorLogPath() const { return m_folder.filePath(QStringLiteral("error.txt")); }
+    /// The environment of every later start (the test's own by default).
+    void setEnvironment(const QProcessEnvironment& environment) { m_environment = environment; }
+
+    /// Starts it and waits until it has ended.
+    Ended run(const QStringList& arguments) const;
+    /// Starts it; the caller waits with finish().
+    std::unique_ptr<QProcess> start(const QStringList& arguments) const;
+    static Ended finish(QProcess& process);
+
+private:
+    QTemporaryDir m_folder;
+    QString m_program;
+    QProcessEnvironment m_environment = QProcessEnvironment::systemEnvironment();
+};
+
+/// The file's bytes, or "<missing>".
+QByteArray readAllOf(const QString& path);
+/// Writes `bytes` as the whole file; false when it cannot.
+bool writeWhole(const QString& path, const QByteArray& bytes);
+
+/// The page these tests send their records from: a form of one field, "name", posted to /sent.
+QByteArray plainFormPage();
+/// Writes the script these tests run, as `folder`/run.qls: `page`, the data file "data.txt" beside it,
+/// the record's first field into "name", send, and back to `page`.
+QString writeFormScript(const QString& folder, const QByteArray& page);
+/// The "name" of every POST to `path` that reached the server, in order.
+QStringList namesPosted(const TestHttpServer& server, const QString& path);

@@ -1,0 +1,219 @@
+// quillan-run against a site that misbehaves on purpose and files that cannot be written as asked. After
+// each run, what the server received, the data file's bytes, "error.txt" and the exit status together
+// show that every record went through, or is still in the data file, or is in "error.txt".
+
+#include "QuillanRunProgram.h"
+#include "support/TestHttpServer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+const QByteArray kSubmit = R"(<input type="submit" name="submit" value="Go"></form>)";
+
+QByteArray formPage(const QByteArray& action, const QByteArray& extra = {})
+{
+    return R"(<!doctype html><form action=")" + action + R"(" method="post" )" + extra +
+           R"(><input name="name">)" + kSubmit;
+}
+
+} // namespace
+
+class TestQuillanRunFaults : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+
+    void brokenSites_data();
+    void brokenSites();
+    void unwritableErrorLogKeepsTheRecord();
+    void dataFileReplacedDuringTheRunIsLeftAlone();
+    void deletingRunKeepsRecordsAppendedMeanwhile();
+
+private:
+    QString write(const QString& name, const QByteArray& bytes);
+    QString script(const QString& page) { return writeFormScript(m_dir->path(), address(page)); }
+    QStringList arrived(const QString& path) const { return namesPosted(m_server, path); }
+    QByteArray address(const QString& path) const { return m_server.url(path).toString().toUtf8(); }
+
+    TestHttpServer m_server;
+    QuillanRunProgram m_program;
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void TestQuillanRunFaults::initTestCase()
+{
+    QVERIFY(m_server.listen());
+    m_server.setPage("/form", formPage("/sent"));
+    m_server.setFault("/broken", TestHttpServer::Fault::ServerError);
+    m_server.setFault("/cut", TestHttpServer::Fault::CutOff);
+    m_server.setFault("/loop", TestHttpServer::Fault::EndlessRedirect);
+    m_server.setStalled("/stalled");
+    m_server.setPage("/cancels", formPage("/sent", R"js(onsubmit="return confirm('Send?')")js"));
+    m_server.setPage("/fetches",
+                     formPage("/sent") + R"(<script>document.forms[0].addEventListener('submit', e => {
+        e.preventDefault(); fetch('/api', {method: 'POST', body: new URLSearchParams(new FormData(e.target))})
+        .then(r => r.text()); });</script>)");
+    m_server.setPage("/api", "{}", "application/json");
+    m_server.setDelay("/api", 100);
+    QVERIFY(m_program.install());
+}
+
+void TestQuillanRunFaults::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_server.clear();
+    QFile::remove(m_program.errorLogPath());
+    m_program.setEnvironment(QProcessEnvironment::systemEnvironment());
+}
+
+QString TestQuillanRunFaults::write(const QString& name, const QByteArray& bytes)
+{
+    const QString path = m_dir->filePath(name);
+    if (!writeWhole(path, bytes))
+        qFatal("cannot write %s", qPrintable(path));
+    return path;
+}
+
+void TestQuillanRunFaults::brokenSites_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("sentTo");
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QByteArray>("dataAfter");
+    QTest::addColumn<QByteArray>("errorLog");
+    QTest::addColumn<QString>("message"); // a line of stderr, %1 the server's address
+
+    const QByteArray two = "a;\r\nb;\r\n";
+    const QString notLoaded = "The start page could not be loaded, so nothing was sent: ";
+    // The start page cannot be loaded: the run ends before any record and the data file is untouched.
+    QTest::newRow("start page answers 500")
+        << "/broken" << QStringList{"--records", "2"} << two << 2 << "/sent" << QStringList{} << two
+        << QByteArray() << notLoaded + "the page could not be loaded: %1/broken: HTTP 500";
+    QTest::newRow("start page cut off")
+        << "/cut" << QStringList{"--records", "2"} << two << 2 << "/sent" << QStringList{} << two
+        << QByteArray() << notLoaded + "the page could not be loaded: %1/cut: ";
+    QTest::newRow("start page never answers")
+        << "/stalled" << QStringList{"--records", "2", "--page-timeout", "1"} << two << 2 << "/sent"
+        << QStringList{} << two << QByteArray() << notLoaded + "the page did not come within 1 s: %1/stalled";
+    QTest::newRow("start page redirects for ever")
+        << "/loop" << QStringList{"--records", "2"} << two << 2 << "/sent" << QStringList{} << two
+        << QByteArray() << notLoaded + "the page could not be loaded: %1/loop?r=";
+    // The page's own script cancels every sending: each record is logged, counted and consumed.
+    QTest::newRow("sending cancelled by the page") << "/cancels" << QStringList{"--records", "2"} << two << 1
+                                                   << "/sent" << QStringList{} << QByteArray("\r\n") << two
+                                                   << "Pass 2, data file line 2, script line 4: did not go "
+                                                      "through: the form sent nothing (the page's own "
+                                                      "script held it back)";
+    // Three in a row: the run stops there; a run that does not consume keeps the file as it was.
+    QTest::newRow("three in a row stop the run")
+        << "/cancels" << QStringList{} << QByteArray("a;\r\nb;\r\nc;\r\nd;\r\n") << 2 << "/sent"
+        << QStringList{} << QByteArray("a;\r\nb;\r\nc;\r\nd;\r\n") << QByteArray("a;\r\nb;\r\nc;\r\n")
+        << "3 passes in a row did not go through, so the run stops here: the records not yet tried stay in "
+           "the "
+           "data file";
+    // Sent by the page's own request, answered a little later: it went through.
+    QTest::newRow("sent by fetch, the page stays")
+        << "/fetches" << QStringList{"--records", "2"} << two << 0 << "/api" << QStringList{"a", "b"}
+        << QByteArray("\r\n") << QByteArray() << "";
+}
+
+void TestQuillanRunFaults::brokenSites()
+{
+    QFETCH(QString, page);
+    QFETCH(QStringList, options);
+    QFETCH(QByteArray, data);
+    QFETCH(int, exitCode);
+    QFETCH(QString, sentTo);
+    QFETCH(QStringList, names);
+    QFETCH(QByteArray, dataAfter);
+    QFETCH(QByteArray, errorLog);
+    QFETCH(QString, message);
+
+    const QString dataPath = write("data.txt", data);
+    const auto ended = m_program.run(options << script(page));
+
+    QCOMPARE(ended.exitCode, exitCode);
+    QCOMPARE(arrived(sentTo), names);
+    QCOMPARE(readAllOf(dataPath), dataAfter);
+    QCOMPARE(readAllOf(m_program.errorLogPath()), errorLog.isEmpty() ? QByteArray("<missing>") : errorLog);
+    const QString err = QString::fromLocal8Bit(ended.err);
+    if (message.isEmpty())
+        QCOMPARE(err, QString());
+    else
+        QVERIFY2(err.contains(message.arg(m_server.url("").toString())), qPrintable(err));
+    QCOMPARE(ended.out.right(9), QByteArray("Error: ") + QByteArray::number(errorLog.count("\r\n")) + '\n');
+}
+
+void TestQuillanRunFaults::unwritableErrorLogKeepsTheRecord()
+{
+    // "error.txt" is a folder beside the program and in the per-user folder, whoever runs the test.
+    QVERIFY(QDir(m_program.folder()).mkpath("error.txt"));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("XDG_DATA_HOME", m_dir->filePath("home"));
+    QVERIFY(QDir(m_dir->path()).mkpath("home/Quillan/Quillan/error.txt"));
+    m_program.setEnvironment(environment);
+    const QString dataPath = write("data.txt", "a;\r\nnot;well;formed\r\nc;\r\n");
+
+    const auto ended = m_program.run({"--records", "-1", script("/form")});
+    QVERIFY(QDir(m_program.folder()).rmdir("error.txt"));
+
+    QCOMPARE(ended.exitCode, 3);
+    QCOMPARE(arrived("/sent"), (QStringList{"a", "c"}));
+    // The refused record could be logged nowhere: it stays, and only it.
+    QCOMPARE(readAllOf(dataPath), QByteArray("not;well;formed\r\n\r\n"));
+    QVERIFY2(ended.err.contains("\"error.txt\" cannot be written"), ended.err.constData());
+    QVERIFY(ended.err.contains("the record on line 2 stays in the data file"));
+}
+
+void TestQuillanRunFaults::dataFileReplacedDuringTheRunIsLeftAlone()
+{
+    const QString dataPath = write("data.txt", "a;\r\nb;\r\n");
+    const QByteArray replacement = "x;\r\ny;\r\n";
+    // Another program puts a new file in its place while the first record is sent.
+    connect(&m_server, &TestHttpServer::requestReceived, this, [&](const RecordedRequest& request) {
+        if (request.method == "POST" && m_server.countFor("POST", "/sent") == 1) {
+            QVERIFY(writeWhole(dataPath + ".new", replacement));
+            QVERIFY(QFile::remove(dataPath) && QFile::rename(dataPath + ".new", dataPath));
+        }
+    });
+    const auto ended = m_program.run({"--records", "-1", script("/form")});
+    disconnect(&m_server, &TestHttpServer::requestReceived, this, nullptr);
+
+    QCOMPARE(ended.exitCode, 3);
+    QCOMPARE(arrived("/sent"), (QStringList{"a", "b"}));
+    QCOMPARE(readAllOf(dataPath), replacement);
+    QVERIFY2(ended.err.contains("replaced or rewritten by another program"), ended.err.constData());
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), (QStringList{"data.txt", "run.qls"}));
+}
+
+void TestQuillanRunFaults::deletingRunKeepsRecordsAppendedMeanwhile()
+{
+    const QString dataPath = write("data.txt", "a;\r\nb;\r\n");
+    // A program hands over more work while the run goes on, as into a hot folder.
+    connect(&m_server, &TestHttpServer::requestReceived, this, [&](const RecordedRequest& request) {
+        if (request.method == "POST" && m_server.countFor("POST", "/sent") == 1) {
+            QFile file(dataPath);
+            QVERIFY(file.open(QIODevice::Append) && file.write("c;\r\nd;\r\n") == 8);
+        }
+    });
+    const auto ended = m_program.run({"--delete-data", script("/form")});
+    disconnect(&m_server, &TestHttpServer::requestReceived, this, nullptr);
+
+    QCOMPARE(ended.exitCode, 0);
+    QCOMPARE(arrived("/sent"), (QStringList{"a", "b"}));
+    // Exactly the records that arrived after the run read the file.
+    QCOMPARE(readAllOf(dataPath), QByteArray("c;\r\nd;\r\n"));
+}
+
+QTEST_GUILESS_MAIN(TestQuillanRunFaults)
+#include "tst_QuillanRunFaults.moc"

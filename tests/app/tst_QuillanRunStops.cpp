@@ -1,0 +1,183 @@
+// quillan-run stopped by signals and killed outright while it consumes its data file: no record is
+// lost, a stop sends none twice, and a kill -9 repeats at most the one record in flight.
+
+#include "QuillanRunProgram.h"
+#include "support/TestHttpServer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <csignal>
+
+namespace {
+
+// The record names of one data file of 20 records, numbered on from `first`.
+QByteArray twentyRecords(int first, QStringList* names)
+{
+    QByteArray bytes;
+    for (int number = first; number < first + 20; ++number) {
+        const QString name = QStringLiteral("r%1").arg(number, 3, 10, QLatin1Char('0'));
+        names->append(name);
+        bytes += name.toUtf8() + ";\r\n";
+    }
+    return bytes;
+}
+
+bool sendSignal(QProcess& process, int number)
+{
+    return ::kill(pid_t(process.processId()), number) == 0;
+}
+
+} // namespace
+
+class TestQuillanRunStops : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+
+    void signalEndsTheRunAtItsNextStep_data();
+    void signalEndsTheRunAtItsNextStep();
+    void killedAtRandomMomentsLosesNothing();
+
+private:
+    QString writeScript() const
+    {
+        return writeFormScript(m_dir->path(), m_server.url("/form").toString().toUtf8());
+    }
+    QHash<QString, int> arrivals() const;
+
+    TestHttpServer m_server;
+    QuillanRunProgram m_program;
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void TestQuillanRunStops::initTestCase()
+{
+    QVERIFY(m_server.listen());
+    m_server.setPage("/form", plainFormPage());
+    QVERIFY(m_program.install());
+}
+
+void TestQuillanRunStops::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_server.clear();
+}
+
+QHash<QString, int> TestQuillanRunStops::arrivals() const
+{
+    QHash<QString, int> count;
+    for (const RecordedRequest& request : m_server.requestsFor("POST", "/sent"))
+        ++count[request.value("name")];
+    return count;
+}
+
+void TestQuillanRunStops::signalEndsTheRunAtItsNextStep_data()
+{
+    QTest::addColumn<int>("number");
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+    QTest::newRow("SIGINT") << int(SIGINT);
+    QTest::newRow("SIGHUP") << int(SIGHUP);
+}
+
+void TestQuillanRunStops::signalEndsTheRunAtItsNextStep()
+{
+    QFETCH(int, number);
+    const QString dataPath = m_dir->filePath("data.txt");
+    QVERIFY(writeWhole(dataPath, "a;\r\nb;\r\nc;\r\n"));
+    const auto process = m_program.start({"--records", "-1", writeScript()});
+    // Sent while the second record's form is on its way: it is followed to its page and counts.
+    connect(&m_server, &TestHttpServer::requestReceived, process.get(), [&](const RecordedRequest& request) {
+        if (request.method == "POST" && m_server.countFor("POST", "/sent") == 2)
+            QVERIFY(sendSignal(*process, number));
+    });
+    const auto ended = QuillanRunProgram::finish(*process);
+
+    QCOMPARE(ended.exitCode, 128 + number);
+    QVERIFY(!ended.crashed);
+    QCOMPARE(m_server.countFor("POST", "/sent"), 2);
+    QCOMPARE(readAllOf(dataPath), QByteArray("c;\r\n\r\n"));
+    QVERIFY2(ended.err.contains(QByteArray("signal ") + QByteArray::number(number) + " received"),
+             ended.err.constData());
+    QVERIFY(!QFile::exists(dataPath + ".quillan-progress"));
+}
+
+void TestQuillanRunStops::killedAtRandomMomentsLosesNothing()
+{
+    // Runs as the hot folder runs its scripts (every record, then the file deleted), each one ended by a
+    // signal or a kill -9 at a random moment, until every file is done; then a new file of 20 records.
+    const quint32 seed = qEnvironmentVariableIsSet("QUILLAN_SEED") ? qgetenv("QUILLAN_SEED").toUInt()
+                                                                   : QRandomGenerator::global()->generate();
+    qInfo("seed %u (QUILLAN_SEED repeats it)", seed);
+    QRandomGenerator random(seed);
+    const QString dataPath = m_dir->filePath("data.txt");
+    const QString scriptPath = writeScript();
+    QStringList names;
+    const int stopSignals[] = {SIGTERM, SIGINT, SIGHUP};
+    int kills = 0;
+    int stops = 0;
+
+    for (int round = 0; round < 34; ++round) {
+        if (!QFile::exists(dataPath))
+            QVERIFY(writeWhole(dataPath, twentyRecords(int(names.size()) + 1, &names)));
+        const bool last = round >= 30; // no more interruptions: what is left gets done
+        const bool hard = random.bounded(2) == 0;
+        // Any moment of the run: about 50 ms a record after the start page, which takes a few hundred.
+        const int records = int(readAllOf(dataPath).count(";\r\n"));
+        const int moment = int(random.bounded(quint32(hard ? 500 + 50 * records : 50 * records + 100)));
+        const int number = hard ? SIGKILL : stopSignals[random.bounded(3)];
+        const auto process = m_program.start({"--delete-data", scriptPath});
+        QTimer interrupt;
+        interrupt.setSingleShot(true);
+        connect(&interrupt, &QTimer::timeout, process.get(), [&] {
+            if (process->state() == QProcess::Running && sendSignal(*process, number))
+                ++(hard ? kills : stops);
+        });
+        // A stop signal once the program can take it (its start page is asked for); a kill at any moment.
+        connect(&m_server, &TestHttpServer::requestReceived, process.get(),
+                [&](const RecordedRequest& request) {
+                    if (!last && request.path == QLatin1String("/form") && !interrupt.isActive() &&
+                        request.method == "GET" && !hard)
+                        interrupt.start(moment);
+                });
+        if (!last && hard)
+            interrupt.start(moment);
+        const auto ended = QuillanRunProgram::finish(*process);
+        disconnect(&m_server, &TestHttpServer::requestReceived, process.get(), nullptr);
+        // 0: done before the moment came; 2: nothing left once the file of a run killed at its end was
+        // finished.
+        const bool nothingLeft =
+            ended.exitCode == 2 && ended.err.contains("first finished for an earlier run");
+        if (!ended.crashed && ended.exitCode != 0 && !nothingLeft)
+            QVERIFY2(ended.exitCode == 128 + number, ended.err.constData());
+        if (last && !QFile::exists(dataPath))
+            break;
+    }
+
+    QVERIFY2(!QFile::exists(dataPath), "the last runs finished the data file");
+    QVERIFY(!QFile::exists(dataPath + ".quillan-progress"));
+    QCOMPARE(readAllOf(m_program.errorLogPath()), QByteArray("<missing>"));
+    const QHash<QString, int> count = arrivals();
+    int twice = 0;
+    for (const QString& name : names) {
+        QVERIFY2(count.value(name) >= 1, qPrintable(name + " was lost"));
+        twice += count.value(name) - 1;
+    }
+    QCOMPARE(count.size(), names.size());
+    qInfo("%d records, %d kills, %d stops, %d sent twice", int(names.size()), kills, stops, twice);
+    // Only a kill -9 repeats a record, the one whose pass was in flight.
+    QVERIFY2(twice <= kills,
+             qPrintable(QStringLiteral("%1 sent twice after %2 kills").arg(twice).arg(kills)));
+    QVERIFY(kills >= 5 && stops >= 5);
+}
+
+QTEST_GUILESS_MAIN(TestQuillanRunStops)
+#include "tst_QuillanRunStops.moc"

@@ -1,0 +1,325 @@
+// Which records a run takes out of its data file, and how a run cut short is finished by the next one:
+// the data side alone, on real files in a temporary folder.
+
+#include "execution/DataFile.h"
+#include "execution/ProgressRecord.h"
+#include "execution/RunData.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+const QByteArray kFour = "a;\r\nb;\r\nc;\r\nd;\r\n";
+const QByteArray kDeleted = "<deleted>";
+const QStringList kScript{"http://example.org/", "use{data.txt|;}", "0;text;a;={0}", "0;submit;go;"};
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : kDeleted;
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes, QIODevice::OpenMode mode = QIODevice::WriteOnly)
+{
+    QFile file(path);
+    return file.open(mode) && file.write(bytes) == bytes.size();
+}
+
+PassOutcome outcomeOf(QChar letter)
+{
+    switch (letter.toLatin1()) {
+    case 'W':
+        return PassOutcome::WentThrough;
+    case 'R':
+        return PassOutcome::Refused;
+    case 'N':
+        return PassOutcome::NotThrough;
+    default:
+        return PassOutcome::NotTried;
+    }
+}
+
+} // namespace
+
+class tst_DataConsumption : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void recordLines_data();
+    void recordLines();
+    void outcomesDecideWhatGoes_data();
+    void outcomesDecideWhatGoes();
+    void unloggedRecordStays();
+    void rewriteKeepsThePermissions();
+    void runCutShortIsFinishedByTheNext_data();
+    void runCutShortIsFinishedByTheNext();
+    void finishingCutShort_data();
+    void finishingCutShort();
+    void progressRecordThatNoLongerFits();
+
+private:
+    QString path(const QString& name) const { return m_dir->filePath(name); }
+    QString dataPath() const { return path("data.txt"); }
+    QString progressPath() const { return ProgressRecord::pathFor(dataPath()); }
+    std::unique_ptr<RunData> prepared(qint16 delit, qint32 datasets, RunEnvironment environment = {});
+    /// Makes one pass per letter (W went through, R refused, N not through, T not tried) and, unless
+    /// `crash`, finishes the data file as a run does; `completed` false for a run that was cut short.
+    void passes(const QString& outcomes, qint16 delit, qint32 datasets, bool completed = true,
+                bool crash = false);
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QStringList m_messages;
+};
+
+void tst_DataConsumption::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    QVERIFY(QDir(m_dir->path()).mkpath("program"));
+    m_messages.clear();
+}
+
+std::unique_ptr<RunData> tst_DataConsumption::prepared(qint16 delit, qint32 datasets,
+                                                       RunEnvironment environment)
+{
+    if (environment.programFolder.isEmpty())
+        environment = RunEnvironment{path("program"), path("user")};
+    auto data = std::make_unique<RunData>(environment, path("run.qls"), delit, datasets);
+    data->setReporter([this](const QString& text) { m_messages.append(text); });
+    if (!data->PrepareData(kScript, 1))
+        return nullptr;
+    return data;
+}
+
+void tst_DataConsumption::passes(const QString& outcomes, qint16 delit, qint32 datasets, bool completed,
+                                 bool crash)
+{
+    auto data = prepared(delit, datasets);
+    QVERIFY(data);
+    for (const QChar letter : outcomes) {
+        QVERIFY(data->EndPass(outcomeOf(letter)));
+        data->AdvanceRecord();
+    }
+    if (!crash)
+        data->FinishData(completed);
+}
+
+void tst_DataConsumption::recordLines_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QList<qsizetype>>("lines"); // of each record, as an editor numbers them
+
+    QTest::newRow("LF with empty lines") << QByteArray("a;\n\nb;\n\n\nc;") << QList<qsizetype>{1, 3, 6};
+    QTest::newRow("CR LF") << QByteArray("\r\na;\r\n\r\nb;\r\n") << QList<qsizetype>{2, 4};
+    QTest::newRow("lone CR") << QByteArray("a;\r\rb;\r") << QList<qsizetype>{1, 3};
+    QTest::newRow("LF inside a CR LF line") << QByteArray("a\nx;\r\nb;\r\n") << QList<qsizetype>{1, 2};
+    QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBF\na;\n") << QList<qsizetype>{2};
+}
+
+void tst_DataConsumption::recordLines()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QList<qsizetype>, lines);
+
+    const DataFile file = DataFile::fromBytes(dataPath(), bytes);
+    QList<qsizetype> found;
+    for (qsizetype index = 0; index <= file.recordCount(); ++index)
+        found.append(file.lineNumber(index));
+    QCOMPARE(found, lines + QList<qsizetype>{0});
+}
+
+void tst_DataConsumption::outcomesDecideWhatGoes_data()
+{
+    QTest::addColumn<qint32>("datasets");
+    QTest::addColumn<qint16>("delit");
+    QTest::addColumn<QString>("outcomes");
+    QTest::addColumn<bool>("completed");
+    QTest::addColumn<QByteArray>("dataAfter");
+    QTest::addColumn<QByteArray>("errorLog");
+
+    QTest::newRow("all settled, one empty line left")
+        << 4 << qint16(0) << "WNRW" << true << QByteArray("\r\n") << QByteArray("b;\r\nc;\r\n");
+    QTest::newRow("not consuming: the file stays, failures logged")
+        << 0 << qint16(0) << "WNRW" << true << kFour << QByteArray("b;\r\nc;\r\n");
+    QTest::newRow("stopped after two: the rest stays")
+        << 4 << qint16(0) << "WW" << false << QByteArray("c;\r\nd;\r\n\r\n") << QByteArray();
+    QTest::newRow("stopped in a pass: its record stays")
+        << -1 << qint16(0) << "WT" << false << QByteArray("b;\r\nc;\r\nd;\r\n\r\n") << QByteArray();
+    QTest::newRow("stopped before anything went: untouched")
+        << -1 << qint16(0) << "T" << false << kFour << QByteArray();
+    QTest::newRow("gave up after three failures: untried stay")
+        << -1 << qint16(0) << "NNN" << false << QByteArray("d;\r\n\r\n") << QByteArray("a;\r\nb;\r\nc;\r\n");
+    QTest::newRow("delit: all settled, deleted")
+        << 0 << qint16(-1) << "WWNW" << true << kDeleted << QByteArray("c;\r\n");
+    QTest::newRow("delit stopped: exactly the rest stays")
+        << 0 << qint16(-1) << "WW" << false << QByteArray("c;\r\nd;\r\n") << QByteArray();
+    QTest::newRow("delit stopped before anything went: untouched")
+        << 0 << qint16(-1) << "" << false << kFour << QByteArray();
+}
+
+void tst_DataConsumption::outcomesDecideWhatGoes()
+{
+    QFETCH(qint32, datasets);
+    QFETCH(qint16, delit);
+    QFETCH(QString, outcomes);
+    QFETCH(bool, completed);
+    QFETCH(QByteArray, dataAfter);
+    QFETCH(QByteArray, errorLog);
+
+    QVERIFY(writeFile(dataPath(), kFour));
+    passes(outcomes, delit, datasets, completed);
+    QCOMPARE(readFile(dataPath()), dataAfter);
+    QCOMPARE(readFile(path("program/error.txt")), errorLog.isEmpty() ? kDeleted : errorLog);
+    QVERIFY(!QFile::exists(progressPath()));
+    QVERIFY(m_messages.isEmpty());
+}
+
+void tst_DataConsumption::unloggedRecordStays()
+{
+    // "error.txt" can be written nowhere, whoever runs the test: both folders lie under a regular file.
+    QVERIFY(writeFile(path("blocker"), "not a folder"));
+    QVERIFY(writeFile(dataPath(), kFour));
+    auto data = prepared(0, -1, RunEnvironment{path("blocker/program"), path("blocker/user")});
+    QVERIFY(data);
+    for (const PassOutcome outcome : {PassOutcome::NotThrough, PassOutcome::WentThrough, PassOutcome::Refused,
+                                      PassOutcome::WentThrough}) {
+        QVERIFY(data->EndPass(outcome));
+        data->AdvanceRecord();
+    }
+    data->FinishData();
+
+    QCOMPARE(readFile(dataPath()), QByteArray("a;\r\nc;\r\n\r\n"));
+    QVERIFY(data->faulted());
+    QCOMPARE(m_messages.size(), 2);
+    QVERIFY2(m_messages.first().contains("the record on line 1 stays in the data file"),
+             qPrintable(m_messages.first()));
+    QVERIFY2(m_messages.last().contains("the record on line 3 stays"), qPrintable(m_messages.last()));
+}
+
+void tst_DataConsumption::rewriteKeepsThePermissions()
+{
+    const auto permissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup;
+    QVERIFY(writeFile(dataPath(), kFour));
+    QVERIFY(QFile::setPermissions(dataPath(), permissions));
+    passes("WW", 0, -1);
+    QCOMPARE(readFile(dataPath()), QByteArray("c;\r\nd;\r\n\r\n"));
+    // The "user" flags say what the one running the test may do, not how the file is set.
+    const auto forUs = QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser;
+    QCOMPARE(QFile::permissions(dataPath()) & ~forUs, permissions);
+}
+
+void tst_DataConsumption::runCutShortIsFinishedByTheNext_data()
+{
+    QTest::addColumn<qint32>("datasets");
+    QTest::addColumn<qint16>("delit");
+    QTest::addColumn<QString>("outcomes");     // the passes made before the crash
+    QTest::addColumn<QByteArray>("appended");  // by another program after the crash
+    QTest::addColumn<QByteArray>("dataAfter"); // once the next run has prepared
+
+    QTest::newRow("two went through")
+        << -1 << qint16(0) << "WW" << QByteArray() << QByteArray("c;\r\nd;\r\n\r\n");
+    QTest::newRow("failures logged are settled too")
+        << 3 << qint16(0) << "WN" << QByteArray() << QByteArray("c;\r\nd;\r\n\r\n");
+    QTest::newRow("records appended since stay")
+        << -1 << qint16(0) << "W" << QByteArray("e;\r\n") << QByteArray("b;\r\nc;\r\nd;\r\ne;\r\n\r\n");
+    QTest::newRow("delit, all went through: deleted")
+        << 0 << qint16(-1) << "WWWW" << QByteArray() << kDeleted;
+    QTest::newRow("crash in the first pass: nothing to do") << 2 << qint16(0) << "" << QByteArray() << kFour;
+}
+
+void tst_DataConsumption::runCutShortIsFinishedByTheNext()
+{
+    QFETCH(qint32, datasets);
+    QFETCH(qint16, delit);
+    QFETCH(QString, outcomes);
+    QFETCH(QByteArray, appended);
+    QFETCH(QByteArray, dataAfter);
+
+    QVERIFY(writeFile(dataPath(), kFour));
+    passes(outcomes, delit, datasets, true, true);
+    // What the crash left: the data file as it was, the progress record beside it.
+    QCOMPARE(readFile(dataPath()), kFour);
+    QVERIFY(QFile::exists(progressPath()));
+    QVERIFY(writeFile(dataPath(), appended, QIODevice::Append));
+
+    // The next run, whatever it is asked, finishes the earlier one first.
+    const auto next = prepared(0, 0);
+    QCOMPARE(next != nullptr, dataAfter != kDeleted);
+    QCOMPARE(readFile(dataPath()), dataAfter);
+    QVERIFY(!QFile::exists(progressPath()));
+}
+
+void tst_DataConsumption::finishingCutShort_data()
+{
+    QTest::addColumn<QString>("state");        // the journal's last line, as a crash left it
+    QTest::addColumn<QByteArray>("dataAfter"); // once the next run has prepared
+
+    // The rewritten file had replaced the old one: nothing more to take out.
+    QTest::newRow("rewritten and renamed") << "renamed" << QByteArray("c;\r\nd;\r\n\r\n");
+    // The crash came before the rename: the old file is there, and is finished now.
+    QTest::newRow("rewritten, not renamed") << "written" << QByteArray("c;\r\nd;\r\n\r\n");
+    // A file deleted and then made anew by another program, even with the same records, is new.
+    QTest::newRow("deleted, a new file there") << "deleted-new" << kFour;
+    // The crash came before the deletion: it is done now.
+    QTest::newRow("deleted, not yet") << "deleted-old" << kDeleted;
+}
+
+void tst_DataConsumption::finishingCutShort()
+{
+    QFETCH(QString, state);
+    QFETCH(QByteArray, dataAfter);
+
+    const bool deletes = state.startsWith("deleted");
+    QVERIFY(writeFile(dataPath(), kFour));
+    passes(deletes ? "WWWW" : "WW", deletes ? qint16(-1) : qint16(0), deletes ? 0 : 4, true, true);
+    QFile record(progressPath());
+    QVERIFY(record.open(QIODevice::Append));
+    const QByteArray finished = "c;\r\nd;\r\n\r\n";
+    if (state == "renamed" || state == "written")
+        record.write("rewritten " + QByteArray::number(finished.size()) + ' ' +
+                     ProgressRecord::hash(finished) + '\n');
+    if (state == "renamed")
+        QVERIFY(writeFile(dataPath(), finished));
+    if (state == "deleted-old")
+        record.write("deleted " +
+                     QByteArray::number(QFileInfo(dataPath()).lastModified().toMSecsSinceEpoch()) + '\n');
+    if (state == "deleted-new")
+        record.write("deleted " + QByteArray::number(QDateTime::currentMSecsSinceEpoch() - 60000) + '\n');
+    record.close();
+
+    prepared(0, 0);
+    QCOMPARE(readFile(dataPath()), dataAfter);
+    QVERIFY(!QFile::exists(progressPath()));
+}
+
+void tst_DataConsumption::progressRecordThatNoLongerFits()
+{
+    QVERIFY(writeFile(dataPath(), kFour));
+    passes("W", 0, -1, true, true);
+    // Another program rewrote the data file after the crash: the record says nothing about it now.
+    QVERIFY(writeFile(dataPath(), "x;\r\na;\r\n"));
+    const auto next = prepared(0, 0);
+    QVERIFY(next);
+    QVERIFY(!next->faulted());
+    QCOMPARE(readFile(dataPath()), QByteArray("x;\r\na;\r\n"));
+    QVERIFY(!QFile::exists(progressPath()));
+    QCOMPARE(m_messages.size(), 1);
+    QVERIFY(m_messages.first().contains("no longer fits"));
+
+    // A record cut off in its head holds nothing and goes silently.
+    m_messages.clear();
+    QVERIFY(writeFile(progressPath(), "quillan progress 1\nread 9 "));
+    QVERIFY(prepared(0, 0));
+    QVERIFY(!QFile::exists(progressPath()));
+    QVERIFY(m_messages.isEmpty());
+}
+
+QTEST_GUILESS_MAIN(tst_DataConsumption)
+#include "tst_DataConsumption.moc"
