@@ -10,6 +10,7 @@
 //   bench_inspection [--loads N]
 
 #include "authoring/PageInspection.h"
+#include "execution/AnsweringPage.h"
 #include "execution/BrowserSession.h"
 #include "execution/EngineSetup.h"
 #include "execution/PageWaiter.h"
@@ -133,7 +134,7 @@ bool measureWindow(const QUrl& address, int loads, Figures& figures)
     CommonDialog dialogs;
     NoTray tray;
     QtMessageSeam messages;
-    BrowserSession session(std::make_unique<QWebEnginePage>(), RunEnvironment{folder.path(), folder.path()});
+    BrowserSession session(std::make_unique<AnsweringPage>(), RunEnvironment{folder.path(), folder.path()});
     RefreshClock timing;
     timing.clock.start();
     QObject::connect(&session.waiter(), &PageWaiter::documentCompleted, &session,

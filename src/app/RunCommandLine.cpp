@@ -1,6 +1,7 @@
 #include "RunCommandLine.h"
 
 #include "execution/Conversions.h"
+#include "execution/ElementWait.h"
 
 namespace {
 
@@ -74,6 +75,15 @@ RunCommandLine RunCommandLine::parse(const QStringList& arguments)
                 return invalid(
                     QStringLiteral("--page-timeout needs a positive whole number of seconds, not '%1'")
                         .arg(value));
+        } else if (argument == QLatin1String("--element-wait")) {
+            QString value;
+            if (!takeValue(&value))
+                return invalid(QStringLiteral("--element-wait needs a number of seconds"));
+            const auto limit = ElementWait::limitFromText(value);
+            if (!limit)
+                return invalid(QStringLiteral("--element-wait needs a number of seconds, 0 or more, not '%1'")
+                                   .arg(value));
+            commandLine.elementWaitMs = *limit;
         } else if (argument == QLatin1String("--delete-data") && noValue()) {
             commandLine.deleteData = true;
         } else if (argument == QLatin1String("--show") && noValue()) {
@@ -94,7 +104,8 @@ RunCommandLine RunCommandLine::parse(const QStringList& arguments)
 QString RunCommandLine::usage(const QString& programFolder, const QString& userDataFolder)
 {
     return QStringLiteral(
-               "Usage: quillan-run [--records N] [--delete-data] [--page-timeout SECONDS] [--show] SCRIPT\n"
+               "Usage: quillan-run [--records N] [--delete-data] [--page-timeout SECONDS]\n"
+               "                   [--element-wait SECONDS] [--show] SCRIPT\n"
                "\n"
                "Runs a Quillan script (.qls) once per record of its data file, in a browser without a "
                "window.\n"
@@ -106,13 +117,21 @@ QString RunCommandLine::usage(const QString& programFolder, const QString& userD
                "  --delete-data           delete the data file after the run (records not sent stay)\n"
                "  --page-timeout SECONDS  longest wait for a page (default 60); a pass whose page does not "
                "come\n"
-               "                          by then did not go through\n"
+               "                          by then did not go through; a page that the last lines open gets\n"
+               "                          as long before the run ends\n"
+               "  --element-wait SECONDS  longest wait for a form, field or link that the page builds late\n"
+               "                          (default 5, 0: none); a page that has not changed for half a\n"
+               "                          second is done, and a step whose element is missing then is "
+               "skipped\n"
                "  --show                  run in a visible browser window\n"
                "  --help                  show this text\n"
                "\n"
                "Progress (\"Executed: p / n\") and the final error count (\"Error: n\") go to stdout, one "
                "line each;\n"
-               "messages go to stderr, one line per record that was refused or did not go through.\n"
+               "messages go to stderr, one line per record that was refused or did not go through, and one\n"
+               "per dialog of the page, which the run answers itself: alert closed, confirm OK, prompt its\n"
+               "default text, a page with unsaved changes left. The page's console stays off stderr\n"
+               "(QT_LOGGING_RULES=\"quillan.page.console=true\" shows it).\n"
                "Every record of the data file went through, or is still in it, or is in \"error.txt\"; a run "
                "that\n"
                "consumes it keeps \"<data file>.quillan-progress\" beside it, so that the next run can "

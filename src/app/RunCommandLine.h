@@ -9,11 +9,12 @@ struct RunCommandLine
     enum class Action { Run, Help, Invalid };
 
     Action action = Action::Invalid;
-    QString error;       ///< why the command line is invalid
-    QString scriptPath;  ///< SCRIPT
-    qint32 records = 0;  ///< --records N: the run's `datasets`
+    QString error;           ///< why the command line is invalid
+    QString scriptPath;      ///< SCRIPT
+    qint32 records = 0;      ///< --records N: the run's `datasets`
     bool deleteData = false; ///< --delete-data: the run's `delit` is True
     int pageTimeoutSeconds = 60;
+    int elementWaitMs = 5000; ///< --element-wait SECONDS; 0: no waiting for late elements
     bool show = false;
 
     /// Reads the arguments after the program name.

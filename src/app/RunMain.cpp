@@ -4,6 +4,7 @@
 #include "RunCommandLine.h"
 #include "StopSignals.h"
 
+#include "execution/AnsweringPage.h"
 #include "execution/EngineSetup.h"
 #include "execution/PageWaiter.h"
 #include "execution/RunEnvironment.h"
@@ -12,7 +13,6 @@
 
 #include <QApplication>
 #include <QLoggingCategory>
-#include <QWebEnginePage>
 #include <QWebEngineView>
 
 #include <cstdio>
@@ -56,8 +56,8 @@ int main(int argc, char** argv)
             qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     EngineSetup::prepare();
-    // stderr carries the run's messages for the caller to read; the libraries' notes on the display,
-    // the page's console and such stay out of it (QT_LOGGING_RULES brings them back).
+    // stderr carries the run's messages for the caller to read; the libraries' notes on the display and
+    // such stay out of it (QT_LOGGING_RULES brings them back), as does the page's console (AnsweringPage).
     QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false\n*.warning=false"));
 
     QApplication app(argc, argv);
@@ -79,24 +79,26 @@ int main(int argc, char** argv)
         break;
     }
 
+    // The page that answers the page's dialogs itself, shown in a window or not; declared before the
+    // view, which must go first.
+    std::unique_ptr<AnsweringPage> page;
     std::unique_ptr<QWebEngineView> view;
-    std::unique_ptr<QWebEnginePage> page;
-    QWebEnginePage* shownPage = nullptr;
     if (commandLine.show) {
+        page = std::make_unique<AnsweringPage>();
         view = std::make_unique<QWebEngineView>();
+        view->setPage(page.get());
         view->setWindowTitle(QStringLiteral("quillan-run"));
         view->resize(1000, 700);
         view->show();
-        shownPage = view->page();
     } else {
         page = WebEngineBrowser::createOffscreenPage();
-        shownPage = page.get();
     }
 
-    WebEngineBrowser browser(shownPage);
+    WebEngineBrowser browser(page.get());
     PageWaiter waiter(browser);
     waiter.setTimeoutSeconds(commandLine.pageTimeoutSeconds);
     ScriptRunner runner(browser, waiter, environment);
+    runner.elementWait().setLimitMs(commandLine.elementWaitMs);
     ConsoleObserver observer(stdout, stderr);
     runner.setObserver(&observer);
     QObject::connect(&stops, &StopSignals::stopRequested, &runner, [&runner, &observer](int number) {

@@ -1,5 +1,6 @@
 #include "DisplayCheck.h"
 
+#include "execution/AnsweringPage.h"
 #include "execution/BrowserSession.h"
 #include "execution/EngineSetup.h"
 #include "execution/RunEnvironment.h"
@@ -13,7 +14,6 @@
 #include "shell/SystemTrayIcon.h"
 
 #include <QApplication>
-#include <QWebEnginePage>
 
 #include <cstdio>
 
@@ -38,7 +38,7 @@ int main(int argc, char* argv[])
     SystemClock clock;
     // The window's browser, shared by runs, page inspection, the generator and the schedules; it
     // outlives the window.
-    BrowserSession session(std::make_unique<QWebEnginePage>(), RunEnvironment::forThisProgram());
+    BrowserSession session(std::make_unique<AnsweringPage>(), RunEnvironment::forThisProgram());
     Form1 form(settings, dialogs, tray, messages, session);
     // Owned by the main window, over which it is shown; it runs scripts in the main window's browser.
     auto* schedule = new Form2(

@@ -106,7 +106,7 @@ bool ScriptGenerator::walk(int formsBeforeSubmit, const QString& separator, Walk
                 // As the runner sends a form: the flag first, so a page that completes at once still
                 // ends the wait, which the completed page's refresh ends with the new fields listed.
                 m_session.waiter().setPageLoading(true);
-                browser.submitForm(FormKey::fromText(pieces.formKey));
+                browser.submitForm(FormKey::fromText(pieces.formKey), pieces.name);
                 m_session.waiter().waitForPage([this] { return m_session.walkStopRequested(); });
                 ++pagesSent;
                 sent = true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "execution/FormKey.h"
+#include "execution/PageDialog.h"
 
 #include <QList>
 #include <QObject>
@@ -38,6 +39,16 @@ struct PageLoad
     QString error; ///< why it failed, for messages ("HTTP 500", "net::ERR_CONNECTION_REFUSED")
 };
 
+/// Why the latest page operation failed, read right after it.
+struct PageMiss
+{
+    /// Its form, element or link is not on the page (or not yet): the rest of a failure is a refusal.
+    bool notThere = false;
+    /// How long the page has made no change (its document changed, or it finished loading), in
+    /// milliseconds; empty when the page cannot tell.
+    std::optional<qint64> quietMs;
+};
+
 /// The embedded browser as the runner, page inspection and the generator see it.
 ///
 /// Every operation is synchronous: it nests an event loop until the page has answered, bounded in time.
@@ -59,10 +70,16 @@ public:
     virtual PageLoad lastLoad() const = 0;
     /// Stops loading the top-level document, so that a page given up on cannot complete later.
     virtual void stopLoading() = 0;
+    /// The top-level document is loading.
+    virtual bool isLoading() const = 0;
+    /// While on, the page's JavaScript dialogs are answered without a person (see PageDialog) and
+    /// reported by dialogAnswered(); while off, they are shown as a browser shows them.
+    virtual void setAnswersDialogs(bool answers) = 0;
 
     /// Names of all forms in document order (an unnamed form gives an empty name).
     virtual std::optional<QStringList> formNames() = 0;
-    /// Controls of one form in document order.
+    /// Controls of one form in document order, each submit button among them (an image button too) as
+    /// type "submit" with its name, as a submit line names the button it presses.
     virtual std::optional<QList<PageElement>> formElements(const FormKey& form) = 0;
     /// Addresses (href) of all links of the page in document order.
     virtual std::optional<QStringList> links() = 0;
@@ -86,9 +103,11 @@ public:
     virtual bool selectMultiple(const FormKey& form, const QString& element, int position) = 0;
     /// Clicks the radio button at `position` within the group named `element`.
     virtual bool clickRadio(const FormKey& form, const QString& element, int position) = 0;
-    /// Sends the form: clicks its control named "submit" when it has one, otherwise submits it.
+    /// Sends the form by the button a person would press: its submit control (a button or an input of
+    /// type submit or image) whose name is `button`, so that the button's name and value go with the
+    /// form; without one, its control named "submit"; without that, the form is submitted directly.
     /// From then on the requests that the page sends by itself are watched (pageRequestAnswered()).
-    virtual bool submitForm(const FormKey& form) = 0;
+    virtual bool submitForm(const FormKey& form, const QString& button) = 0;
     /// Whether the page has had an answer to a request that carries a body (as a form's data does) and
     /// that it sent by itself (fetch, XMLHttpRequest, beacon) since the last submitForm().
     virtual bool pageRequestAnswered() = 0;
@@ -96,6 +115,8 @@ public:
     virtual quint64 navigationsAsked() const = 0;
     /// Clicks the link at `position` among the page's links.
     virtual bool clickLink(int position) = 0;
+    /// Why the latest operation above failed.
+    virtual PageMiss lastMiss() const = 0;
 
 Q_SIGNALS:
     /// Raised for every completed document, also one that failed to load or was stopped (lastLoad()).
@@ -109,4 +130,6 @@ Q_SIGNALS:
     void pageRequestStarted();
     /// What a status bar would show: the hovered link's address, or the loading state.
     void statusTextChanged(const QString& text);
+    /// A dialog of the page was answered (while answering dialogs is on).
+    void dialogAnswered(const PageDialog& dialog);
 };

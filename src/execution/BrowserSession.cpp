@@ -1,11 +1,12 @@
 #include "execution/BrowserSession.h"
 
+#include "execution/AnsweringPage.h"
 #include "execution/PageWaiter.h"
 #include "execution/WebEngineBrowser.h"
 
 #include <QWebEnginePage>
 
-BrowserSession::BrowserSession(std::unique_ptr<QWebEnginePage> page, RunEnvironment environment,
+BrowserSession::BrowserSession(std::unique_ptr<AnsweringPage> page, RunEnvironment environment,
                                QObject* parent)
     : QObject(parent), m_page(std::move(page)), m_browser(std::make_unique<WebEngineBrowser>(m_page.get())),
       m_waiter(std::make_unique<PageWaiter>(*m_browser)),

@@ -7,6 +7,7 @@
 
 #include <memory>
 
+class AnsweringPage;
 class PageWaiter;
 class QWebEnginePage;
 class WebEngineBrowser;
@@ -22,7 +23,7 @@ class BrowserSession : public QObject
     Q_OBJECT
 public:
     /// `page` is shown by the window's view, which does not own it, or stays offscreen.
-    BrowserSession(std::unique_ptr<QWebEnginePage> page, RunEnvironment environment,
+    BrowserSession(std::unique_ptr<AnsweringPage> page, RunEnvironment environment,
                    QObject* parent = nullptr);
     ~BrowserSession() override;
 
@@ -56,7 +57,7 @@ private:
     void updateBusy();
 
     // Declared in the order in which they use each other, so that they go in the reverse one.
-    std::unique_ptr<QWebEnginePage> m_page;
+    std::unique_ptr<AnsweringPage> m_page;
     std::unique_ptr<WebEngineBrowser> m_browser;
     std::unique_ptr<PageWaiter> m_waiter;
     std::unique_ptr<ScriptRunner> m_runner;

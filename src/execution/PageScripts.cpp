@@ -17,6 +17,18 @@ function findForm() {
 function controlsOf(f) {
   return Object.getOwnPropertyDescriptor(HTMLFormElement.prototype, 'elements').get.call(f);
 }
+// The form's controls with its image buttons, which the form's own collection leaves out, in
+// document order.
+function controlsAndImagesOf(f) {
+  var controls = Array.from(controlsOf(f));
+  var images = Array.from(document.querySelectorAll('input[type=image i]')).filter(function (i) {
+    return i.form === f;
+  });
+  if (images.length === 0) return controls;
+  return controls.concat(images).sort(function (a, b) {
+    return (a.compareDocumentPosition(b) & Node.DOCUMENT_POSITION_FOLLOWING) ? -1 : 1;
+  });
+}
 function findControl() {
   var c = controlsOf(findForm()).namedItem(args.element);
   if (!c) throw 'no such element';
@@ -27,6 +39,10 @@ function findList() {
   var el = first(findControl());
   if (!(el instanceof HTMLSelectElement)) throw 'not a list';
   return el;
+}
+function typeOf(el) {
+  if (typeof el.type !== 'string') return '';
+  return (el instanceof HTMLInputElement && el.type === 'image') ? 'submit' : el.type;
 }
 function edited(el) {
   el.dispatchEvent(new Event('input', {bubbles: true}));
@@ -40,8 +56,8 @@ return {ok: true, names: Array.from(document.forms, function (f) { return f.getA
 )JS";
 
 const char* const FormElements = R"JS(
-return {ok: true, elements: Array.from(controlsOf(findForm()), function (el) {
-  return {type: typeof el.type === 'string' ? el.type : '', name: el.getAttribute('name') || ''};
+return {ok: true, elements: controlsAndImagesOf(findForm()).map(function (el) {
+  return {type: typeOf(el), name: el.getAttribute('name') || ''};
 })};
 )JS";
 
@@ -55,9 +71,9 @@ try {
 try {
   var form = document.forms[0];
   if (form) {
-    var controls = Array.from(controlsOf(form)), types = [], names = [];
+    var controls = controlsAndImagesOf(form), types = [], names = [];
     for (var i = 0; i < controls.length; ++i) {
-      types.push(typeof controls[i].type === 'string' ? controls[i].type : '');
+      types.push(typeOf(controls[i]));
       names.push(controls[i].getAttribute('name') || '');
     }
     parts.types = types;
@@ -143,9 +159,19 @@ try {
   });
   window.quillanRequestObserver.observe({type: 'resource'});
 } catch (e) {}
-var control = f.elements.namedItem('submit');
+var control = null;
+if (args.button) {
+  control = controlsAndImagesOf(f).find(function (c) {
+    return c.getAttribute('name') === args.button && typeOf(c) === 'submit' &&
+      (c instanceof HTMLButtonElement || c instanceof HTMLInputElement);
+  });
+}
+if (!control) {
+  control = f.elements.namedItem('submit');
+  if (control) control = first(control);
+}
 if (control) {
-  try { first(control).click(); } catch (e) {}
+  try { control.click(); } catch (e) {}
 } else {
   HTMLFormElement.prototype.submit.call(f);
 }
@@ -163,11 +189,38 @@ a.click();
 return {ok: true};
 )JS";
 
+// A miss says whether what the operation looks for is not there (yet), and how long the page has been
+// still, so that a caller can tell a page still being built from one that is done.
+const char* const Miss = R"JS(
+var why = String(e);
+return {ok: false, error: why, missing: /^no such (form|element|link)$/.test(why),
+        quietMs: typeof quillanLastChange === 'number' ? performance.now() - quillanLastChange : -1};
+)JS";
+
+// Notes the time of the page's last change: the document's content or attributes, or the end of its
+// loading. It watches only once the document is parsed; until then the page is loading anyway.
+const char* const ChangeTracker = R"JS(
+(function () {
+  'use strict';
+  if (typeof quillanLastChange === 'number') return;
+  var changed = function () { window.quillanLastChange = performance.now(); };
+  changed();
+  var watch = function () {
+    changed();
+    new MutationObserver(changed).observe(document,
+        {childList: true, subtree: true, attributes: true, characterData: true});
+  };
+  if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', watch);
+  else watch();
+  window.addEventListener('load', changed);
+})();
+)JS";
+
 QString call(const char* body, const QJsonObject& args)
 {
     return QStringLiteral("(function (args) {'use strict';") + QLatin1String(Helpers) +
-           QStringLiteral("try {") + QLatin1String(body) +
-           QStringLiteral("} catch (e) { return {ok: false, error: String(e)}; }})(") +
+           QStringLiteral("try {") + QLatin1String(body) + QStringLiteral("} catch (e) {") +
+           QLatin1String(Miss) + QStringLiteral("}})(") +
            QString::fromUtf8(QJsonDocument(args).toJson(QJsonDocument::Compact)) + QLatin1Char(')');
 }
 
@@ -186,6 +239,11 @@ QJsonObject elementArgs(const FormKey& form, const QString& element)
 }
 
 } // namespace
+
+QString PageScripts::changeTracker()
+{
+    return QLatin1String(ChangeTracker);
+}
 
 QString PageScripts::formNames()
 {
@@ -240,9 +298,11 @@ QString PageScripts::clickRadio(const FormKey& form, const QString& element, int
     return call(ClickRadio, args);
 }
 
-QString PageScripts::submitForm(const FormKey& form)
+QString PageScripts::submitForm(const FormKey& form, const QString& button)
 {
-    return call(SubmitForm, formArgs(form));
+    QJsonObject args = formArgs(form);
+    args.insert(QStringLiteral("button"), button);
+    return call(SubmitForm, args);
 }
 
 QString PageScripts::answeredRequests()

@@ -10,8 +10,10 @@
 ///
 /// Each builder returns the source of a function expression that is called at once with its arguments
 /// as one JSON object, so values reach the page only as JSON and never as script source. The answer is
-/// a plain object: {ok: true, ...} on success, {ok: false, error: "<why>"} when the form, element,
-/// option or link is missing or the element refuses the operation.
+/// a plain object: {ok: true, ...} on success, {ok: false, error: "<why>", missing, quietMs} when the
+/// form, element, option or link is missing or the element refuses the operation; `missing` is true
+/// when the form, element or link is not on the page, and `quietMs` says how long the page has made no
+/// change (-1 when it cannot tell).
 ///
 /// Look-ups: a form by position is document.forms[n], by name document.forms.namedItem(name). An
 /// element is form.elements.namedItem(name), the collection read through the prototype so that a
@@ -20,15 +22,21 @@
 /// Edits raise bubbling "input" and "change" events as a person's edit would; clicks are real DOM clicks.
 namespace PageScripts {
 
+/// Not a page operation: installed in every document of the page, where it notes when the page last
+/// changed (its document changed, or it finished loading), which a failed operation reports.
+QString changeTracker();
+
 /// {ok, names: [string]}: the name attribute of every form, "" when it has none.
 QString formNames();
-/// {ok, elements: [{type, name}]}: the controls of the form in document order.
+/// {ok, elements: [{type, name}]}: the controls of the form in document order, with its image buttons
+/// (which the form's own collection leaves out). An image button is listed as the submit button it is.
 QString formElements(const FormKey& form);
 /// {ok, links: [string]}: the absolute address of every link of the page.
 QString links();
 /// {ok, json}: `json` is the JSON text of {forms?: [string], types?: [string], names?: [string],
-/// links?: [string]}, the form names, the type and name of each control of the first form, and the
-/// links; a part that cannot be read is left out (types and names when there is no form).
+/// links?: [string]}, the form names, the type and name of each control of the first form (as
+/// formElements() lists them), and the links; a part that cannot be read is left out (types and names when
+/// there is no form).
 QString inventory();
 /// {ok, texts: [string]}: the text of each option of a list, as the page shows it.
 QString optionTexts(const FormKey& form, const QString& element);
@@ -46,10 +54,11 @@ QString setSelectedIndex(const FormKey& form, const QString& element, int positi
 QString selectMultiple(const FormKey& form, const QString& element, int position);
 /// Clicks the button at `position` of the group; a lone button is position 0.
 QString clickRadio(const FormKey& form, const QString& element, int position);
-/// Clicks the form's control named "submit" when it has one (a click that fails still counts as
-/// sent); otherwise submits the form directly. From then on it notes the addresses of the page's own
-/// requests (fetch, XMLHttpRequest, beacon) that have been answered.
-QString submitForm(const FormKey& form);
+/// Clicks the form's submit control (button, or input of type submit or image) named `button`; without
+/// one, its control named "submit" (a click that fails still counts as sent); otherwise submits the
+/// form directly. From then on it notes the addresses of the page's own requests (fetch,
+/// XMLHttpRequest, beacon) that have been answered.
+QString submitForm(const FormKey& form, const QString& button);
 /// {ok, names: [string]}: the addresses noted since the last submitForm(), in the order answered.
 QString answeredRequests();
 QString clickLink(int position);

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEventLoop>
+#include <QScopeGuard>
 #include <QTimer>
 
 namespace {
@@ -26,6 +27,8 @@ PageWaiter::PageWaiter(Browser& browser, QObject* parent) : QObject(parent), m_b
     connect(&browser, &Browser::navigationStarted, this, [this](quint64 asked) {
         if (asked > m_armedAfter)
             m_navigationSinceArmed = true;
+        ++m_navigationsBegun;
+        m_completedSinceBegun = false;
     });
     connect(&browser, &Browser::pageRequestStarted, this, [this] { m_requestSinceArmed = true; });
 }
@@ -56,6 +59,7 @@ void PageWaiter::onDocumentComplete()
     // whose navigation began before the wait was armed is a page given up on, and a stopped load has
     // no document of its own.
     const PageLoad load = m_browser.lastLoad();
+    m_completedSinceBegun = true;
     if (m_pageLoading && m_navigationSinceArmed && load.end != PageLoad::End::Stopped) {
         m_arrived = load;
         m_pageLoading = false;
@@ -79,8 +83,40 @@ PageWaiter::Wait PageWaiter::waitForSubmit(const std::function<bool()>& cancelle
     return wait(Mode::Submit, cancelled);
 }
 
+PageWaiter::Wait PageWaiter::waitForStartedNavigation(int graceMs)
+{
+    const QDeadlineTimer deadline{std::chrono::seconds(m_timeoutSeconds)};
+    const QDeadlineTimer grace{std::chrono::milliseconds(graceMs)};
+    QTimer limitWake;
+    QTimer graceWake;
+    startWakeUp(limitWake, std::chrono::seconds(m_timeoutSeconds));
+    startWakeUp(graceWake, std::chrono::milliseconds(graceMs));
+    QEventLoop loop;
+    for (;;) {
+        QCoreApplication::sendPostedEvents();
+        const bool begun = m_navigationsBegun > m_begunWhenWaitEnded;
+        // The engine reports the end of a load before it counts the page as loaded no more.
+        if (!m_browser.isLoading() && (begun ? m_completedSinceBegun : grace.hasExpired()))
+            break;
+        if (deadline.hasExpired()) {
+            m_browser.stopLoading();
+            m_begunWhenWaitEnded = m_navigationsBegun;
+            return Wait{End::TimedOut, {}};
+        }
+        loop.processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    const bool begun = m_navigationsBegun > m_begunWhenWaitEnded;
+    m_begunWhenWaitEnded = m_navigationsBegun;
+    const PageLoad load = m_browser.lastLoad();
+    if (!begun || load.end != PageLoad::End::Failed)
+        return Wait{End::Completed, {}};
+    return Wait{End::LoadFailed, QStringLiteral("%1: %2").arg(load.url, load.error)};
+}
+
 PageWaiter::Wait PageWaiter::wait(Mode mode, const std::function<bool()>& cancelled)
 {
+    // Whatever began before this wait ends belongs to it.
+    const auto noteEnd = qScopeGuard([this] { m_begunWhenWaitEnded = m_navigationsBegun; });
     const auto ended = [this](End end) {
         m_pageLoading = false;
         return Wait{end, {}};

@@ -60,6 +60,10 @@ public:
     Wait waitForSubmit(const std::function<bool()>& cancelled = {});
     /// waitForDocument(); true when a document completed, also as an error page.
     bool waitForPage(const std::function<bool()>& cancelled = {});
+    /// For steps that do not wait for a page (a link clicked, a field whose page script moves on):
+    /// gives a navigation that they start `graceMs` to begin, and one that began since the last wait
+    /// ended the limit to complete. Completed at once when nothing begins within the grace time.
+    Wait waitForStartedNavigation(int graceMs);
 
 Q_SIGNALS:
     /// Emitted for every completed document, after `pageLoading` has been cleared when that document
@@ -73,7 +77,10 @@ private:
 
     Browser& m_browser;
     bool m_pageLoading = false;
-    quint64 m_armedAfter = 0; ///< Browser::navigationsAsked() when the wait was armed
+    quint64 m_navigationsBegun = 0;     ///< of the top-level document, ever
+    quint64 m_begunWhenWaitEnded = 0;   ///< m_navigationsBegun when the latest wait ended
+    bool m_completedSinceBegun = false; ///< a document completed after the latest navigation began
+    quint64 m_armedAfter = 0;           ///< Browser::navigationsAsked() when the wait was armed
     bool m_navigationSinceArmed = false;
     bool m_requestSinceArmed = false;
     PageLoad m_arrived; ///< how the document that ended the wait ended

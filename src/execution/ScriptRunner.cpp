@@ -22,8 +22,13 @@ bool isSubmitLine(const QString& line)
 } // namespace
 
 ScriptRunner::ScriptRunner(Browser& browser, PageWaiter& waiter, RunEnvironment environment, QObject* parent)
-    : QObject(parent), m_browser(browser), m_waiter(waiter), m_environment(std::move(environment))
+    : QObject(parent), m_browser(browser), m_waiter(waiter), m_elementWait(browser),
+      m_environment(std::move(environment))
 {
+    connect(&browser, &Browser::dialogAnswered, this, [this](const PageDialog& dialog) {
+        if (m_running)
+            message(where() + dialog.describe());
+    });
 }
 
 ScriptRunner::~ScriptRunner() = default;
@@ -44,10 +49,15 @@ ScriptRunner::Result ScriptRunner::RunScript(const QString& FileList, qint16 del
         return {Outcome::Busy, 0, false};
     m_running = true;
     m_stopRequested = false;
+    m_pass = 0;
+    m_scriptLine = 1;
     Q_EMIT runningChanged(true);
+    // No dialog of the page may hold up a run, with or without a person at the window.
+    m_browser.setAnswersDialogs(true);
 
     const Result result = run(FileList, delit, datasets);
 
+    m_browser.setAnswersDialogs(false);
     m_scriptRunning = false;
     m_running = false;
     Q_EMIT runningChanged(false);
@@ -106,6 +116,7 @@ ScriptRunner::Result ScriptRunner::run(const QString& path, qint16 delit, qint32
         return {Outcome::EndedEarly, m_errorCount, data.faulted()};
 
     m_scriptRunning = true;
+    m_unwaitedSteps = false;
     Outcome outcome = Outcome::Completed;
     int notThroughInARow = 0;
     for (int pass = 1; pass <= passes->passCount; ++pass) {
@@ -114,6 +125,7 @@ ScriptRunner::Result ScriptRunner::run(const QString& path, qint16 delit, qint32
             break;
         }
         setProgressLabel(pass, passes->passCount);
+        m_pass = pass;
         const Pass result = runPass(passes->firstCommandLine, data);
         if (result.outcome == PassOutcome::Refused || result.outcome == PassOutcome::NotThrough) {
             ++m_errorCount;
@@ -144,8 +156,33 @@ ScriptRunner::Result ScriptRunner::run(const QString& path, qint16 delit, qint32
             break;
         }
     }
+    landLastSteps();
     data.FinishData(outcome == Outcome::Completed);
     return {outcome, m_errorCount, data.faulted()};
+}
+
+void ScriptRunner::landLastSteps()
+{
+    // A link clicked last, or a field whose page script moves on, starts a request that ending now
+    // would cut off: it gets the page-wait limit to arrive.
+    if (!m_unwaitedSteps)
+        return;
+    m_unwaitedSteps = false;
+    const PageWaiter::Wait wait = m_waiter.waitForStartedNavigation(LastStepGraceMs);
+    if (wait.end == PageWaiter::End::TimedOut)
+        message(where() + QStringLiteral("the page that the last lines opened did not come within %1 s")
+                              .arg(m_waiter.timeoutSeconds()));
+    else if (wait.end == PageWaiter::End::LoadFailed)
+        message(
+            where() +
+            QStringLiteral("the page that the last lines opened could not be loaded: %1").arg(wait.detail));
+}
+
+QString ScriptRunner::where() const
+{
+    if (m_pass == 0)
+        return QStringLiteral("Script line %1: ").arg(m_scriptLine);
+    return QStringLiteral("Pass %1, script line %2: ").arg(m_pass).arg(m_scriptLine);
 }
 
 ScriptRunner::Pass ScriptRunner::runPass(int firstLine, RunData& data)
@@ -153,6 +190,7 @@ ScriptRunner::Pass ScriptRunner::runPass(int firstLine, RunData& data)
     int sent = 0;
     for (int index = firstLine - 1; index < m_lines.size(); ++index) {
         if (!m_stopRequested) {
+            m_scriptLine = m_lineNumbers.at(index);
             const Step step = runCommandLine(m_lines.at(index), data);
             switch (step.kind) {
             case Step::Next:
@@ -212,25 +250,31 @@ ScriptRunner::Step ScriptRunner::runCommandLine(const QString& line, RunData& da
     }
 
     const FormKey form = FormKey::fromText(field->formKey);
+    if (type == QLatin1String("submit"))
+        return submitAndWait(form, element);
+    // A field or link that the page builds late is waited for while the page is still changing.
+    const auto act = [this](const std::function<bool()>& step) {
+        if (m_elementWait.run(step, [this] { return m_stopRequested; }))
+            m_unwaitedSteps = true;
+    };
     if (type == QLatin1String("select-one")) {
-        m_browser.selectOne(form, element, value, toWholeNumber(value));
-    } else if (type == QLatin1String("submit")) {
-        return submitAndWait(form);
+        const auto position = toWholeNumber(value);
+        act([&] { return m_browser.selectOne(form, element, value, position); });
     } else if (type == QLatin1String("radio")) {
         if (const auto position = toWholeNumber(value))
-            m_browser.clickRadio(form, element, *position);
+            act([&] { return m_browser.clickRadio(form, element, *position); });
     } else if (type == QLatin1String("select-multiple")) {
         if (const auto position = toWholeNumber(value))
-            m_browser.selectMultiple(form, element, *position);
+            act([&] { return m_browser.selectMultiple(form, element, *position); });
     } else if (type == QLatin1String("checkbox")) {
         if (const auto checked = toTruthValue(value))
-            m_browser.setChecked(form, element, *checked);
+            act([&] { return m_browser.setChecked(form, element, *checked); });
     } else if (type == QLatin1String("href")) {
         // The link's page is not waited for: the next line runs at once.
         if (const auto position = toWholeNumber(element))
-            m_browser.clickLink(*position);
+            act([&] { return m_browser.clickLink(*position); });
     } else {
-        m_browser.setValue(form, element, value);
+        act([&] { return m_browser.setValue(form, element, value); });
     }
     return {};
 }
@@ -243,6 +287,7 @@ ScriptRunner::Step ScriptRunner::openAndWait(const QString& address, Step unusab
         m_waiter.setPageLoading(false); // nothing is loading: waiting would only run into the limit
         return unusable;
     }
+    m_unwaitedSteps = false;
     const PageWaiter::Wait wait = m_waiter.waitForDocument([this] { return m_stopRequested; });
     switch (wait.end) {
     case PageWaiter::End::Completed:
@@ -260,13 +305,17 @@ ScriptRunner::Step ScriptRunner::openAndWait(const QString& address, Step unusab
     return {Step::Stopped, {}};
 }
 
-ScriptRunner::Step ScriptRunner::submitAndWait(const FormKey& form)
+ScriptRunner::Step ScriptRunner::submitAndWait(const FormKey& form, const QString& button)
 {
     m_waiter.setPageLoading(true);
-    if (!m_browser.submitForm(form)) {
+    if (!m_elementWait.run([&] { return m_browser.submitForm(form, button); },
+                           [this] { return m_stopRequested; })) {
         m_waiter.setPageLoading(false); // nothing was sent, so no page will come
+        if (m_stopRequested)
+            return {Step::Stopped, {}};
         return {Step::NotThrough, QStringLiteral("the form to send is not on the page")};
     }
+    m_unwaitedSteps = false;
     // A form that went out is followed to its page even when a stop comes, so that its record is
     // known to be sent and is not sent again.
     const PageWaiter::Wait wait = m_waiter.waitForSubmit();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "execution/ElementWait.h"
 #include "execution/PassOutcome.h"
 #include "execution/RunEnvironment.h"
 
@@ -45,6 +46,9 @@ public:
 
     /// This many passes in a row that did not go through say that the site is broken.
     static constexpr int NotThroughInARowToGiveUp = 3;
+    /// How long a run's last steps that do not wait for a page (a link, a field whose page script moves
+    /// on) may take to start a navigation, which the run then follows before it ends.
+    static constexpr int LastStepGraceMs = 500;
 
     ScriptRunner(Browser& browser, PageWaiter& waiter, RunEnvironment environment, QObject* parent = nullptr);
     ~ScriptRunner() override;
@@ -60,6 +64,9 @@ public:
     /// Ends the current run at its next step. A form already sent is followed to its page first, so
     /// that its record counts as sent; the data file is then finished for the passes that went through.
     void requestStop();
+
+    /// How long a step waits for a form, element or link that the page builds late.
+    ElementWait& elementWait() { return m_elementWait; }
 
     bool isRunning() const { return m_running; }
     bool scriptRunning() const { return m_scriptRunning; }
@@ -90,7 +97,11 @@ private:
     Step runCommandLine(const QString& line, RunData& data);
     /// Opens the address and waits for its page; `unusable` is the step when it cannot be opened at all.
     Step openAndWait(const QString& address, Step unusable);
-    Step submitAndWait(const FormKey& form);
+    Step submitAndWait(const FormKey& form, const QString& button);
+    /// Follows a navigation that the steps after the latest page wait started (see LastStepGraceMs).
+    void landLastSteps();
+    /// "Pass p, script line n: " for the line being run, or "Script line n: " before the passes.
+    QString where() const;
     void reportPass(int pass, const Pass& result, const RunData& data);
     void message(const QString& text);
     void setErrorLabel();
@@ -98,6 +109,7 @@ private:
 
     Browser& m_browser;
     PageWaiter& m_waiter;
+    ElementWait m_elementWait;
     RunEnvironment m_environment;
     RunObserver* m_observer = nullptr;
 
@@ -107,5 +119,8 @@ private:
     bool m_scriptRunning = false;
     bool m_running = false;
     bool m_stopRequested = false;
+    bool m_unwaitedSteps = false; ///< a step acted since the latest page wait and did not wait itself
     int m_errorCount = 0;
+    int m_pass = 0;       ///< being made, from 1; 0 before the passes
+    int m_scriptLine = 1; ///< in the script file, of the line being run
 };

@@ -1,5 +1,6 @@
 #include "execution/WebEngineBrowser.h"
 
+#include "execution/AnsweringPage.h"
 #include "execution/PageRequestWatch.h"
 #include "execution/PageScripts.h"
 
@@ -15,6 +16,7 @@
 #include <QWebEngineNavigationRequest>
 #include <QWebEnginePage>
 #include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
 
 #include <algorithm>
@@ -31,6 +33,22 @@ QString loadError(const QWebEngineLoadingInfo& info)
     const QString text = info.errorString();
     return text.isEmpty() ? QStringLiteral("error %1").arg(info.errorCode())
                           : QStringLiteral("%1 (%2)").arg(text).arg(info.errorCode());
+}
+
+// Every document of the page notes when it last changed, for operations that find nothing to tell a
+// page still being built from one that is done.
+void installChangeTracker(QWebEnginePage& page)
+{
+    const QString name = QStringLiteral("quillan-change-tracker");
+    if (!page.scripts().find(name).isEmpty())
+        return;
+    QWebEngineScript tracker;
+    tracker.setName(name);
+    tracker.setSourceCode(PageScripts::changeTracker());
+    tracker.setWorldId(QWebEngineScript::ApplicationWorld);
+    tracker.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    tracker.setRunsOnSubFrames(false);
+    page.scripts().insert(tracker);
 }
 
 QStringList toStringList(const QVariant& list)
@@ -55,6 +73,9 @@ WebEngineBrowser::WebEngineBrowser(QWebEnginePage* page, QObject* parent) : Brow
     connect(page, &QWebEnginePage::loadingChanged, this, &WebEngineBrowser::onLoadingChanged);
     connect(page, &QWebEnginePage::linkHovered, this, &WebEngineBrowser::onLinkHovered);
     connect(page, &QWebEnginePage::navigationRequested, this, &WebEngineBrowser::onNavigationRequested);
+    if (auto* answering = qobject_cast<AnsweringPage*>(page))
+        connect(answering, &AnsweringPage::dialogAnswered, this, &Browser::dialogAnswered);
+    installChangeTracker(*page);
     m_requestWatch = std::make_unique<PageRequestWatch>([this](const QUrl& url, const QByteArray& method) {
         // A form's data travels in a body; a GET beside it is a look-up or a poll of the page's own.
         if (method == "GET" || method == "HEAD")
@@ -108,9 +129,9 @@ void WebEngineBrowser::onLoadingChanged(const QWebEngineLoadingInfo& info)
     Q_EMIT documentComplete();
 }
 
-std::unique_ptr<QWebEnginePage> WebEngineBrowser::createOffscreenPage()
+std::unique_ptr<AnsweringPage> WebEngineBrowser::createOffscreenPage()
 {
-    auto page = std::make_unique<QWebEnginePage>();
+    auto page = std::make_unique<AnsweringPage>();
     // Without a view the engine treats the page as a hidden tab: animation frames never come and
     // chained timers run once a second, which stalls pages whose scripts react to our edits. The page
     // can only be shown once its first load has set it up; it stays shown from then on.
@@ -177,8 +198,20 @@ void WebEngineBrowser::stopLoading()
         m_page->triggerAction(QWebEnginePage::Stop);
 }
 
+bool WebEngineBrowser::isLoading() const
+{
+    return m_page && m_page->isLoading();
+}
+
+void WebEngineBrowser::setAnswersDialogs(bool answers)
+{
+    if (auto* answering = qobject_cast<AnsweringPage*>(m_page.data()))
+        answering->setAnswersDialogs(answers);
+}
+
 std::optional<QVariantMap> WebEngineBrowser::call(const QString& script)
 {
+    m_lastMiss = PageMiss();
     if (!m_page)
         return std::nullopt;
     // The answer may come after the wait gave up, or never; the callback must then touch nothing
@@ -221,6 +254,11 @@ std::optional<QVariantMap> WebEngineBrowser::call(const QString& script)
     const QVariant ok = result.value(QStringLiteral("ok"));
     if (ok.typeId() != QMetaType::Bool || !ok.toBool()) {
         qCDebug(lcBrowser) << "page operation failed:" << result.value(QStringLiteral("error")).toString();
+        m_lastMiss.notThere = result.value(QStringLiteral("missing")).toBool();
+        bool known = false;
+        const double quietMs = result.value(QStringLiteral("quietMs")).toDouble(&known);
+        if (known && quietMs >= 0)
+            m_lastMiss.quietMs = qint64(quietMs);
         return std::nullopt;
     }
     return result;
@@ -328,12 +366,12 @@ bool WebEngineBrowser::clickRadio(const FormKey& form, const QString& element, i
     return call(PageScripts::clickRadio(form, element, position)).has_value();
 }
 
-bool WebEngineBrowser::submitForm(const FormKey& form)
+bool WebEngineBrowser::submitForm(const FormKey& form, const QString& button)
 {
     m_pageRequests.clear();
     watchPageRequests(true);
     m_navigations.askSubmit();
-    return call(PageScripts::submitForm(form)).has_value();
+    return call(PageScripts::submitForm(form, button)).has_value();
 }
 
 bool WebEngineBrowser::pageRequestAnswered()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "execution/AnsweringPage.h"
 #include "execution/AskedNavigations.h"
 #include "execution/Browser.h"
 
@@ -40,7 +41,7 @@ public:
 
     /// A page without a view, for runs without a window. It counts as visible to the engine, which
     /// would otherwise treat it as a page in a background tab.
-    static std::unique_ptr<QWebEnginePage> createOffscreenPage();
+    static std::unique_ptr<AnsweringPage> createOffscreenPage();
 
     QWebEnginePage* page() const;
 
@@ -58,6 +59,9 @@ public:
     QString locationUrl() const override;
     PageLoad lastLoad() const override { return m_lastLoad; }
     void stopLoading() override;
+    bool isLoading() const override;
+    /// Only a page that can answer (an AnsweringPage) does; on any other page this does nothing.
+    void setAnswersDialogs(bool answers) override;
 
     std::optional<QStringList> formNames() override;
     std::optional<QList<PageElement>> formElements(const FormKey& form) override;
@@ -72,10 +76,11 @@ public:
     bool setSelectedIndex(const FormKey& form, const QString& element, int position) override;
     bool selectMultiple(const FormKey& form, const QString& element, int position) override;
     bool clickRadio(const FormKey& form, const QString& element, int position) override;
-    bool submitForm(const FormKey& form) override;
+    bool submitForm(const FormKey& form, const QString& button) override;
     bool pageRequestAnswered() override;
     quint64 navigationsAsked() const override { return m_navigations.asked(); }
     bool clickLink(int position) override;
+    PageMiss lastMiss() const override { return m_lastMiss; }
 
 private:
     /// Runs one page script and returns its answer when the page answered {ok: true}.
@@ -93,6 +98,7 @@ private:
     AskedNavigations m_navigations;
     QElapsedTimer m_clock; ///< for AskedNavigations
     PageLoad m_lastLoad;
+    PageMiss m_lastMiss;
     int m_callTimeoutMs = DefaultCallTimeoutMs;
     QString m_loadingText;
     QString m_hoveredUrl;

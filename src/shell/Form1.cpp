@@ -2,6 +2,7 @@
 
 #include "authoring/ScriptAuthoring.h"
 #include "execution/Conversions.h"
+#include "execution/ElementWait.h"
 #include "execution/PageWaiter.h"
 #include "execution/SettingsStore.h"
 #include "shell/ClassicFrameStyle.h"
@@ -35,6 +36,7 @@ namespace {
 const QString SaveSection = QStringLiteral("save");
 const QString StateKey = QStringLiteral("state");
 const QString PageTimeoutKey = QStringLiteral("pagetimeout");
+const QString ElementWaitKey = QStringLiteral("elementwait");
 
 // Outer sizes of the window in twips. They are applied to the window's own area: the frame around it
 // belongs to the window manager and differs from desktop to desktop, and the controls were laid out to
@@ -153,6 +155,9 @@ void Form1::start()
     const QString state = m_settings.value(SaveSection, StateKey);
     m_session.waiter().setTimeoutSeconds(
         PageWaiter::timeoutFromText(m_settings.value(SaveSection, PageTimeoutKey)));
+    m_session.runner().elementWait().setLimitMs(
+        ElementWait::limitFromText(m_settings.value(SaveSection, ElementWaitKey))
+            .value_or(ElementWait::DefaultLimitMs));
 
     toggleScriptCreation();
 

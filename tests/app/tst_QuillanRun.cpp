@@ -74,8 +74,9 @@ void TestQuillanRun::helpPrintsTheUsage()
 {
     const QuillanRunProgram::Ended outcome = runProgram({"--help"});
     QCOMPARE(outcome.exitCode, 0);
-    QVERIFY(outcome.out.startsWith(
-        "Usage: quillan-run [--records N] [--delete-data] [--page-timeout SECONDS] [--show] SCRIPT"));
+    QVERIFY(
+        outcome.out.startsWith("Usage: quillan-run [--records N] [--delete-data] [--page-timeout SECONDS]\n"
+                               "                   [--element-wait SECONDS] [--show] SCRIPT\n"));
     QVERIFY(outcome.out.contains(m_program.folder().toUtf8()));
 }
 
@@ -87,6 +88,8 @@ void TestQuillanRun::badCommandLine_data()
     QTest::newRow("records not a number") << QStringList{"--records", "abc", "a.qls"};
     QTest::newRow("records without value") << QStringList{"a.qls", "--records"};
     QTest::newRow("timeout zero") << QStringList{"--page-timeout", "0", "a.qls"};
+    QTest::newRow("element wait negative") << QStringList{"--element-wait", "-1", "a.qls"};
+    QTest::newRow("element wait not a number") << QStringList{"--element-wait=soon", "a.qls"};
     QTest::newRow("two scripts") << QStringList{"a.qls", "b.qls"};
     QTest::newRow("value on a switch") << QStringList{"--show=yes", "a.qls"};
 }

@@ -55,7 +55,7 @@ void TestQuillanRunFaults::initTestCase()
     m_server.setFault("/cut", TestHttpServer::Fault::CutOff);
     m_server.setFault("/loop", TestHttpServer::Fault::EndlessRedirect);
     m_server.setStalled("/stalled");
-    m_server.setPage("/cancels", formPage("/sent", R"js(onsubmit="return confirm('Send?')")js"));
+    m_server.setPage("/cancels", formPage("/sent", R"js(onsubmit="return false")js"));
     m_server.setPage("/fetches",
                      formPage("/sent") + R"(<script>document.forms[0].addEventListener('submit', e => {
         e.preventDefault(); fetch('/api', {method: 'POST', body: new URLSearchParams(new FormData(e.target))})

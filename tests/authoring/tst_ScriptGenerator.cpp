@@ -32,11 +32,13 @@ const QByteArray Example = R"(<!DOCTYPE html><form action="/sent" method="post">
 <input type="submit" name="go" value="Go"></form>)";
 
 const QByteArray FirstStep = R"(<!DOCTYPE html><form action="/step2" method="post"><input name="first">
-<select name="pick"><option>x</option><option>y</option></select><input type="submit" name="next"></form>)";
+<select name="pick"><option>x</option><option>y</option></select>
+<input type="submit" name="next" value="Next"></form>)";
 
 const QByteArray SecondStep = R"(<!DOCTYPE html><form action="/final" method="post">
 <input type="checkbox" name="agree" value="yes"><input type="radio" name="r" value="a">
-<input type="radio" name="r" value="b"><input name="second"><input type="submit" name="done"></form>)";
+<input type="radio" name="r" value="b"><input name="second">
+<input type="submit" name="done" value="Done"></form>)";
 
 const QByteArray Stalling = R"(<!DOCTYPE html><form action="/stalled" method="post"><input name="t">
 <input type="submit" name="go"></form>)";
@@ -213,12 +215,14 @@ void TestScriptGenerator::generatedScriptsSendTheirSampleRecord_data()
     QTest::addColumn<QStringList>("paths");
     QTest::addColumn<QList<Fields>>("fields");
 
-    QTest::newRow("one page") << "/example" << 0 << QStringList({"/sent"})
-                              << QList<Fields>(
-                                     {{{"h", "secret"}, {"user", "user"}, {"pw", "pw"}, {"lang", "B"}}});
-    QTest::newRow("two pages") << "/step1" << 1 << QStringList({"/step2", "/final"})
-                               << QList<Fields>({{{"first", "first"}, {"pick", "y"}},
-                                                 {{"agree", "yes"}, {"r", "b"}, {"second", "second"}}});
+    // Each form goes with the button that its submit line names, as a person's click sends it.
+    QTest::newRow("one page")
+        << "/example" << 0 << QStringList({"/sent"})
+        << QList<Fields>({{{"h", "secret"}, {"user", "user"}, {"pw", "pw"}, {"lang", "B"}, {"go", "Go"}}});
+    QTest::newRow("two pages")
+        << "/step1" << 1 << QStringList({"/step2", "/final"})
+        << QList<Fields>({{{"first", "first"}, {"pick", "y"}, {"next", "Next"}},
+                          {{"agree", "yes"}, {"r", "b"}, {"second", "second"}, {"done", "Done"}}});
 }
 
 void TestScriptGenerator::generatedScriptsSendTheirSampleRecord()
@@ -398,7 +402,8 @@ void TestScriptGenerator::scriptBuiltByPicksSendsItsSampleRecord()
     QCOMPARE(result.errorCount, 0);
     const QList<RecordedRequest> sent = m_server.requestsFor("POST", "/sent");
     QCOMPARE(sent.size(), 1);
-    QCOMPARE(sent.first().fields, Fields({{"h", "secret"}, {"user", "user"}, {"pw", "pw"}, {"lang", "B"}}));
+    QCOMPARE(sent.first().fields,
+             Fields({{"h", "secret"}, {"user", "user"}, {"pw", "pw"}, {"lang", "B"}, {"go", "Go"}}));
 }
 
 int main(int argc, char** argv)

@@ -3,3 +3,5 @@ quillan_test(tst_WebEngineBrowser SOURCES tst_WebEngineBrowser.cpp LIBS quillan_
 quillan_test(tst_TestHttpServer SOURCES tst_TestHttpServer.cpp)
 quillan_test(tst_PageWaiter SOURCES tst_PageWaiter.cpp LIBS quillan_execution)
 quillan_test(tst_AskedNavigations SOURCES tst_AskedNavigations.cpp LIBS quillan_execution)
+# Forms, fields and links that a page builds late, waited for on the real engine.
+quillan_test(tst_ElementWait SOURCES tst_ElementWait.cpp LIBS quillan_execution)

@@ -138,7 +138,7 @@ void TestBrowserSession::runStartedByAQueuedCall()
     disconnect(m_session->page(), &QWebEnginePage::loadFinished, this, nullptr);
     QCOMPARE(result->outcome, ScriptRunner::Outcome::Completed);
     // The script's field was set on its page: the page sends it.
-    QVERIFY(m_session->browser().submitForm(FormKey::atPosition(0)));
+    QVERIFY(m_session->browser().submitForm(FormKey::atPosition(0), {}));
     QTRY_COMPARE(m_server.requestsFor("GET", "/page").size(), 3);
     QCOMPARE(m_server.requestsFor("GET", "/page").last().value("q"), QStringLiteral("x"));
 }

@@ -197,7 +197,7 @@ void TestPageWaiter::submit()
     QElapsedTimer clock;
     clock.start();
     m_waiter->setPageLoading(true);
-    QVERIFY(m_browser->submitForm(FormKey::atPosition(0)));
+    QVERIFY(m_browser->submitForm(FormKey::atPosition(0), {}));
     const PageWaiter::Wait wait = m_waiter->waitForSubmit();
     const qint64 elapsed = clock.elapsed();
 

@@ -52,6 +52,24 @@ const QByteArray kThreeForms = R"(<!doctype html><html><body>
 <form action="/f2" method="post"><input name="q"></form>
 </body></html>)";
 
+// An editor's form with several buttons; the server must learn which one was pressed.
+const QByteArray kButtons = R"(<!doctype html><form action="/sent" method="post"><input name="text" value="t">
+<button name="do[save]" value="Save">Save</button>
+<input type="submit" name="do[preview]" value="Preview">
+<input type="submit" name="do[cancel]" value="Cancel">
+<input type="image" name="go" alt="Go">
+</form>)";
+
+// Shows that it is loading, and builds its form a second after its load.
+const QByteArray kLateForm = R"(<!doctype html><p id="state">Loading</p><script>
+var dots = setInterval(function () { state.textContent += '.'; }, 100);
+setTimeout(function () {
+  clearInterval(dots);
+  document.body.insertAdjacentHTML('beforeend', '<form action="/sent" method="post"><input name="name">' +
+      '<input type="submit" name="go" value="Go"></form>');
+}, 1000);
+</script>)";
+
 const QByteArray kNextStep = R"(<!doctype html><html><body>
 <form action="/final" method="post"><input name="second"></form></body></html>)";
 
@@ -77,6 +95,11 @@ private Q_SLOTS:
     void formKeys_data();
     void formKeys();
     void fieldLinesAfterASubmitActOnTheNewPage();
+    void submitLinePressesTheButtonItNames_data();
+    void submitLinePressesTheButtonItNames();
+    void formBuiltAfterTheLoadIsFilledAndSent();
+    void lastStepsLandBeforeTheRunEnds_data();
+    void lastStepsLandBeforeTheRunEnds();
     void startAddressAlone_data();
     void startAddressAlone();
     void records_data();
@@ -139,6 +162,13 @@ void TestScriptRunner::initTestCase()
         .then(r => r.text()); });</script>)");
     m_server.setPage("/api", "{}", "application/json");
     m_server.setDelay("/api", 200);
+    m_server.setPage("/buttons", kButtons);
+    m_server.setPage("/late", kLateForm);
+    m_server.setPage("/moves", R"(<!doctype html><a href="/landed?by=link">on</a><form>
+        <select name="s" onchange="location.href = '/landed?by=script'"><option>a</option><option>b</option>
+        </select><input name="t"></form>)");
+    m_server.setPage("/landed", "<!doctype html><p>landed</p>");
+    m_server.setPage("/toNeverByLink", R"(<!doctype html><a href="/never">on</a>)");
     m_page = WebEngineBrowser::createOffscreenPage();
     m_browser = std::make_unique<WebEngineBrowser>(m_page.get());
     m_waiter = std::make_unique<PageWaiter>(*m_browser);
@@ -266,6 +296,106 @@ void TestScriptRunner::fieldLinesAfterASubmitActOnTheNewPage()
     const auto final = m_server.requestsFor("POST", "/final");
     QCOMPARE(final.size(), 1);
     QCOMPARE(final.first().fields, (Fields{{"second", "2"}}));
+}
+
+void TestScriptRunner::submitLinePressesTheButtonItNames_data()
+{
+    QTest::addColumn<QByteArray>("button");
+    QTest::addColumn<QStringList>("sent"); // the names of the fields that arrived
+    QTest::addColumn<QString>("value");    // what the button sent
+
+    QTest::newRow("do[save]") << QByteArray("do[save]") << QStringList{"text", "do[save]"} << "Save";
+    QTest::newRow("do[preview]") << QByteArray("do[preview]") << QStringList{"text", "do[preview]"}
+                                 << "Preview";
+    QTest::newRow("do[cancel]") << QByteArray("do[cancel]") << QStringList{"text", "do[cancel]"} << "Cancel";
+    QTest::newRow("image button") << QByteArray("go") << QStringList{"text", "go.x", "go.y"} << "";
+    // No button of that name: the form is sent without any, as before.
+    QTest::newRow("a field, not a button") << QByteArray("text") << QStringList{"text"} << "t";
+    QTest::newRow("no such button") << QByteArray("do[delete]") << QStringList{"text"} << "";
+}
+
+void TestScriptRunner::submitLinePressesTheButtonItNames()
+{
+    QFETCH(QByteArray, button);
+    QFETCH(QStringList, sent);
+    QFETCH(QString, value);
+    const QString script = writeFile("press.qls", url("/buttons") + "\r\n;submit;" + button + ";\r\n");
+    const auto result = run(script);
+    QCOMPARE(result.outcome, ScriptRunner::Outcome::Completed);
+    QCOMPARE(result.errorCount, 0);
+    const auto posts = m_server.requestsFor("POST", "/sent");
+    QCOMPARE(posts.size(), 1);
+    QStringList names;
+    for (const auto& field : posts.first().fields)
+        names.append(field.first);
+    QCOMPARE(names, sent);
+    if (!value.isEmpty())
+        QCOMPARE(posts.first().value(button), value);
+}
+
+void TestScriptRunner::formBuiltAfterTheLoadIsFilledAndSent()
+{
+    const QString script = writeFile("late.qls", url("/late") + "\r\n;text;name;=Ann\r\n;submit;go;\r\n");
+    QElapsedTimer clock;
+    clock.start();
+    const auto result = run(script);
+    QCOMPARE(result.outcome, ScriptRunner::Outcome::Completed);
+    QCOMPARE(result.errorCount, 0);
+    const auto posts = m_server.requestsFor("POST", "/sent");
+    QCOMPARE(posts.size(), 1);
+    QCOMPARE(posts.first().fields, (Fields{{"name", "Ann"}, {"go", "Go"}}));
+    QVERIFY2(clock.elapsed() >= 1000, qPrintable(QString::number(clock.elapsed())));
+}
+
+void TestScriptRunner::lastStepsLandBeforeTheRunEnds_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QByteArray>("lastLine");
+    QTest::addColumn<int>("limitSeconds");
+    QTest::addColumn<QString>("landed"); // the query of the page that must have been asked for
+    QTest::addColumn<QString>("note");
+    QTest::addColumn<int>("atLeastMs");
+    QTest::addColumn<int>("atMostMs");
+
+    QTest::newRow("link") << "/moves" << QByteArray(";href;0;") << 30 << "by=link"
+                          << "" << 0 << 3000;
+    QTest::newRow("field whose page script moves on")
+        << "/moves" << QByteArray(";select-one;s;=b") << 30 << "by=script"
+        << "" << 0 << 3000;
+    QTest::newRow("field that moves nothing") << "/moves" << QByteArray(";text;t;=x") << 30 << ""
+                                              << "" << 0 << 3000;
+    // The page the last link opens never comes: the run ends at the page-wait limit.
+    QTest::newRow("link to a page that never comes")
+        << "/toNeverByLink" << QByteArray(";href;0;") << 1 << ""
+        << "Pass 1, script line 2: the page that the last lines opened did not come within 1 s" << 1000
+        << 2500;
+}
+
+void TestScriptRunner::lastStepsLandBeforeTheRunEnds()
+{
+    QFETCH(QString, page);
+    QFETCH(QByteArray, lastLine);
+    QFETCH(int, limitSeconds);
+    QFETCH(QString, landed);
+    QFETCH(QString, note);
+    QFETCH(int, atLeastMs);
+    QFETCH(int, atMostMs);
+
+    m_waiter->setTimeoutSeconds(limitSeconds);
+    const QString script = writeFile("last.qls", url(page) + "\r\n" + lastLine + "\r\n");
+    QElapsedTimer clock;
+    clock.start();
+    const auto result = run(script);
+    const qint64 elapsed = clock.elapsed();
+
+    QCOMPARE(result.outcome, ScriptRunner::Outcome::Completed);
+    // Asked for before the run returned, not some time after.
+    const auto asked = m_server.requestsFor("GET", "/landed");
+    QCOMPARE(asked.size(), landed.isEmpty() ? 0 : 1);
+    if (!landed.isEmpty())
+        QCOMPARE(asked.first().fields.first().second, landed.mid(3));
+    QCOMPARE(m_observer.notes, note.isEmpty() ? QStringList() : QStringList{note});
+    QVERIFY2(elapsed >= atLeastMs && elapsed <= atMostMs, qPrintable(QString::number(elapsed)));
 }
 
 void TestScriptRunner::startAddressAlone_data()

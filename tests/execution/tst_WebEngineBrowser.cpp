@@ -159,7 +159,7 @@ QVariant TestWebEngineBrowser::evaluate(const QString& script, quint32 world)
 RecordedRequest TestWebEngineBrowser::send(const FormKey& form, const QByteArray& method, const QString& path)
 {
     QSignalSpy completed(m_browser.get(), &Browser::documentComplete);
-    if (!m_browser->submitForm(form) || !completed.wait())
+    if (!m_browser->submitForm(form, {}) || !completed.wait())
         return {};
     const QList<RecordedRequest> sent = m_server.requestsFor(method, path);
     return sent.size() == 1 ? sent.first() : RecordedRequest();
@@ -183,7 +183,7 @@ bool TestWebEngineBrowser::apply(const QString& operation, const FormKey& form, 
     if (operation == "clickRadio")
         return m_browser->clickRadio(form, element, at);
     if (operation == "submitForm")
-        return m_browser->submitForm(form);
+        return m_browser->submitForm(form, element);
     if (operation == "clickLink")
         return m_browser->clickLink(at);
     qFatal("unknown operation");
@@ -670,7 +670,7 @@ void TestWebEngineBrowser::pageRequestsOfItsOwn()
     QVERIFY(open("/spa"));
     QSignalSpy sentByPage(m_browser.get(), &Browser::pageRequestStarted);
     QSignalSpy started(m_browser.get(), &Browser::navigationStarted);
-    QVERIFY(m_browser->submitForm(FormKey::atPosition(0)));
+    QVERIFY(m_browser->submitForm(FormKey::atPosition(0), {}));
     QVERIFY(!m_browser->pageRequestAnswered());
     QTRY_COMPARE(sentByPage.size(), requests);
     if (answered) {

@@ -4,6 +4,7 @@
 // Runs under the offscreen platform, so it needs no display, and leaves the user's settings alone.
 
 #include "PresetFileDialogSeam.h"
+#include "execution/AnsweringPage.h"
 #include "execution/BrowserSession.h"
 #include "execution/EngineSetup.h"
 #include "execution/SettingsStore.h"
@@ -138,7 +139,7 @@ int main(int argc, char* argv[])
     CommonDialog dialogs(std::move(fileDialog));
     SystemTrayIcon tray;
     QtMessageSeam messages;
-    BrowserSession session(std::make_unique<QWebEnginePage>(), RunEnvironment::forThisProgram());
+    BrowserSession session(std::make_unique<AnsweringPage>(), RunEnvironment::forThisProgram());
     Form1 form(settings, dialogs, tray, messages, session);
     form.start();
     const ScriptRunner::Result result = form.RunScript(script, 0, 0);

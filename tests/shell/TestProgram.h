@@ -3,6 +3,7 @@
 #include "CapturingMessageSeam.h"
 #include "FakeTrayIcon.h"
 #include "PresetFileDialogSeam.h"
+#include "execution/AnsweringPage.h"
 #include "execution/BrowserSession.h"
 #include "execution/SettingsStore.h"
 #include "shell/CommonDialog.h"
@@ -22,7 +23,7 @@ struct TestProgram
 {
     explicit TestProgram(bool trayAvailable = true)
         : dialogs(makeFileDialog()), tray(makeTray(trayAvailable)),
-          session(std::make_unique<QWebEnginePage>(), RunEnvironment::forThisProgram()),
+          session(std::make_unique<AnsweringPage>(), RunEnvironment::forThisProgram()),
           form(settings, dialogs, *tray, messages, session)
     {
     }

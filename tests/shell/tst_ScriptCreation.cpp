@@ -30,7 +30,7 @@ using Fields = QList<QPair<QString, QString>>;
 const QByteArray FormPage = R"(<!DOCTYPE html><form action="/sent" method="post">
 <input type="text" name="user"><input type="password" name="pw">
 <select name="lang"><option>A</option><option>B</option><option>C</option></select>
-<input type="submit" name="go"></form><a href="/one">one</a> <a href="/two">two</a>)";
+<input type="submit" name="go" value="Go"></form><a href="/one">one</a> <a href="/two">two</a>)";
 
 const QByteArray Stalling = R"(<!DOCTYPE html><form action="/stalled" method="post"><input name="t">
 <input type="submit" name="go"></form>)";
@@ -196,7 +196,8 @@ void TestScriptCreation::scriptBuiltThroughTheWindowSendsItsRecord()
     QCOMPARE(readAll(data), QByteArray("user;pw;1;\r\n"));
     const QList<RecordedRequest> sent = m_server.requestsFor("POST", "/sent");
     QCOMPARE(sent.size(), 1);
-    QCOMPARE(sent.first().fields, Fields({{"user", "user"}, {"pw", "pw"}, {"lang", "B"}}));
+    // The picked button is the one pressed.
+    QCOMPARE(sent.first().fields, Fields({{"user", "user"}, {"pw", "pw"}, {"lang", "B"}, {"go", "Go"}}));
 
     // Each dialog as its button asks for it, over the main window.
     const QList<FileDialogSetup>& asked = window.fileDialog->asked;
