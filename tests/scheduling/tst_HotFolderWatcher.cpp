@@ -40,6 +40,7 @@ private Q_SLOTS:
     void scriptAndDataFileInAHotFolder();
     void foldersInListOrderFilesInNameOrder();
     void growingDataFileWaitsUntilItIsStable();
+    void recordsAppendedDuringTheRunSurvive();
     void brokenSiteIsHeldBack_data();
     void brokenSiteIsHeldBack();
     void quietTime_data();
@@ -211,6 +212,37 @@ void tst_HotFolderWatcher::growingDataFileWaitsUntilItIsStable()
 
     tick();
     QCOMPARE(sentRecords(), (QStringList{"r1", "r2", "r3"}));
+    QVERIFY(!QFile::exists(data));
+}
+
+void tst_HotFolderWatcher::recordsAppendedDuringTheRunSurvive()
+{
+    const QString hot = folder("hot");
+    writeFile(hot + "/job.qls", script("/form", "people.txt"));
+    const QString data = writeFile(hot + "/people.txt", "r1;\r\nr2;\r\n");
+    m_watcher->setFolders({{1, hot}});
+    // Another program hands over more work while the first record is on its way.
+    QObject duringThisTest;
+    connect(&m_server, &TestHttpServer::requestReceived, &duringThisTest,
+            [&](const RecordedRequest& request) {
+                if (request.method == "POST" && sentRecords().size() == 1)
+                    writeFile(data, "r3;\r\nr4;\r\n");
+            });
+
+    tick();
+    tick();
+    QCOMPARE(sentRecords(), (QStringList{"r1", "r2"}));
+    // Deleting the data file would have taken them along: it holds exactly what came after it was read.
+    QFile file(data);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("r3;\r\nr4;\r\n"));
+    file.close();
+
+    // They are new work like any other: run once they have stayed unchanged, and then gone.
+    tick();
+    QCOMPARE(sentRecords().size(), 2);
+    tick();
+    QCOMPARE(sentRecords(), (QStringList{"r1", "r2", "r3", "r4"}));
     QVERIFY(!QFile::exists(data));
 }
 
