@@ -129,12 +129,18 @@ bool RunData::EndPass(PassOutcome outcome)
                          m_dataFile ? m_dataFile->recordBytes(m_recordIndex) : QByteArrayView(), &why)
             .isEmpty()) {
         const qsizetype line = currentRecordLine();
-        fault(line > 0
-                  ? QStringLiteral("\"error.txt\" cannot be written (%1): the record on line %2 stays in the "
-                                   "data file")
-                        .arg(why)
-                        .arg(line)
-                  : QStringLiteral("\"error.txt\" cannot be written (%1)").arg(why));
+        const QString message =
+            line > 0 ? QStringLiteral("\"error.txt\" cannot be written (%1): the record on line %2 stays in "
+                                      "the data file")
+                           .arg(why)
+                           .arg(line)
+                     : QStringLiteral("\"error.txt\" cannot be written (%1)").arg(why);
+        // The fault is said once; for the records after the first it is a line about that record.
+        if (m_errorLogFailed)
+            note(message);
+        else
+            fault(message);
+        m_errorLogFailed = true;
         return true;
     }
     return settle();
@@ -176,7 +182,7 @@ void RunData::FinishData(bool completed)
     QString why;
     if (!completed && !m_anySettled) {
         if (!m_progress.remove(&why))
-            report(QStringLiteral("The progress record cannot be removed: %1").arg(why));
+            note(QStringLiteral("The progress record cannot be removed: %1").arg(why));
         return;
     }
     const DataFileFinish::Result finished =
@@ -196,7 +202,7 @@ void RunData::FinishData(bool completed)
         break;
     }
     if (!m_progress.remove(&why))
-        report(QStringLiteral("The progress record cannot be removed: %1").arg(why));
+        note(QStringLiteral("The progress record cannot be removed: %1").arg(why));
 }
 
 bool RunData::consuming() const
@@ -207,13 +213,14 @@ bool RunData::consuming() const
 void RunData::fault(const QString& message)
 {
     m_faulted = true;
-    report(message);
+    if (m_report)
+        m_report(Report::Fault, message);
 }
 
-void RunData::report(const QString& message) const
+void RunData::note(const QString& message) const
 {
     if (m_report)
-        m_report(message);
+        m_report(Report::Note, message);
 }
 
 bool RunData::startProgress()
@@ -239,7 +246,7 @@ bool RunData::applyPendingProgress()
         return false;
     }
     if (!pending.message.isEmpty())
-        report(pending.message);
+        note(pending.message);
     return true;
 }
 

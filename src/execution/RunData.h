@@ -34,9 +34,14 @@ public:
     RunData(const RunData&) = delete;
     RunData& operator=(const RunData&) = delete;
 
+    /// What a message of the data side is.
+    enum class Report {
+        Note,  ///< about one record, or something done that asks nothing of anyone
+        Fault, ///< the data file, its progress record or "error.txt" failed: each said once per run
+    };
     /// Receives what goes wrong with the data file, its progress record and "error.txt", one message
     /// a call; may be empty.
-    void setReporter(std::function<void(const QString&)> report) { m_report = std::move(report); }
+    void setReporter(std::function<void(Report, const QString&)> report) { m_report = std::move(report); }
 
     void LoadReplacements();
 
@@ -78,7 +83,7 @@ public:
 private:
     bool consuming() const;
     void fault(const QString& message);
-    void report(const QString& message) const;
+    void note(const QString& message) const;
     bool applyPendingProgress();
     bool startProgress();
     bool settle();
@@ -103,6 +108,7 @@ private:
     std::vector<bool> m_settled; ///< per record of the data file
     bool m_anySettled = false;
     ProgressRecord m_progress;
-    std::function<void(const QString&)> m_report;
+    std::function<void(Report, const QString&)> m_report;
     bool m_faulted = false;
+    bool m_errorLogFailed = false;
 };

@@ -14,8 +14,12 @@ public:
     virtual void errorLabelChanged(const QString& text) = 0;
     /// A message box with the error icon and an OK button.
     virtual void showError(const QString& title, const QString& text) = 0;
-    /// A line for the run's log: a record that was refused or did not go through, a fault of the data
-    /// file or of "error.txt", why the run ended early. The window shows none of these (a message box
-    /// would hold up an unattended run); the headless runner prints them on stderr.
+    /// A line for the run's log: a record that was refused or did not go through, or a note on the
+    /// data file. The window leaves these to the error label and "error.txt"; the headless runner
+    /// prints them on stderr.
     virtual void runMessage(const QString& text) { Q_UNUSED(text) }
+    /// What went wrong with the run as a whole, said once per run each: a fault of the data file, its
+    /// progress record or "error.txt", or a site so broken that the run gave up. The window shows it
+    /// once the run is over; the headless runner prints it on stderr like any other line.
+    virtual void runFailure(const QString& text) { runMessage(text); }
 };

@@ -68,7 +68,12 @@ ScriptRunner::Result ScriptRunner::run(const QString& path, qint16 delit, qint32
 {
     m_errorCount = 0;
     RunData data(m_environment, path, delit, datasets); // seeds the random generator for this run
-    data.setReporter([this](const QString& text) { message(text); });
+    data.setReporter([this](RunData::Report kind, const QString& text) {
+        if (kind == RunData::Report::Fault)
+            failure(text);
+        else
+            message(text);
+    });
     setErrorLabel();
     data.LoadReplacements();
 
@@ -106,9 +111,9 @@ ScriptRunner::Result ScriptRunner::run(const QString& path, qint16 delit, qint32
     if (start.kind == Step::Stopped)
         return {Outcome::Stopped, m_errorCount, false};
     if (start.kind == Step::NotThrough) {
-        message(
+        failure(
             QStringLiteral("The start page could not be loaded, so nothing was sent: %1").arg(start.reason));
-        return {Outcome::EndedEarly, m_errorCount, false};
+        return {Outcome::GaveUp, m_errorCount, false};
     }
 
     const auto passes = data.PrepareData(m_lines, itemCount);
@@ -148,7 +153,7 @@ ScriptRunner::Result ScriptRunner::run(const QString& path, qint16 delit, qint32
         else if (result.outcome == PassOutcome::WentThrough)
             notThroughInARow = 0;
         if (notThroughInARow == NotThroughInARowToGiveUp && pass < passes->passCount) {
-            message(QStringLiteral(
+            failure(QStringLiteral(
                         "%1 passes in a row did not go through, so the run stops here: the records not yet "
                         "tried stay in the data file")
                         .arg(NotThroughInARowToGiveUp));
@@ -353,6 +358,12 @@ void ScriptRunner::message(const QString& text)
 {
     if (m_observer)
         m_observer->runMessage(text);
+}
+
+void ScriptRunner::failure(const QString& text)
+{
+    if (m_observer)
+        m_observer->runFailure(text);
 }
 
 void ScriptRunner::setErrorLabel()

@@ -28,13 +28,14 @@ class ScriptRunner : public QObject
 public:
     enum class Outcome {
         Completed,  ///< the passes were made and the data file finished
-        EndedEarly, ///< script missing, first line no address, start page not loaded, or the data file
-                    ///< missing, unreadable or not to be consumed as asked: nothing was sent
+        EndedEarly, ///< script missing, first line no address, or the data file missing, unreadable or
+                    ///< not to be consumed as asked: nothing was sent
         Stopped,    ///< `requestStop()` ended it; the data file was finished for the passes that went
                     ///< through, and every record not sent stays
         Busy,       ///< another run was in progress; nothing was done
-        GaveUp,     ///< passes in a row did not go through, or the progress record failed: the records
-                    ///< not yet tried stay in the data file
+        GaveUp,     ///< the site is broken (its start page did not load, or passes in a row did not go
+                    ///< through), or the progress record failed: the records not yet tried stay in the
+                    ///< data file
     };
     Q_ENUM(Outcome)
     struct Result
@@ -104,6 +105,7 @@ private:
     QString where() const;
     void reportPass(int pass, const Pass& result, const RunData& data);
     void message(const QString& text);
+    void failure(const QString& text);
     void setErrorLabel();
     void setProgressLabel(int pass, int passCount);
 

@@ -8,7 +8,7 @@
 #include <algorithm>
 
 HotFolderWatcher::HotFolderWatcher(RunGate& gate, const Clock& clock)
-    : m_gate(gate), m_stability(clock, QuietTime)
+    : m_gate(gate), m_stability(clock, QuietTime), m_backOff(clock)
 {
 }
 
@@ -47,15 +47,19 @@ void HotFolderWatcher::tick()
                 return;
             const QString script = HotFolderListing::fullPath(folder.folderPath, name);
             seen.insert(script);
-            if (!m_stability.isReady(script))
+            // Looked at also while held back, so that the first tick after the pause can run it.
+            const bool ready = m_stability.isReady(script);
+            if (!ready || m_backOff.isHeldBack(script))
                 continue;
             const ScriptRunner::Outcome outcome = m_gate.run(script, -1, 0).outcome;
             // Refused, or stopped by whoever closed the program: the next tick starts over.
             if (outcome == ScriptRunner::Outcome::Busy || outcome == ScriptRunner::Outcome::Stopped)
                 return;
+            m_backOff.noteRun(script, outcome);
         }
     }
     m_stability.retainOnly(seen);
+    m_backOff.retainOnly(seen);
 }
 
 void HotFolderWatcher::stop()

@@ -2,6 +2,7 @@
 
 #include "scheduling/FileStability.h"
 #include "scheduling/HotFolderEntry.h"
+#include "scheduling/RunBackOff.h"
 
 #include <QList>
 
@@ -15,7 +16,9 @@ class RunGate;
 ///
 /// A tick that comes while a run is in progress is skipped; the next one sees the same files. A script
 /// is handed over only once it and its data file have stayed unchanged between two ticks, so that
-/// nothing is run (and deleted) while another program is still writing it.
+/// nothing is run (and deleted) while another program is still writing it. A script whose run gave up
+/// (its site is broken) is held back for a while (RunBackOff), so that the site does not drain its data
+/// file into "error.txt" a few records at every tick.
 class HotFolderWatcher
 {
 public:
@@ -41,6 +44,7 @@ private:
 
     RunGate& m_gate;
     FileStability m_stability;
+    RunBackOff m_backOff;
     QList<HotFolderEntry> m_folders;
     bool m_stopped = false;
 };

@@ -76,6 +76,12 @@ Form1::Form1(SettingsStore& settings, CommonDialog& dialogs, TrayIcon& tray, Mes
     Command3->setEnabled(!m_session.isBusy());
     connect(&m_session, &BrowserSession::busyChanged, Command3,
             [this](bool busy) { Command3->setEnabled(!busy); });
+    // What went wrong with a run is shown once the run is over: a box open during the run would hold it
+    // up, and with it the schedules waiting for the browser.
+    connect(&m_session, &BrowserSession::busyChanged, this, [this](bool busy) {
+        if (!busy && !m_runFailures.isEmpty())
+            QTimer::singleShot(0, this, &Form1::showRunFailures);
+    });
     connect(Text1, &QLineEdit::returnPressed, this,
             [this] { m_authoring->inspection.navigate(Text1->text()); });
     connect(&m_authoring->inspection, &PageInspection::addressChanged, Text1, &QLineEdit::setText);
@@ -249,6 +255,7 @@ void Form1::closeEvent(QCloseEvent* event)
         m_scheduleWindow->unload();
     // A run in progress ends at its next step, and from now on reports to nobody: the window is closed.
     m_session.runner().setObserver(nullptr);
+    m_runFailures.clear();
     m_session.requestStop();
     m_tray.hide();
     QWidget::closeEvent(event);
@@ -269,4 +276,23 @@ void Form1::errorLabelChanged(const QString& text)
 void Form1::showError(const QString& title, const QString& text)
 {
     m_messages.showError(this, title, text);
+}
+
+void Form1::runFailure(const QString& text)
+{
+    // Said once per run; a run that fails alike while the box of an earlier one waits adds no second.
+    if (!m_runFailures.contains(text))
+        m_runFailures.append(text);
+}
+
+void Form1::showRunFailures()
+{
+    // Not inside a run that took the browser meanwhile (its end brings them), nor inside the box
+    // already open: the loop below shows what came meanwhile when that box is closed.
+    if (m_showingRunFailures || m_session.isBusy())
+        return;
+    m_showingRunFailures = true;
+    while (!m_runFailures.isEmpty())
+        m_messages.showError(this, QStringLiteral("Quillan"), m_runFailures.takeFirst());
+    m_showingRunFailures = false;
 }

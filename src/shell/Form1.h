@@ -4,6 +4,7 @@
 #include "execution/ScriptRunner.h"
 
 #include <QPointer>
+#include <QStringList>
 #include <QSystemTrayIcon>
 #include <QWidget>
 
@@ -77,6 +78,9 @@ private:
     void progressChanged(const QString& text) override;
     void errorLabelChanged(const QString& text) override;
     void showError(const QString& title, const QString& text) override;
+    void runFailure(const QString& text) override;
+    /// Shows what went wrong with the runs that are over, one box each, once the browser is free.
+    void showRunFailures();
 
     SettingsStore& m_settings;
     CommonDialog& m_dialogs;
@@ -85,6 +89,8 @@ private:
     BrowserSession& m_session;
     std::unique_ptr<ScriptAuthoring> m_authoring;
     QPointer<Form2> m_scheduleWindow;
+    QStringList m_runFailures; ///< not shown yet
+    bool m_showingRunFailures = false;
 
     QLineEdit* Text1 = nullptr;
     QCheckBox* Check2 = nullptr;

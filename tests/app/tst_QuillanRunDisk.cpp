@@ -3,6 +3,8 @@
 // read-only folder is made with its permissions, and the full file system is skipped.
 
 #include "QuillanRunProgram.h"
+#include "support/OwnFileSystem.h"
+#include "support/ReadOnlyFolder.h"
 #include "support/TestHttpServer.h"
 
 #include <QDir>
@@ -10,27 +12,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#ifdef Q_OS_UNIX
-#include <unistd.h>
-#endif
-
-namespace {
-
-bool isRoot()
-{
-#ifdef Q_OS_UNIX
-    return ::geteuid() == 0;
-#else
-    return false;
-#endif
-}
-
-bool command(const QString& program, const QStringList& arguments)
-{
-    return QProcess::execute(program, arguments) == 0;
-}
-
-} // namespace
+#include <memory>
 
 class TestQuillanRunDisk : public QObject
 {
@@ -45,8 +27,6 @@ private Q_SLOTS:
     void fullFileSystem();
 
 private:
-    /// A tmpfs of `size` at a folder of its own; false (with the reason in m_why) when it cannot be had.
-    bool mountOwnFileSystem(const QString& size);
     QString script(const QString& folder) const
     {
         return writeFormScript(folder, m_server.url("/form").toString().toUtf8());
@@ -56,8 +36,6 @@ private:
     TestHttpServer m_server;
     QuillanRunProgram m_program;
     std::unique_ptr<QTemporaryDir> m_dir;
-    QString m_mounted;
-    QString m_why;
 };
 
 void TestQuillanRunDisk::initTestCase()
@@ -75,40 +53,19 @@ void TestQuillanRunDisk::init()
 
 void TestQuillanRunDisk::cleanup()
 {
-    if (!m_mounted.isEmpty())
-        command("umount", {"-l", m_mounted});
-    m_mounted.clear();
     m_dir.reset();
-}
-
-bool TestQuillanRunDisk::mountOwnFileSystem(const QString& size)
-{
-    m_why = QStringLiteral("only root can mount a file system of the test's own");
-    if (!isRoot())
-        return false;
-    const QString folder = m_dir->filePath("mounted");
-    if (!QDir().mkpath(folder) || !command("mount", {"-t", "tmpfs", "-o", "size=" + size, "tmpfs", folder})) {
-        m_why = QStringLiteral("mount refused a tmpfs (no permission in this container)");
-        return false;
-    }
-    m_mounted = folder;
-    return true;
 }
 
 void TestQuillanRunDisk::readOnlyFolder()
 {
-    const bool ownFileSystem = mountOwnFileSystem("1m");
-    const QString folder = ownFileSystem ? m_mounted : m_dir->filePath("readonly");
-    QVERIFY(QDir().mkpath(folder));
+    ReadOnlyFolder readOnly(m_dir->filePath("readonly"));
+    const QString folder = readOnly.path();
     const QByteArray records = "a;\r\nb;\r\n";
     const QString scriptPath = script(folder);
     QVERIFY(writeWhole(QDir(folder).filePath("data.txt"), records));
-    if (ownFileSystem)
-        QVERIFY(command("mount", {"-o", "remount,ro", folder}));
-    else if (isRoot())
+    if (!readOnly.canLock())
         QSKIP("root writes into any folder whose permissions forbid it, and no file system could be mounted");
-    else
-        QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    QVERIFY(readOnly.lock());
 
     // A run that would consume the file could not take the records out: it sends none.
     const auto consuming = m_program.run({"--records", "-1", scriptPath});
@@ -122,20 +79,19 @@ void TestQuillanRunDisk::readOnlyFolder()
     const auto reading = m_program.run({scriptPath});
     QCOMPARE(reading.exitCode, 0);
     QCOMPARE(arrived(), (QStringList{"a", "b"}));
-    if (!ownFileSystem)
-        QFile::setPermissions(folder,
-                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 void TestQuillanRunDisk::fullFileSystem()
 {
-    if (!mountOwnFileSystem("256k"))
-        QSKIP(qPrintable(m_why));
-    const QString dataPath = QDir(m_mounted).filePath("data.txt");
+    OwnFileSystem own;
+    if (!own.mount(m_dir->filePath("mounted"), "256k"))
+        QSKIP(qPrintable(own.why()));
+    const QString mounted = own.folder();
+    const QString dataPath = QDir(mounted).filePath("data.txt");
     const QByteArray records = "a;\r\nb;\r\nc;\r\nd;\r\n";
-    const QString scriptPath = script(m_mounted);
+    const QString scriptPath = script(mounted);
     QVERIFY(writeWhole(dataPath, records));
-    const QString filler = QDir(m_mounted).filePath("filler");
+    const QString filler = QDir(mounted).filePath("filler");
     // The disk fills up while the first record is sent, as another program's output might fill it.
     connect(&m_server, &TestHttpServer::requestReceived, this, [&](const RecordedRequest& request) {
         if (request.method != "POST" || m_server.countFor("POST", "/sent") != 1)
@@ -162,7 +118,7 @@ void TestQuillanRunDisk::fullFileSystem()
     QCOMPARE(next.exitCode, 0);
     QCOMPARE(arrived(), (QStringList{"a", "b", "c", "d"}));
     QCOMPARE(readAllOf(dataPath), QByteArray("\r\n"));
-    QCOMPARE(QDir(m_mounted).entryList(QDir::Files), (QStringList{"data.txt", "run.qls"}));
+    QCOMPARE(QDir(mounted).entryList(QDir::Files), (QStringList{"data.txt", "run.qls"}));
 }
 
 QTEST_GUILESS_MAIN(TestQuillanRunDisk)

@@ -76,6 +76,7 @@ private:
 
     std::unique_ptr<QTemporaryDir> m_dir;
     QStringList m_messages;
+    QStringList m_faults; ///< those of m_messages that the run's caller must hear of
 };
 
 void tst_DataConsumption::init()
@@ -84,6 +85,7 @@ void tst_DataConsumption::init()
     QVERIFY(m_dir->isValid());
     QVERIFY(QDir(m_dir->path()).mkpath("program"));
     m_messages.clear();
+    m_faults.clear();
 }
 
 std::unique_ptr<RunData> tst_DataConsumption::prepared(qint16 delit, qint32 datasets,
@@ -92,7 +94,11 @@ std::unique_ptr<RunData> tst_DataConsumption::prepared(qint16 delit, qint32 data
     if (environment.programFolder.isEmpty())
         environment = RunEnvironment{path("program"), path("user")};
     auto data = std::make_unique<RunData>(environment, path("run.qls"), delit, datasets);
-    data->setReporter([this](const QString& text) { m_messages.append(text); });
+    data->setReporter([this](RunData::Report kind, const QString& text) {
+        m_messages.append(text);
+        if (kind == RunData::Report::Fault)
+            m_faults.append(text);
+    });
     if (!data->PrepareData(kScript, 1))
         return nullptr;
     return data;
@@ -201,6 +207,8 @@ void tst_DataConsumption::unloggedRecordStays()
     QVERIFY2(m_messages.first().contains("the record on line 1 stays in the data file"),
              qPrintable(m_messages.first()));
     QVERIFY2(m_messages.last().contains("the record on line 3 stays"), qPrintable(m_messages.last()));
+    // The fault is one, said with the first record it kept; the second is a line about that record.
+    QCOMPARE(m_faults, QStringList{m_messages.first()});
 }
 
 void tst_DataConsumption::rewriteKeepsThePermissions()
@@ -312,6 +320,7 @@ void tst_DataConsumption::progressRecordThatNoLongerFits()
     QVERIFY(!QFile::exists(progressPath()));
     QCOMPARE(m_messages.size(), 1);
     QVERIFY(m_messages.first().contains("no longer fits"));
+    QVERIFY(m_faults.isEmpty()); // a note: nothing went wrong
 
     // A record cut off in its head holds nothing and goes silently.
     m_messages.clear();

@@ -25,12 +25,18 @@ struct RecordingObserver : RunObserver
     QStringList progress;
     QStringList errorLabels;
     QList<QPair<QString, QString>> messages; // title, text
-    QStringList notes;
+    QStringList notes;                       // every line of the run's log, in order
+    QStringList failures;                    // those of them that concern the run as a whole
 
     void progressChanged(const QString& text) override { progress.append(text); }
     void errorLabelChanged(const QString& text) override { errorLabels.append(text); }
     void showError(const QString& title, const QString& text) override { messages.append({title, text}); }
     void runMessage(const QString& text) override { notes.append(text); }
+    void runFailure(const QString& text) override
+    {
+        failures.append(text);
+        runMessage(text);
+    }
 };
 
 const QByteArray kFormPage = R"(<!doctype html><html><body>
@@ -588,7 +594,7 @@ void TestScriptRunner::pageThatNeverCompletesDoesNotHangTheRun_data()
     QTest::addColumn<QString>("note");
 
     QTest::newRow("start page")
-        << QByteArray("%1/never\r\n;text;name;=x\r\n;submit;x;\r\n") << ScriptRunner::Outcome::EndedEarly
+        << QByteArray("%1/never\r\n;text;name;=x\r\n;submit;x;\r\n") << ScriptRunner::Outcome::GaveUp
         << "The start page could not be loaded, so nothing was sent: the page did not come "
            "within 2 s: %1/never";
     QTest::newRow("address line")
@@ -619,6 +625,9 @@ void TestScriptRunner::pageThatNeverCompletesDoesNotHangTheRun()
     // Given up at the limit, not before and not much after: the page costs its 2 s and the rest is quick.
     QVERIFY2(elapsed >= 2000 && elapsed <= 4000, qPrintable(QString::number(elapsed)));
     QCOMPARE(m_observer.notes, QStringList{note.arg(base)});
+    // A page of a pass is one record's trouble; the start page is the whole run's.
+    QCOMPARE(m_observer.failures,
+             outcome == ScriptRunner::Outcome::GaveUp ? QStringList{note.arg(base)} : QStringList{});
     QCOMPARE(result.errorCount, outcome == ScriptRunner::Outcome::Completed ? 1 : 0);
     QCOMPARE(m_server.countFor("POST", "/sent"), 0); // the pass ended there
 }
@@ -691,6 +700,7 @@ void TestScriptRunner::passesThatDidNotGoThrough()
                  "Pass 1, data file line 1, script line 4: did not go through: " + reason.arg(url("")));
         QCOMPARE(m_observer.notes.size(), failed + 1);
         QVERIFY(m_observer.notes.last().startsWith("3 passes in a row did not go through"));
+        QCOMPARE(m_observer.failures, QStringList{m_observer.notes.last()});
     }
 }
 

@@ -40,6 +40,9 @@ private Q_SLOTS:
     void scriptAndDataFileInAHotFolder();
     void foldersInListOrderFilesInNameOrder();
     void growingDataFileWaitsUntilItIsStable();
+    void recordsAppendedDuringTheRunSurvive();
+    void brokenSiteIsHeldBack_data();
+    void brokenSiteIsHeldBack();
     void quietTime_data();
     void quietTime();
     void tickDuringARunIsSkipped();
@@ -82,6 +85,8 @@ void tst_HotFolderWatcher::init()
 
 void tst_HotFolderWatcher::cleanup()
 {
+    for (const char* path : {"/form", "/sent"})
+        m_server.clearFault(QLatin1String(path));
     m_watcher.reset();
     m_run.reset();
     m_root.reset();
@@ -208,6 +213,86 @@ void tst_HotFolderWatcher::growingDataFileWaitsUntilItIsStable()
     tick();
     QCOMPARE(sentRecords(), (QStringList{"r1", "r2", "r3"}));
     QVERIFY(!QFile::exists(data));
+}
+
+void tst_HotFolderWatcher::recordsAppendedDuringTheRunSurvive()
+{
+    const QString hot = folder("hot");
+    writeFile(hot + "/job.qls", script("/form", "people.txt"));
+    const QString data = writeFile(hot + "/people.txt", "r1;\r\nr2;\r\n");
+    m_watcher->setFolders({{1, hot}});
+    // Another program hands over more work while the first record is on its way.
+    QObject duringThisTest;
+    connect(&m_server, &TestHttpServer::requestReceived, &duringThisTest,
+            [&](const RecordedRequest& request) {
+                if (request.method == "POST" && sentRecords().size() == 1)
+                    writeFile(data, "r3;\r\nr4;\r\n");
+            });
+
+    tick();
+    tick();
+    QCOMPARE(sentRecords(), (QStringList{"r1", "r2"}));
+    // Deleting the data file would have taken them along: it holds exactly what came after it was read.
+    QFile file(data);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("r3;\r\nr4;\r\n"));
+    file.close();
+
+    // They are new work like any other: run once they have stayed unchanged, and then gone.
+    tick();
+    QCOMPARE(sentRecords().size(), 2);
+    tick();
+    QCOMPARE(sentRecords(), (QStringList{"r1", "r2", "r3", "r4"}));
+    QVERIFY(!QFile::exists(data));
+}
+
+void tst_HotFolderWatcher::brokenSiteIsHeldBack_data()
+{
+    QTest::addColumn<QString>("down");          // the path that answers 500
+    QTest::addColumn<QStringList>("logged");    // what the run that gave up put into "error.txt"
+    QTest::addColumn<QStringList>("sentLater"); // once the site is back
+
+    QTest::newRow("form's target down: three records tried")
+        << "/sent" << QStringList{"r1;", "r2;", "r3;"} << QStringList{"r4", "r5", "r6"};
+    QTest::newRow("start page down: none tried")
+        << "/form" << QStringList{} << QStringList{"r1", "r2", "r3", "r4", "r5", "r6"};
+}
+
+void tst_HotFolderWatcher::brokenSiteIsHeldBack()
+{
+    QFETCH(QString, down);
+    QFETCH(QStringList, logged);
+    QFETCH(QStringList, sentLater);
+    const QString errorLog = folder("program") + "/error.txt";
+    const auto loggedRecords = [&errorLog] {
+        QFile log(errorLog);
+        return log.open(QIODevice::ReadOnly)
+                   ? QString::fromLatin1(log.readAll()).split("\r\n", Qt::SkipEmptyParts)
+                   : QStringList{};
+    };
+    const QString hot = folder("hot");
+    writeFile(hot + "/job.qls", script("/form", "people.txt"));
+    const QString data = writeFile(hot + "/people.txt", "r1;\r\nr2;\r\nr3;\r\nr4;\r\nr5;\r\nr6;\r\n");
+    m_watcher->setFolders({{1, hot}});
+    m_server.setFault(down, TestHttpServer::Fault::ServerError);
+
+    tick();
+    tick();
+    QCOMPARE(m_server.countFor("POST", "/sent"), logged.size());
+    QCOMPARE(loggedRecords(), logged);
+
+    // For the minute after, the site is left alone, and nothing more goes into "error.txt".
+    m_server.clear();
+    for (int ticks = 0; ticks < 5; ++ticks)
+        tick();
+    QVERIFY(m_server.requests().isEmpty());
+
+    // The site is back: the first tick after the minute sends the rest, and the data file goes.
+    m_server.clearFault(down);
+    tick();
+    QCOMPARE(sentRecords(), sentLater);
+    QVERIFY(!QFile::exists(data));
+    QCOMPARE(loggedRecords(), logged);
 }
 
 void tst_HotFolderWatcher::quietTime_data()

@@ -21,9 +21,11 @@
 /// The file dialogs, the tray host, the message boxes and the clock are stood in for.
 struct TestProgram
 {
-    explicit TestProgram(bool trayAvailable = true)
+    /// `environment`: where runs put "error.txt".
+    explicit TestProgram(bool trayAvailable = true,
+                         const RunEnvironment& environment = RunEnvironment::forThisProgram())
         : dialogs(makeFileDialog()), tray(makeTray(trayAvailable)),
-          session(std::make_unique<AnsweringPage>(), RunEnvironment::forThisProgram()),
+          session(std::make_unique<AnsweringPage>(), environment),
           form(settings, dialogs, *tray, messages, session)
     {
     }

@@ -94,6 +94,11 @@ void TestHttpServer::setFault(const QString& path, Fault fault)
     m_faults.insert(path, fault);
 }
 
+void TestHttpServer::clearFault(const QString& path)
+{
+    m_faults.remove(path);
+}
+
 void TestHttpServer::setDelay(const QString& path, int milliseconds)
 {
     m_delays.insert(path, milliseconds);

@@ -68,6 +68,8 @@ public:
     /// Requests to `path` are recorded but never answered (a page that never completes).
     void setStalled(const QString& path);
     void setFault(const QString& path, Fault fault);
+    /// `path` answers as it did before setFault() (the site is back).
+    void clearFault(const QString& path);
     /// Requests to `path` are answered `milliseconds` after they arrived; later requests on the same
     /// connection wait behind them.
     void setDelay(const QString& path, int milliseconds);
