@@ -22,6 +22,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
@@ -100,6 +101,9 @@ private Q_SLOTS:
     void oneRunAtATime();
     void closingDuringARunEndsTheRun();
     void storedPageWaitLimitEndsAStalledWait();
+    void storedElementWaitLimit_data();
+    void storedElementWaitLimit();
+    void pageDialogsAreAnsweredDuringARunAndShownOutsideOne();
     void closingDuringARunConsumesWhatWentThrough();
     void startLoadsTheScheduleWindowAndScheduleShowsItModally();
     void closingStopsTheScheduleTimers();
@@ -124,6 +128,17 @@ void tst_Form1::initTestCase()
     m_server.setStalled(QStringLiteral("/stalled"));
     m_server.setPage(QStringLiteral("/send"), "<html><body><form action='/sent' method='post'>"
                                               "<input type='text' name='q'></form></body></html>");
+    m_server.setPage(QStringLiteral("/confirm"),
+                     "<html><body><form action='/sent' method='post' onsubmit=\"return confirm('Send?')\">"
+                     "<input type='text' name='q'></form></body></html>");
+    // Its form comes a second after the load, while the page shows that it is loading.
+    m_server.setPage(
+        QStringLiteral("/late"),
+        "<html><body><p id='state'>Loading</p><script>"
+        "var dots = setInterval(function () { state.textContent += '.'; }, 100);"
+        "setTimeout(function () { clearInterval(dots); document.body.insertAdjacentHTML('beforeend',"
+        " \"<form action='/sent' method='post'><input name='q'></form>\"); }, 1000);"
+        "</script></body></html>");
 }
 
 void tst_Form1::init()
@@ -623,6 +638,62 @@ void tst_Form1::storedPageWaitLimitEndsAStalledWait()
     QVERIFY(stalledAt >= 0);
     QVERIFY2(elapsed >= 2000 && elapsed - stalledAt <= 3500,
              qPrintable(QString::number(elapsed - stalledAt)));
+}
+
+void tst_Form1::storedElementWaitLimit_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<int>("sent");
+    QTest::newRow("none stored: waited for") << QString() << 1;
+    QTest::newRow("0: waiting off") << QStringLiteral("0") << 0;
+    QTest::newRow("no number: the default") << QStringLiteral("soon") << 1;
+}
+
+void tst_Form1::storedElementWaitLimit()
+{
+    QFETCH(QString, stored);
+    QFETCH(int, sent);
+    if (!stored.isNull())
+        writeState(QStringLiteral("elementwait"), stored);
+    const QString script =
+        writeScript(QStringLiteral("late.qls"), m_server.url(QStringLiteral("/late")).toString().toUtf8() +
+                                                    "\r\n;text;q;=x\r\n;submit;x;\r\n");
+    Program program;
+    program.form.start();
+
+    program.form.RunScript(script, 0, 0);
+
+    QCOMPARE(m_server.countFor("POST", QStringLiteral("/sent")), sent);
+    QCOMPARE(program.label("Label11"), QStringLiteral("Error: %1").arg(1 - sent));
+}
+
+void tst_Form1::pageDialogsAreAnsweredDuringARunAndShownOutsideOne()
+{
+    const QString script = writeScript(QStringLiteral("confirm.qls"),
+                                       m_server.url(QStringLiteral("/confirm")).toString().toUtf8() +
+                                           "\r\n;text;q;=x\r\n;submit;x;\r\n");
+    Program program;
+    program.form.start();
+
+    // The window's page would ask a person, who is not there during a run.
+    const ScriptRunner::Result result = program.form.RunScript(script, 0, 0);
+    QCOMPARE(result.outcome, ScriptRunner::Outcome::Completed);
+    QCOMPARE(m_server.countFor("POST", QStringLiteral("/sent")), 1);
+    QCOMPARE(program.label("Label11"), QStringLiteral("Error: 0"));
+    QVERIFY(program.messages.shown.isEmpty());
+
+    // Outside a run the person at the window is asked, as any browser asks.
+    QString asked;
+    QTimer person;
+    connect(&person, &QTimer::timeout, this, [&asked] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            asked = box->text();
+            box->accept();
+        }
+    });
+    person.start(20);
+    program.session.page()->runJavaScript(QStringLiteral("alert('Hello there')"));
+    QTRY_VERIFY2(asked.contains(QStringLiteral("Hello there")), qPrintable(asked));
 }
 
 void tst_Form1::closingDuringARunConsumesWhatWentThrough()
