@@ -62,7 +62,8 @@ inline QList<QPair<QString, QString>> expectedFields(int index)
             {QStringLiteral("b"), r.b},
             {QStringLiteral("c"), r.c},
             {QStringLiteral("s"), r.optionValue},
-            {QStringLiteral("k"), QStringLiteral("on")}};
+            {QStringLiteral("k"), QStringLiteral("on")},
+            {QStringLiteral("x"), QStringLiteral("Send")}};
 }
 
 } // namespace BenchForm

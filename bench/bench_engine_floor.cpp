@@ -53,7 +53,8 @@ const char* const FillAndSend = R"JS(
   var k = f.elements.namedItem('k');
   k.checked = true;
   edited(k);
-  HTMLFormElement.prototype.submit.call(f);
+  // Pressed as a person presses it, so that the button's name and value go with the form.
+  f.elements.namedItem('x').click();
 })
 )JS";
 
