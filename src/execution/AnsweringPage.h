@@ -18,7 +18,6 @@ public:
     explicit AnsweringPage(QObject* parent = nullptr);
 
     void setAnswersDialogs(bool answers) { m_answersDialogs = answers; }
-    bool answersDialogs() const { return m_answersDialogs; }
 
 Q_SIGNALS:
     void dialogAnswered(const PageDialog& dialog);

@@ -21,7 +21,7 @@ constexpr qsizetype kChunkSize = 1 << 20;
 class ChunkWriter
 {
 public:
-    explicit ChunkWriter(QIODevice& device) : m_device(device), m_hash(QCryptographicHash::Sha1)
+    explicit ChunkWriter(QIODevice& device) : m_device(device), m_hash(ProgressRecord::HashAlgorithm)
     {
         m_buffer.reserve(kChunkSize + 4096);
     }

@@ -1,11 +1,10 @@
 #include "execution/ElementWait.h"
 
 #include "execution/Browser.h"
+#include "execution/Conversions.h"
+#include "execution/EventPump.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QEventLoop>
-#include <QLocale>
 #include <QTimer>
 
 #include <algorithm>
@@ -16,32 +15,21 @@ namespace {
 // Handles events for `milliseconds`: the page goes on building meanwhile.
 void pause(int milliseconds)
 {
-    QEventLoop loop;
     bool due = false;
     QTimer wake;
-    wake.setSingleShot(true);
-    wake.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&wake, &QTimer::timeout, &loop, [&due] { due = true; });
-    wake.start(milliseconds);
-    // Sent here, as in every wait: a loop entered inside a posted event is not handed the events
-    // posted meanwhile, through which the engine works.
-    while (!due) {
-        QCoreApplication::sendPostedEvents();
-        if (due)
-            break;
-        loop.processEvents(QEventLoop::WaitForMoreEvents);
-    }
+    QObject::connect(&wake, &QTimer::timeout, &wake, [&due] { due = true; });
+    EventPump::startWakeUp(wake, std::chrono::milliseconds(milliseconds));
+    EventPump::processEventsUntil([&due] { return due; });
 }
 
 } // namespace
 
 std::optional<int> ElementWait::limitFromText(const QString& text)
 {
-    bool ok = false;
-    const double seconds = QLocale::c().toDouble(text.trimmed(), &ok);
-    if (!ok || !std::isfinite(seconds) || seconds < 0 || seconds > 86400)
+    const auto seconds = toNumber(text);
+    if (!seconds || *seconds < 0 || *seconds > 86400)
         return std::nullopt;
-    return int(std::lround(seconds * 1000));
+    return int(std::lround(*seconds * 1000));
 }
 
 bool ElementWait::run(const std::function<bool()>& step, const std::function<bool()>& cancelled)

@@ -1,25 +1,15 @@
 #include "execution/PageWaiter.h"
 
 #include "execution/Conversions.h"
+#include "execution/EventPump.h"
 
-#include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QEventLoop>
 #include <QScopeGuard>
 #include <QTimer>
 
-namespace {
+#include <optional>
 
-// A timer that wakes the blocking event loop of a wait at a moment it must act on. A coarse timer
-// may fire up to 5% early, before the deadline, and then nothing would wake the loop: precise ones.
-void startWakeUp(QTimer& timer, std::chrono::milliseconds after, bool repeating = false)
-{
-    timer.setSingleShot(!repeating);
-    timer.setTimerType(Qt::PreciseTimer);
-    timer.start(after);
-}
-
-} // namespace
+using EventPump::startWakeUp;
 
 PageWaiter::PageWaiter(Browser& browser, QObject* parent) : QObject(parent), m_browser(browser)
 {
@@ -27,7 +17,7 @@ PageWaiter::PageWaiter(Browser& browser, QObject* parent) : QObject(parent), m_b
     connect(&browser, &Browser::navigationStarted, this, [this](quint64 asked) {
         if (asked > m_armedAfter)
             m_navigationSinceArmed = true;
-        ++m_navigationsBegun;
+        m_begunSinceWaitEnded = true;
         m_completedSinceBegun = false;
     });
     connect(&browser, &Browser::pageRequestStarted, this, [this] { m_requestSinceArmed = true; });
@@ -91,22 +81,21 @@ PageWaiter::Wait PageWaiter::waitForStartedNavigation(int graceMs)
     QTimer graceWake;
     startWakeUp(limitWake, std::chrono::seconds(m_timeoutSeconds));
     startWakeUp(graceWake, std::chrono::milliseconds(graceMs));
-    QEventLoop loop;
-    for (;;) {
-        QCoreApplication::sendPostedEvents();
-        const bool begun = m_navigationsBegun > m_begunWhenWaitEnded;
+    bool timedOut = false;
+    EventPump::processEventsUntil([&] {
         // The engine reports the end of a load before it counts the page as loaded no more.
-        if (!m_browser.isLoading() && (begun ? m_completedSinceBegun : grace.hasExpired()))
-            break;
-        if (deadline.hasExpired()) {
-            m_browser.stopLoading();
-            m_begunWhenWaitEnded = m_navigationsBegun;
-            return Wait{End::TimedOut, {}};
-        }
-        loop.processEvents(QEventLoop::WaitForMoreEvents);
+        if (!m_browser.isLoading() && (m_begunSinceWaitEnded ? m_completedSinceBegun : grace.hasExpired()))
+            return true;
+        timedOut = deadline.hasExpired();
+        return timedOut;
+    });
+    if (timedOut) {
+        m_browser.stopLoading();
+        m_begunSinceWaitEnded = false;
+        return Wait{End::TimedOut, {}};
     }
-    const bool begun = m_navigationsBegun > m_begunWhenWaitEnded;
-    m_begunWhenWaitEnded = m_navigationsBegun;
+    const bool begun = m_begunSinceWaitEnded;
+    m_begunSinceWaitEnded = false;
     const PageLoad load = m_browser.lastLoad();
     if (!begun || load.end != PageLoad::End::Failed)
         return Wait{End::Completed, {}};
@@ -116,7 +105,7 @@ PageWaiter::Wait PageWaiter::waitForStartedNavigation(int graceMs)
 PageWaiter::Wait PageWaiter::wait(Mode mode, const std::function<bool()>& cancelled)
 {
     // Whatever began before this wait ends belongs to it.
-    const auto noteEnd = qScopeGuard([this] { m_begunWhenWaitEnded = m_navigationsBegun; });
+    const auto noteEnd = qScopeGuard([this] { m_begunSinceWaitEnded = false; });
     const auto ended = [this](End end) {
         m_pageLoading = false;
         return Wait{end, {}};
@@ -135,36 +124,41 @@ PageWaiter::Wait PageWaiter::wait(Mode mode, const std::function<bool()>& cancel
             startWakeUp(graceWake, std::chrono::milliseconds(SubmitGraceMs));
     }
 
-    QEventLoop loop;
-    for (;;) {
-        // A wait entered while a posted event is handled (a run started by a queued call) is not handed
-        // the events posted meanwhile, through which the engine does its work: they are sent here.
-        QCoreApplication::sendPostedEvents();
-        if (!m_pageLoading)
-            break;
-        if (cancelled && cancelled())
-            return ended(End::Cancelled);
-        const bool nothingBegun = mode == Mode::Submit && !m_navigationSinceArmed && !m_requestSinceArmed;
-        if (deadline.hasExpired() || (nothingBegun && grace.hasExpired())) {
-            if (nothingBegun)
-                return ended(End::NothingSent);
-            // Given up on: stopped, so that it cannot complete into a later wait's page.
-            if (mode == Mode::Document || m_navigationSinceArmed)
-                m_browser.stopLoading();
-            return ended(End::TimedOut);
-        }
-        if (mode == Mode::Submit && !m_navigationSinceArmed && m_requestSinceArmed) {
-            if (!answerPoll.isActive())
-                startWakeUp(answerPoll, std::chrono::milliseconds(AnswerPollMs), true);
-            if (answerDue) {
-                answerDue = false;
-                if (m_browser.pageRequestAnswered())
-                    return ended(End::Completed);
-                continue; // asking the page handled events: look again before sleeping
+    std::optional<Wait> early; // how the wait ended before its page came
+    EventPump::processEventsUntil([&] {
+        for (;;) {
+            if (!m_pageLoading)
+                return true;
+            if (cancelled && cancelled()) {
+                early = ended(End::Cancelled);
+                return true;
             }
+            const bool nothingBegun = mode == Mode::Submit && !m_navigationSinceArmed && !m_requestSinceArmed;
+            if (deadline.hasExpired() || (nothingBegun && grace.hasExpired())) {
+                if (!nothingBegun && (mode == Mode::Document || m_navigationSinceArmed)) {
+                    // Given up on: stopped, so that it cannot complete into a later wait's page.
+                    m_browser.stopLoading();
+                }
+                early = ended(nothingBegun ? End::NothingSent : End::TimedOut);
+                return true;
+            }
+            if (mode == Mode::Submit && !m_navigationSinceArmed && m_requestSinceArmed) {
+                if (!answerPoll.isActive())
+                    startWakeUp(answerPoll, std::chrono::milliseconds(AnswerPollMs), true);
+                if (answerDue) {
+                    answerDue = false;
+                    if (m_browser.pageRequestAnswered()) {
+                        early = ended(End::Completed);
+                        return true;
+                    }
+                    continue; // asking the page handled events: look again before sleeping
+                }
+            }
+            return false;
         }
-        loop.processEvents(QEventLoop::WaitForMoreEvents);
-    }
+    });
+    if (early)
+        return *early;
 
     if (m_arrived.end == PageLoad::End::Loaded)
         return Wait{End::Completed, {}};

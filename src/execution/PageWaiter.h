@@ -77,8 +77,7 @@ private:
 
     Browser& m_browser;
     bool m_pageLoading = false;
-    quint64 m_navigationsBegun = 0;     ///< of the top-level document, ever
-    quint64 m_begunWhenWaitEnded = 0;   ///< m_navigationsBegun when the latest wait ended
+    bool m_begunSinceWaitEnded = false; ///< a navigation of the top-level document, since the latest wait
     bool m_completedSinceBegun = false; ///< a document completed after the latest navigation began
     quint64 m_armedAfter = 0;           ///< Browser::navigationsAsked() when the wait was armed
     bool m_navigationSinceArmed = false;

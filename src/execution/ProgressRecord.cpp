@@ -26,8 +26,7 @@ QString ProgressRecord::pathFor(const QString& dataPath)
 
 QByteArray ProgressRecord::hash(QByteArrayView bytes)
 {
-    // Tells the data file apart from another one, not from an attacker: SHA-1 is quick on large files.
-    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex();
+    return QCryptographicHash::hash(bytes, HashAlgorithm).toHex();
 }
 
 std::optional<ProgressRecord::Content> ProgressRecord::read(const QString& path)

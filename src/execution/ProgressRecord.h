@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QCryptographicHash>
 #include <QFile>
 #include <QString>
 
@@ -41,6 +42,9 @@ public:
     };
 
     static QString pathFor(const QString& dataPath);
+    /// Tells the data file apart from another one, not from an attacker: SHA-1 is quick on large files.
+    /// A rewrite hashes what it writes with the same one, so that a later run can recognise it.
+    static constexpr QCryptographicHash::Algorithm HashAlgorithm = QCryptographicHash::Sha1;
     static QByteArray hash(QByteArrayView bytes);
     /// What the record at `path` holds; nothing when there is none or its head is incomplete.
     static std::optional<Content> read(const QString& path);
@@ -49,7 +53,6 @@ public:
     bool start(const QString& path, QByteArrayView readBytes, qint32 datasets, bool delit, QString* error);
     /// Goes on with a record that an earlier run left.
     bool resume(const QString& path, QString* error);
-    bool isOpen() const { return m_file.isOpen(); }
 
     bool addSettled(qint64 record, QString* error);
     bool noteRewritten(qint64 length, const QByteArray& hash, QString* error);

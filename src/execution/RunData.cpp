@@ -153,7 +153,7 @@ bool RunData::settle()
     m_settled[size_t(m_recordIndex)] = true;
     m_anySettled = true;
     QString why;
-    if (!m_progress.isOpen() || m_progress.addSettled(m_recordIndex, &why))
+    if (m_progress.addSettled(m_recordIndex, &why))
         return true;
     fault(
         QStringLiteral("The progress record cannot be written (%1): the run stops, so that no record is sent "

@@ -1,11 +1,10 @@
 #include "execution/WebEngineBrowser.h"
 
 #include "execution/AnsweringPage.h"
+#include "execution/EventPump.h"
 #include "execution/PageRequestWatch.h"
 #include "execution/PageScripts.h"
 
-#include <QCoreApplication>
-#include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -65,7 +64,7 @@ const QString WebEngineBrowser::LoadingText = QStringLiteral("Loading page...");
 const QString WebEngineBrowser::DoneText = QStringLiteral("Done");
 const QString WebEngineBrowser::FailedText = QStringLiteral("Page could not be loaded");
 
-WebEngineBrowser::WebEngineBrowser(QWebEnginePage* page, QObject* parent) : Browser(parent), m_page(page)
+WebEngineBrowser::WebEngineBrowser(AnsweringPage* page, QObject* parent) : Browser(parent), m_page(page)
 {
     m_clock.start();
     if (!page)
@@ -73,8 +72,7 @@ WebEngineBrowser::WebEngineBrowser(QWebEnginePage* page, QObject* parent) : Brow
     connect(page, &QWebEnginePage::loadingChanged, this, &WebEngineBrowser::onLoadingChanged);
     connect(page, &QWebEnginePage::linkHovered, this, &WebEngineBrowser::onLinkHovered);
     connect(page, &QWebEnginePage::navigationRequested, this, &WebEngineBrowser::onNavigationRequested);
-    if (auto* answering = qobject_cast<AnsweringPage*>(page))
-        connect(answering, &AnsweringPage::dialogAnswered, this, &Browser::dialogAnswered);
+    connect(page, &AnsweringPage::dialogAnswered, this, &Browser::dialogAnswered);
     installChangeTracker(*page);
     m_requestWatch = std::make_unique<PageRequestWatch>([this](const QUrl& url, const QByteArray& method) {
         // A form's data travels in a body; a GET beside it is a look-up or a poll of the page's own.
@@ -205,8 +203,8 @@ bool WebEngineBrowser::isLoading() const
 
 void WebEngineBrowser::setAnswersDialogs(bool answers)
 {
-    if (auto* answering = qobject_cast<AnsweringPage*>(m_page.data()))
-        answering->setAnswersDialogs(answers);
+    if (m_page)
+        m_page->setAnswersDialogs(answers);
 }
 
 std::optional<QVariantMap> WebEngineBrowser::call(const QString& script)
@@ -227,24 +225,14 @@ std::optional<QVariantMap> WebEngineBrowser::call(const QString& script)
         answer->value = value;
     });
     if (!answer->arrived) {
-        QEventLoop loop;
         bool ended = false;
         QTimer limit;
+        connect(&limit, &QTimer::timeout, &limit, [&ended] { ended = true; });
+        connect(m_page, &QObject::destroyed, &limit, [&ended] { ended = true; });
+        connect(m_page, &QWebEnginePage::renderProcessTerminated, &limit, [&ended] { ended = true; });
         limit.setSingleShot(true);
-        connect(&limit, &QTimer::timeout, &loop, [&ended] { ended = true; });
-        connect(m_page, &QObject::destroyed, &loop, [&ended] { ended = true; });
-        connect(m_page, &QWebEnginePage::renderProcessTerminated, &loop, [&ended] { ended = true; });
         limit.start(m_callTimeoutMs);
-        // Not loop.exec(): a loop entered while a posted event is handled is not handed the events
-        // posted meanwhile, and the engine both does its work and delivers its answer through such
-        // events. Operations start from inside them: from the engine's report of a completed load
-        // (page inspection reads the page there) or from a queued call. So they are sent here.
-        for (;;) {
-            QCoreApplication::sendPostedEvents();
-            if (answer->arrived || ended)
-                break;
-            loop.processEvents(QEventLoop::WaitForMoreEvents);
-        }
+        EventPump::processEventsUntil([&] { return answer->arrived || ended; });
     }
     if (!answer->arrived) {
         qCWarning(lcBrowser) << "the page did not answer";

@@ -36,7 +36,7 @@ public:
     static const QString DoneText;
     static const QString FailedText;
 
-    explicit WebEngineBrowser(QWebEnginePage* page, QObject* parent = nullptr);
+    explicit WebEngineBrowser(AnsweringPage* page, QObject* parent = nullptr);
     ~WebEngineBrowser() override;
 
     /// A page without a view, for runs without a window. It counts as visible to the engine, which
@@ -60,7 +60,6 @@ public:
     PageLoad lastLoad() const override { return m_lastLoad; }
     void stopLoading() override;
     bool isLoading() const override;
-    /// Only a page that can answer (an AnsweringPage) does; on any other page this does nothing.
     void setAnswersDialogs(bool answers) override;
 
     std::optional<QStringList> formNames() override;
@@ -91,7 +90,7 @@ private:
     void onNavigationRequested(QWebEngineNavigationRequest& request);
     void watchPageRequests(bool watch);
 
-    QPointer<QWebEnginePage> m_page;
+    QPointer<AnsweringPage> m_page;
     std::unique_ptr<PageRequestWatch> m_requestWatch;
     bool m_watchingRequests = false;
     QList<QUrl> m_pageRequests; ///< with a body, sent by the page itself since the last submitForm()

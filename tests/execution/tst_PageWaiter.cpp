@@ -47,7 +47,7 @@ private:
     bool open(const QString& path);
 
     TestHttpServer m_server;
-    std::unique_ptr<QWebEnginePage> m_page;
+    std::unique_ptr<AnsweringPage> m_page;
     std::unique_ptr<WebEngineBrowser> m_browser;
     std::unique_ptr<PageWaiter> m_waiter;
 };

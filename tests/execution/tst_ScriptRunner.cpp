@@ -131,7 +131,7 @@ private:
     ScriptRunner::Result run(const QString& script, qint16 delit = 0, qint32 datasets = 0);
 
     TestHttpServer m_server;
-    std::unique_ptr<QWebEnginePage> m_page;
+    std::unique_ptr<AnsweringPage> m_page;
     std::unique_ptr<WebEngineBrowser> m_browser;
     std::unique_ptr<PageWaiter> m_waiter;
     std::unique_ptr<ScriptRunner> m_runner;

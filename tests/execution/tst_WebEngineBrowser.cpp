@@ -117,7 +117,7 @@ private:
                const QVariant& position);
 
     TestHttpServer m_server;
-    std::unique_ptr<QWebEnginePage> m_page;
+    std::unique_ptr<AnsweringPage> m_page;
     std::unique_ptr<WebEngineBrowser> m_browser;
 };
 
