@@ -39,29 +39,23 @@ QuillanRunProgram::Ended QuillanRunProgram::finish(QProcess& process)
             process.readAllStandardError()};
 }
 
-QByteArray readAllOf(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-bool writeWhole(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
-}
-
 QByteArray plainFormPage()
 {
     return R"(<!doctype html><form action="/sent" method="post"><input name="name"></form>)";
 }
 
-QString writeFormScript(const QString& folder, const QByteArray& page)
+QString writeIn(const QString& folder, const QString& name, const QByteArray& bytes)
 {
-    const QString path = QDir(folder).filePath(QStringLiteral("run.qls"));
-    if (!writeWhole(path, page + "\r\nuse{data.txt|;}\r\n;text;name;={0}\r\n;submit;x;\r\n" + page + "\r\n"))
+    const QString path = QDir(folder).filePath(name);
+    if (!writeWhole(path, bytes))
         qFatal("cannot write %s", qPrintable(path));
     return path;
+}
+
+QString writeFormScript(const QString& folder, const QByteArray& page)
+{
+    return writeIn(folder, QStringLiteral("run.qls"),
+                   page + "\r\nuse{data.txt|;}\r\n;text;name;={0}\r\n;submit;x;\r\n" + page + "\r\n");
 }
 
 QStringList namesPosted(const TestHttpServer& server, const QString& path)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/FileBytes.h"
+
 #include <QByteArray>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -43,10 +45,8 @@ private:
     QProcessEnvironment m_environment = QProcessEnvironment::systemEnvironment();
 };
 
-/// The file's bytes, or "<missing>".
-QByteArray readAllOf(const QString& path);
-/// Writes `bytes` as the whole file; false when it cannot.
-bool writeWhole(const QString& path, const QByteArray& bytes);
+/// Writes `bytes` as the file `name` in `folder` and returns its path; a test cannot go on without it.
+QString writeIn(const QString& folder, const QString& name, const QByteArray& bytes);
 
 /// The page these tests send their records from: a form of one field, "name", posted to /sent.
 QByteArray plainFormPage();

@@ -11,12 +11,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-namespace {
-
-const QByteArray kForm = R"(<!doctype html><form action="/sent" method="post"><input name="name"></form>)";
-
-} // namespace
-
 class TestQuillanRun : public QObject
 {
     Q_OBJECT
@@ -49,7 +43,7 @@ private:
 void TestQuillanRun::initTestCase()
 {
     QVERIFY(m_server.listen());
-    m_server.setPage("/form", kForm);
+    m_server.setPage("/form", plainFormPage());
     m_server.setStalled("/never");
     // A copy of the program in a folder of its own, so that its "error.txt" is this test's.
     QVERIFY(m_program.install());
@@ -64,10 +58,7 @@ void TestQuillanRun::init()
 
 QString TestQuillanRun::write(const QString& name, const QByteArray& bytes)
 {
-    const QString path = m_dir->filePath(name);
-    if (!writeWhole(path, bytes))
-        qFatal("cannot write %s", qPrintable(path));
-    return path;
+    return writeIn(m_dir->path(), name, bytes);
 }
 
 void TestQuillanRun::helpPrintsTheUsage()

@@ -75,10 +75,7 @@ void TestQuillanRunFaults::init()
 
 QString TestQuillanRunFaults::write(const QString& name, const QByteArray& bytes)
 {
-    const QString path = m_dir->filePath(name);
-    if (!writeWhole(path, bytes))
-        qFatal("cannot write %s", qPrintable(path));
-    return path;
+    return writeIn(m_dir->path(), name, bytes);
 }
 
 void TestQuillanRunFaults::brokenSites_data()

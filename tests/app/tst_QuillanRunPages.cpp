@@ -80,10 +80,7 @@ void TestQuillanRunPages::init()
 
 QString TestQuillanRunPages::write(const QString& name, const QByteArray& bytes)
 {
-    const QString path = m_dir->filePath(name);
-    if (!writeWhole(path, bytes))
-        qFatal("cannot write %s", qPrintable(path));
-    return path;
+    return writeIn(m_dir->path(), name, bytes);
 }
 
 void TestQuillanRunPages::dialogsNeverHoldUpARun_data()

@@ -2,6 +2,7 @@
 
 #include "authoring/ListBox.h"
 #include "authoring/ScriptFiles.h"
+#include "support/FileBytes.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,12 +10,6 @@
 #include <QTest>
 
 namespace {
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
 
 AskForFile answer(const QString& path)
 {
@@ -76,7 +71,7 @@ void TestScriptFiles::saveWritesEveryEntryAsALine()
     const QString path = m_dir->filePath("job.qls");
     m_script.setEntries(entries);
     QVERIFY(ScriptFiles::SaveScript(m_script, answer(path)));
-    QCOMPARE(readAll(path), bytes);
+    QCOMPARE(readAllOf(path), bytes);
     QCOMPARE(m_script.selected(), int(entries.size()) - 1);
 }
 
@@ -89,7 +84,7 @@ void TestScriptFiles::saveReplacesAnOldFile()
     old.close();
     m_script.setEntries({"http://x/"});
     QVERIFY(ScriptFiles::SaveScript(m_script, answer(path)));
-    QCOMPARE(readAll(path), QByteArray("http://x/\r\n"));
+    QCOMPARE(readAllOf(path), QByteArray("http://x/\r\n"));
 }
 
 void TestScriptFiles::cancelledSaveWritesNothing()

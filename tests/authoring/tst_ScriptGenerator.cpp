@@ -10,6 +10,7 @@
 #include "execution/EngineSetup.h"
 #include "execution/PageWaiter.h"
 #include "execution/WebEngineBrowser.h"
+#include "support/FileBytes.h"
 #include "support/PageEvaluation.h"
 #include "support/TestHttpServer.h"
 
@@ -42,12 +43,6 @@ const QByteArray SecondStep = R"(<!DOCTYPE html><form action="/final" method="po
 
 const QByteArray Stalling = R"(<!DOCTYPE html><form action="/stalled" method="post"><input name="t">
 <input type="submit" name="go"></form>)";
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
 
 QByteArray crlfLines(const QStringList& lines)
 {
@@ -192,8 +187,8 @@ void TestScriptGenerator::generates()
     QCOMPARE(m_generator->AutoGenerateScript(formsBeforeSubmit, ";", answer(data)),
              ScriptGenerator::Outcome::Written);
 
-    QCOMPARE(readAll(data), crlfLines({record}));
-    QCOMPARE(readAll(data + ".qls"),
+    QCOMPARE(readAllOf(data), crlfLines({record}));
+    QCOMPARE(readAllOf(data + ".qls"),
              crlfLines(QStringList({url(page), "use{people.txt|;}"}) + lines + QStringList({"", ""})));
     QStringList posted;
     for (const RecordedRequest& request : m_server.requests()) {
@@ -372,7 +367,7 @@ void TestScriptGenerator::generateDataFileWritesTheSampleRecord()
     QVERIFY(!QFile::exists(data));
     QVERIFY(ScriptGenerator::GenerateDataFile(script, ";", answer(data)));
 
-    QCOMPARE(readAll(data), QByteArray("a;1;\r\n"));
+    QCOMPARE(readAllOf(data), QByteArray("a;1;\r\n"));
     QCOMPARE(script.selected(), 3);
 }
 
@@ -393,8 +388,8 @@ void TestScriptGenerator::scriptBuiltByPicksSendsItsSampleRecord()
     }
     QVERIFY(ScriptGenerator::GenerateDataFile(editor.script(), ";", answer(data)));
     QVERIFY(ScriptFiles::SaveScript(editor.script(), answer(script)));
-    QCOMPARE(readAll(script), crlfLines({url("/example"), "use{" + data + "|;}", ";text;user;={0}",
-                                         ";password;pw;={1}", ";select-one;lang;={2}", ";submit;go;"}));
+    QCOMPARE(readAllOf(script), crlfLines({url("/example"), "use{" + data + "|;}", ";text;user;={0}",
+                                           ";password;pw;={1}", ";select-one;lang;={2}", ";submit;go;"}));
 
     const ScriptRunner::Result result = m_session->RunScript(script, 0, 0);
 

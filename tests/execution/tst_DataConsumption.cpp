@@ -4,6 +4,7 @@
 #include "execution/DataFile.h"
 #include "execution/ProgressRecord.h"
 #include "execution/RunData.h"
+#include "support/FileBytes.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -20,14 +21,7 @@ const QStringList kScript{"http://example.org/", "use{data.txt|;}", "0;text;a;={
 
 QByteArray readFile(const QString& path)
 {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : kDeleted;
-}
-
-bool writeFile(const QString& path, const QByteArray& bytes, QIODevice::OpenMode mode = QIODevice::WriteOnly)
-{
-    QFile file(path);
-    return file.open(mode) && file.write(bytes) == bytes.size();
+    return readAllOf(path, kDeleted);
 }
 
 PassOutcome outcomeOf(QChar letter)
@@ -179,7 +173,7 @@ void tst_DataConsumption::outcomesDecideWhatGoes()
     QFETCH(QByteArray, dataAfter);
     QFETCH(QByteArray, errorLog);
 
-    QVERIFY(writeFile(dataPath(), kFour));
+    QVERIFY(writeWhole(dataPath(), kFour));
     passes(outcomes, delit, datasets, completed);
     QCOMPARE(readFile(dataPath()), dataAfter);
     QCOMPARE(readFile(path("program/error.txt")), errorLog.isEmpty() ? kDeleted : errorLog);
@@ -190,8 +184,8 @@ void tst_DataConsumption::outcomesDecideWhatGoes()
 void tst_DataConsumption::unloggedRecordStays()
 {
     // "error.txt" can be written nowhere, whoever runs the test: both folders lie under a regular file.
-    QVERIFY(writeFile(path("blocker"), "not a folder"));
-    QVERIFY(writeFile(dataPath(), kFour));
+    QVERIFY(writeWhole(path("blocker"), "not a folder"));
+    QVERIFY(writeWhole(dataPath(), kFour));
     auto data = prepared(0, -1, RunEnvironment{path("blocker/program"), path("blocker/user")});
     QVERIFY(data);
     for (const PassOutcome outcome : {PassOutcome::NotThrough, PassOutcome::WentThrough, PassOutcome::Refused,
@@ -214,7 +208,7 @@ void tst_DataConsumption::unloggedRecordStays()
 void tst_DataConsumption::rewriteKeepsThePermissions()
 {
     const auto permissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup;
-    QVERIFY(writeFile(dataPath(), kFour));
+    QVERIFY(writeWhole(dataPath(), kFour));
     QVERIFY(QFile::setPermissions(dataPath(), permissions));
     passes("WW", 0, -1);
     QCOMPARE(readFile(dataPath()), QByteArray("c;\r\nd;\r\n\r\n"));
@@ -250,12 +244,12 @@ void tst_DataConsumption::runCutShortIsFinishedByTheNext()
     QFETCH(QByteArray, appended);
     QFETCH(QByteArray, dataAfter);
 
-    QVERIFY(writeFile(dataPath(), kFour));
+    QVERIFY(writeWhole(dataPath(), kFour));
     passes(outcomes, delit, datasets, true, true);
     // What the crash left: the data file as it was, the progress record beside it.
     QCOMPARE(readFile(dataPath()), kFour);
     QVERIFY(QFile::exists(progressPath()));
-    QVERIFY(writeFile(dataPath(), appended, QIODevice::Append));
+    QVERIFY(writeWhole(dataPath(), appended, QIODevice::Append));
 
     // The next run, whatever it is asked, finishes the earlier one first.
     const auto next = prepared(0, 0);
@@ -285,7 +279,7 @@ void tst_DataConsumption::finishingCutShort()
     QFETCH(QByteArray, dataAfter);
 
     const bool deletes = state.startsWith("deleted");
-    QVERIFY(writeFile(dataPath(), kFour));
+    QVERIFY(writeWhole(dataPath(), kFour));
     passes(deletes ? "WWWW" : "WW", deletes ? qint16(-1) : qint16(0), deletes ? 0 : 4, true, true);
     QFile record(progressPath());
     QVERIFY(record.open(QIODevice::Append));
@@ -294,7 +288,7 @@ void tst_DataConsumption::finishingCutShort()
         record.write("rewritten " + QByteArray::number(finished.size()) + ' ' +
                      ProgressRecord::hash(finished) + '\n');
     if (state == "renamed")
-        QVERIFY(writeFile(dataPath(), finished));
+        QVERIFY(writeWhole(dataPath(), finished));
     if (state == "deleted-old")
         record.write("deleted " +
                      QByteArray::number(QFileInfo(dataPath()).lastModified().toMSecsSinceEpoch()) + '\n');
@@ -309,10 +303,10 @@ void tst_DataConsumption::finishingCutShort()
 
 void tst_DataConsumption::progressRecordThatNoLongerFits()
 {
-    QVERIFY(writeFile(dataPath(), kFour));
+    QVERIFY(writeWhole(dataPath(), kFour));
     passes("W", 0, -1, true, true);
     // Another program rewrote the data file after the crash: the record says nothing about it now.
-    QVERIFY(writeFile(dataPath(), "x;\r\na;\r\n"));
+    QVERIFY(writeWhole(dataPath(), "x;\r\na;\r\n"));
     const auto next = prepared(0, 0);
     QVERIFY(next);
     QVERIFY(!next->faulted());
@@ -324,7 +318,7 @@ void tst_DataConsumption::progressRecordThatNoLongerFits()
 
     // A record cut off in its head holds nothing and goes silently.
     m_messages.clear();
-    QVERIFY(writeFile(progressPath(), "quillan progress 1\nread 9 "));
+    QVERIFY(writeWhole(progressPath(), "quillan progress 1\nread 9 "));
     QVERIFY(prepared(0, 0));
     QVERIFY(!QFile::exists(progressPath()));
     QVERIFY(m_messages.isEmpty());

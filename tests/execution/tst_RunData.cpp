@@ -1,5 +1,6 @@
 #include "execution/RunData.h"
 #include "execution/ScriptLine.h"
+#include "support/FileBytes.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,16 +14,7 @@ const QString kRefused = QStringLiteral("refused");
 
 QByteArray readFile(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
-}
-
-bool writeFile(const QString& path, const QByteArray& bytes, QIODevice::OpenMode mode = QIODevice::WriteOnly)
-{
-    QFile file(path);
-    return file.open(mode) && file.write(bytes) == bytes.size();
+    return readAllOf(path, {});
 }
 
 } // namespace
@@ -188,7 +180,7 @@ void tst_RunData::passesAndDataFile()
     QFETCH(QByteArray, errorLog);
 
     const QString dataPath = path("scripts/data.txt");
-    QVERIFY(writeFile(dataPath, data));
+    QVERIFY(writeWhole(dataPath, data));
     const QStringList script{"http://example.org/", "use{" + dataPath + "|;}", "0;text;a;={0}",
                              "0;submit;go;"};
 
@@ -269,9 +261,9 @@ void tst_RunData::values()
     QFETCH(QString, line);
     QFETCH(QString, value);
 
-    QVERIFY(writeFile(path("program/replace.txt"),
-                      "Yes;1\r\nyes;2\r\n\r\nno separator\r\nab;X;more\r\nKey ; spaced\r\n"));
-    QVERIFY(writeFile(path("scripts/data.txt"), "\"Quoted\";yes;Key ;x;\r\n"));
+    QVERIFY(writeWhole(path("program/replace.txt"),
+                       "Yes;1\r\nyes;2\r\n\r\nno separator\r\nab;X;more\r\nKey ; spaced\r\n"));
+    QVERIFY(writeWhole(path("scripts/data.txt"), "\"Quoted\";yes;Key ;x;\r\n"));
     RunData data(environment(), path("scripts/run.qls"), 0, 0);
     data.LoadReplacements();
     QVERIFY(data.PrepareData({"http://example.org/", "use{data.txt|;}"}, 4));
@@ -298,7 +290,7 @@ void tst_RunData::randomNumbers()
 
 void tst_RunData::onlyValueFunctionsCheckTheRecord()
 {
-    QVERIFY(writeFile(path("scripts/data.txt"), "a;b\r\n"));
+    QVERIFY(writeWhole(path("scripts/data.txt"), "a;b\r\n"));
     RunData data(environment(), path("scripts/run.qls"), 0, 0);
     QVERIFY(data.PrepareData({"http://example.org/", "use{data.txt|;}"}, 2));
 
@@ -336,8 +328,8 @@ void tst_RunData::dataFileLookup()
     const auto restore = qScopeGuard([&] { QDir::setCurrent(previous); });
 
     if (where != QLatin1String("nowhere"))
-        QVERIFY(writeFile(path(where == QLatin1String("script") ? "scripts/data.txt" : "current/data.txt"),
-                          "v;\n"));
+        QVERIFY(writeWhole(path(where == QLatin1String("script") ? "scripts/data.txt" : "current/data.txt"),
+                           "v;\n"));
     const QString named = absolute ? path("scripts/data.txt") : QStringLiteral("data.txt");
     const QStringList script{"http://example.org/", "use{" + named + "|;}", "0;text;a;={0}"};
 
@@ -392,15 +384,15 @@ void tst_RunData::appendedRecordsSurviveTheRewrite()
     QFETCH(QByteArray, after);
 
     const QString dataPath = path("scripts/data.txt");
-    QVERIFY(writeFile(dataPath, before));
+    QVERIFY(writeWhole(dataPath, before));
     const QStringList script{"http://example.org/", "use{data.txt|;}", "0;text;a;={0}"};
     RunData data(environment(), path("scripts/run.qls"), 0, datasets);
     const auto prepared = data.PrepareData(script, 1);
     QVERIFY(prepared);
     passes(data, script, *prepared);
 
-    QVERIFY(writeFile(dataPath, during,
-                      appends ? QIODevice::Append : QIODevice::WriteOnly | QIODevice::Truncate));
+    QVERIFY(writeWhole(dataPath, during,
+                       appends ? QIODevice::Append : QIODevice::WriteOnly | QIODevice::Truncate));
     data.FinishData();
     QCOMPARE(readFile(dataPath), after);
     QCOMPARE(data.faulted(), !appends);
@@ -409,9 +401,9 @@ void tst_RunData::appendedRecordsSurviveTheRewrite()
 void tst_RunData::errorLogFallsBackToUserFolder()
 {
     // A program folder that cannot hold a file, whoever runs the test: it lies under a regular file.
-    QVERIFY(writeFile(path("blocker"), "not a folder"));
+    QVERIFY(writeWhole(path("blocker"), "not a folder"));
     const RunEnvironment unwritable{path("blocker/program"), path("user/nested")};
-    QVERIFY(writeFile(path("scripts/data.txt"), "bad\r\n\xE9\r\n"));
+    QVERIFY(writeWhole(path("scripts/data.txt"), "bad\r\n\xE9\r\n"));
 
     RunData data(unwritable, path("scripts/run.qls"), 0, 0);
     const QStringList script{"http://example.org/", "use{data.txt|;}", "0;text;a;={0}"};

@@ -6,6 +6,7 @@
 #include "execution/RunObserver.h"
 #include "execution/ScriptRunner.h"
 #include "execution/WebEngineBrowser.h"
+#include "support/FileBytes.h"
 #include "support/TestHttpServer.h"
 
 #include <QElapsedTimer>
@@ -78,12 +79,6 @@ setTimeout(function () {
 
 const QByteArray kNextStep = R"(<!doctype html><html><body>
 <form action="/final" method="post"><input name="second"></form></body></html>)";
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
 
 } // namespace
 
@@ -481,11 +476,11 @@ void TestScriptRunner::records()
         sent.append(request.value("name"));
     QCOMPARE(sent, sentNames);
     QCOMPARE(m_observer.progress.last(), lastProgress);
-    QCOMPARE(readAll(dataPath), dataAfter);
+    QCOMPARE(readAllOf(dataPath), dataAfter);
     const int errors = int(errorLog.count("\r\n"));
     QCOMPARE(result.errorCount, errors);
     QCOMPARE(m_observer.errorLabels.last(), QStringLiteral("Error: %1").arg(errors));
-    QCOMPARE(readAll(m_programDir->filePath("error.txt")),
+    QCOMPARE(readAllOf(m_programDir->filePath("error.txt")),
              errorLog.isEmpty() ? QByteArray("<missing>") : errorLog);
 }
 
@@ -514,8 +509,8 @@ void TestScriptRunner::malformedRecordIsRefusedAndLogged()
         sent.append(request.value("name"));
     QCOMPARE(sent, (QStringList{"a", "c"}));
     // The refused record goes to the log byte for byte, in its own encoding.
-    QCOMPARE(readAll(m_programDir->filePath("error.txt")), QByteArray("b\xe4"
-                                                                      "d;x;\r\n"));
+    QCOMPARE(readAllOf(m_programDir->filePath("error.txt")), QByteArray("b\xe4"
+                                                                        "d;x;\r\n"));
 }
 
 void TestScriptRunner::replacementsQuotesAndHostileValues()
@@ -688,8 +683,8 @@ void TestScriptRunner::passesThatDidNotGoThrough()
     for (const auto& request : m_server.requestsFor("POST", sentTo))
         names.append(request.value("name"));
     QCOMPARE(names, arrived);
-    QCOMPARE(readAll(dataPath), dataAfter);
-    QCOMPARE(readAll(m_programDir->filePath("error.txt")),
+    QCOMPARE(readAllOf(dataPath), dataAfter);
+    QCOMPARE(readAllOf(m_programDir->filePath("error.txt")),
              errorLog.isEmpty() ? QByteArray("<missing>") : errorLog);
     const int failed = int(errorLog.count("\r\n"));
     QCOMPARE(result.errorCount, failed);
@@ -718,7 +713,7 @@ void TestScriptRunner::stopEndsTheRunAndKeepsTheDataFile()
     const auto result = run(script, 0, 1);
     QCOMPARE(result.outcome, ScriptRunner::Outcome::Stopped);
     QCOMPARE(m_observer.progress, QStringList{"Executed: 1 / 1"});
-    QCOMPARE(readAll(dataPath), data);
+    QCOMPARE(readAllOf(dataPath), data);
     QVERIFY(!m_runner->isRunning());
 }
 
@@ -738,7 +733,7 @@ void TestScriptRunner::stopFollowsASentFormToItsPage()
     const auto result = run(script, 0, -1);
     QCOMPARE(result.outcome, ScriptRunner::Outcome::Stopped);
     QCOMPARE(m_server.countFor("POST", "/sent"), 2);
-    QCOMPARE(readAll(dataPath), QByteArray("c;\r\n\r\n"));
+    QCOMPARE(readAllOf(dataPath), QByteArray("c;\r\n\r\n"));
     QCOMPARE(result.errorCount, 0);
 }
 

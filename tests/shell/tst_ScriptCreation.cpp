@@ -4,6 +4,7 @@
 #include "TestProgram.h"
 #include "execution/EngineSetup.h"
 #include "execution/PageWaiter.h"
+#include "support/FileBytes.h"
 #include "support/TestHttpServer.h"
 
 #include <QApplication>
@@ -41,12 +42,6 @@ QStringList rows(const QAbstractItemView* view)
     for (int row = 0; row < view->model()->rowCount(); ++row)
         texts.append(view->model()->index(row, 0).data().toString());
     return texts;
-}
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
 /// The program with its main window, started.
@@ -192,8 +187,8 @@ void TestScriptCreation::scriptBuiltThroughTheWindowSendsItsRecord()
     const QStringList lines = {url("/form"),        "use{" + data + "|;}",   ";text;user;={0}",
                                ";password;pw;={1}", ";select-one;lang;={2}", ";submit;go;"};
     QCOMPARE(window.script(), lines);
-    QCOMPARE(readAll(script), (lines.join("\r\n") + "\r\n").toUtf8());
-    QCOMPARE(readAll(data), QByteArray("user;pw;1;\r\n"));
+    QCOMPARE(readAllOf(script), (lines.join("\r\n") + "\r\n").toUtf8());
+    QCOMPARE(readAllOf(data), QByteArray("user;pw;1;\r\n"));
     const QList<RecordedRequest> sent = m_server.requestsFor("POST", "/sent");
     QCOMPARE(sent.size(), 1);
     // The picked button is the one pressed.
@@ -265,8 +260,8 @@ void TestScriptCreation::autoGenerateThroughTheWindow()
     QCOMPARE(setup.nameFilters, QStringList({"All Files (*)"}));
     QCOMPARE(setup.defaultSuffix, QStringLiteral("before"));
     QCOMPARE(setup.owner.data(), &window.form);
-    QCOMPARE(readAll(data), QByteArray("user;pw;B;\r\n"));
-    QVERIFY(readAll(data + ".qls").startsWith((url("/form") + "\r\nuse{sample.txt|;}\r\n").toUtf8()));
+    QCOMPARE(readAllOf(data), QByteArray("user;pw;B;\r\n"));
+    QVERIFY(readAllOf(data + ".qls").startsWith((url("/form") + "\r\nuse{sample.txt|;}\r\n").toUtf8()));
 }
 
 void TestScriptCreation::runAndWalkTakeTurnsWithThePage()
