@@ -9,8 +9,8 @@
 #include "shell/CommonDialog.h"
 #include "shell/FileDialogSeam.h"
 #include "shell/Form1.h"
-#include "shell/Form2.h"
 #include "shell/QtMessageSeam.h"
+#include "shell/ScheduleWindowSetup.h"
 #include "shell/SystemTrayIcon.h"
 
 #include <QApplication>
@@ -40,17 +40,7 @@ int main(int argc, char* argv[])
     // outlives the window.
     BrowserSession session(std::make_unique<AnsweringPage>(), RunEnvironment::forThisProgram());
     Form1 form(settings, dialogs, tray, messages, session);
-    // Owned by the main window, over which it is shown; it runs scripts in the main window's browser.
-    auto* schedule = new Form2(
-        settings, dialogs, messages, clock,
-        [&form](const QString& FileList, qint16 delit, qint32 datasets) {
-            return form.RunScript(FileList, delit, datasets);
-        },
-        &form);
-    // The schedules start a run only while the browser is free (no run, no walk of the generator), and
-    // the waiting ones once it is again.
-    QObject::connect(&session, &BrowserSession::busyChanged, schedule, &Form2::setBrowserBusy);
-    form.setScheduleWindow(schedule);
+    addScheduleWindow(form, session, settings, dialogs, messages, clock);
     QObject::connect(&form, &Form1::closed, &app, &QCoreApplication::quit);
     form.start();
     return app.exec();

@@ -9,6 +9,7 @@
 #include "shell/CommonDialog.h"
 #include "shell/Form1.h"
 #include "shell/Form2.h"
+#include "shell/ScheduleWindowSetup.h"
 #include "support/ManualClock.h"
 
 #include <QLabel>
@@ -34,14 +35,7 @@ struct TestProgram
     /// its browser, and told when the browser is taken and freed.
     Form2& addScheduleWindow()
     {
-        schedule = new Form2(
-            settings, dialogs, messages, clock,
-            [this](const QString& FileList, qint16 delit, qint32 datasets) {
-                return form.RunScript(FileList, delit, datasets);
-            },
-            &form);
-        QObject::connect(&session, &BrowserSession::busyChanged, schedule, &Form2::setBrowserBusy);
-        form.setScheduleWindow(schedule);
+        schedule = ::addScheduleWindow(form, session, settings, dialogs, messages, clock);
         return *schedule;
     }
 
