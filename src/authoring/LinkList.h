@@ -16,7 +16,6 @@ public:
 
     /// Replaces all links at once (one reset, whatever their number).
     void setLinks(const QStringList& addresses);
-    const QStringList& links() const { return m_addresses; }
     static QString nrText(int position);
 
     int rowCount(const QModelIndex& parent = {}) const override;

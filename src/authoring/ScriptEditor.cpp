@@ -10,11 +10,10 @@ namespace {
 const QLatin1String SelectOne("select-one");
 const QLatin1String SelectMultiple("select-multiple");
 
-/// The second piece of an entry cut at ";", its type; empty when it has none.
 QString typeOf(const QString& entry)
 {
-    const QStringList pieces = entry.split(QLatin1Char(';'));
-    return pieces.size() > 1 ? pieces.at(1) : QString();
+    const auto field = ScriptLine::splitFieldLine(entry);
+    return field ? field->type : QString();
 }
 
 } // namespace
@@ -97,10 +96,10 @@ void ScriptEditor::MoveListboxItem(ListBox& ctrl, int FromIndex, int ToIndex)
 
 std::optional<QStringList> ScriptEditor::optionsOf(const QString& entry)
 {
-    const QStringList pieces = entry.split(QLatin1Char(';'));
-    if (pieces.size() < 3 || (pieces.at(1) != SelectOne && pieces.at(1) != SelectMultiple))
+    const auto field = ScriptLine::splitFieldLine(entry);
+    if (!field || (field->type != SelectOne && field->type != SelectMultiple))
         return std::nullopt;
-    return m_browser.optionTexts(FormKey::fromText(pieces.at(0)), pieces.at(2));
+    return m_browser.optionTexts(FormKey::fromText(field->formKey), field->element);
 }
 
 void ScriptEditor::pickOption(const QString& entry, int position, const QString& text)

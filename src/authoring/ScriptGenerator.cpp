@@ -12,23 +12,6 @@
 #include <QFileInfo>
 #include <QScopeGuard>
 
-namespace {
-
-struct Pieces
-{
-    QString formKey;
-    QString type;
-    QString name;
-};
-
-Pieces piecesOf(const QString& entry)
-{
-    const QStringList pieces = entry.split(QLatin1Char(';'));
-    return {pieces.at(0), pieces.value(1), pieces.value(2)};
-}
-
-} // namespace
-
 ScriptGenerator::ScriptGenerator(BrowserSession& session, PageInspection& inspection)
     : m_session(session), m_inspection(inspection)
 {
@@ -93,12 +76,14 @@ bool ScriptGenerator::walk(int formsBeforeSubmit, const QString& separator, Walk
                 return false;
             fields.select(row);
             const QString& entry = entries.at(row);
-            const Pieces pieces = piecesOf(entry);
+            // The fields list gives every entry its form, type and name.
+            const ScriptLine::FieldLine pieces =
+                ScriptLine::splitFieldLine(entry).value_or(ScriptLine::FieldLine{});
             const QString lowerType = pieces.type.toLower();
             if (pieces.type == QLatin1String("hidden"))
                 continue;
             if (pieces.type == QLatin1String("select-one")) {
-                record(result, entry, middleOption(pieces.formKey, pieces.name), separator);
+                record(result, entry, middleOption(pieces.formKey, pieces.element), separator);
             } else if (lowerType == QLatin1String("submit")) {
                 result.lines.append(entry);
                 if (pagesSent == formsBeforeSubmit)
@@ -106,14 +91,14 @@ bool ScriptGenerator::walk(int formsBeforeSubmit, const QString& separator, Walk
                 // As the runner sends a form: the flag first, so a page that completes at once still
                 // ends the wait, which the completed page's refresh ends with the new fields listed.
                 m_session.waiter().setPageLoading(true);
-                browser.submitForm(FormKey::fromText(pieces.formKey), pieces.name);
+                browser.submitForm(FormKey::fromText(pieces.formKey), pieces.element);
                 m_session.waiter().waitForPage([this] { return m_session.walkStopRequested(); });
                 ++pagesSent;
                 sent = true;
             } else if (lowerType == QLatin1String("checkbox") || lowerType == QLatin1String("radio")) {
                 record(result, entry, QStringLiteral("1"), separator);
             } else if (lowerType != QLatin1String("select-one")) {
-                record(result, entry, pieces.name, separator);
+                record(result, entry, pieces.element, separator);
             }
         }
     }
