@@ -22,9 +22,11 @@ class RunGate;
 class HotFolderWatcher
 {
 public:
+    /// The period of the timer `hot` that ticks the watcher.
+    static constexpr std::chrono::milliseconds TickPeriod{10000};
     /// How long a script and its data file must stay unchanged before they are run: half the timer's
     /// period, so that two ticks in quick succession do not count as a quiet spell.
-    static constexpr std::chrono::milliseconds QuietTime{5000};
+    static constexpr std::chrono::milliseconds QuietTime = TickPeriod / 2;
 
     HotFolderWatcher(RunGate& gate, const Clock& clock);
 

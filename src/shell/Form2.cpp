@@ -5,6 +5,7 @@
 #include "scheduling/ScheduleInput.h"
 #include "shell/ClassicFrameStyle.h"
 #include "shell/CommonDialog.h"
+#include "shell/FileRequestPresets.h"
 #include "shell/MessageSeam.h"
 #include "shell/Twips.h"
 #include "shell/WindowLayout.h"
@@ -53,7 +54,7 @@ Form2::Form2(SettingsStore& settings, CommonDialog& dialogs, MessageSeam& messag
     background.setColor(QPalette::Window, QColor(0xE0, 0xE0, 0xE0));
     setPalette(background);
     setAutoFillBackground(true);
-    setFont(WindowLayout::fontOf(QStringLiteral("MS Sans Serif"), 8.25));
+    setFont(WindowLayout::windowFont());
 
     createControls();
     ClassicFrameStyle::applyToFrames(this);
@@ -150,13 +151,9 @@ void Form2::addSchedule()
 
 void Form2::chooseScript()
 {
-    FileRequest& request = m_dialogs.request();
-    request.Title = QStringLiteral("Open");
-    request.Filter = {{QStringLiteral("Quillan Script (*.qls)"), QStringLiteral("*.qls")}};
-    request.FilterIndex = 1;
-    request.Flags = FileRequest::ExplorerFlags;
+    FileRequestPresets::apply(FilePreset::OpenScript, m_dialogs.request());
     // This window's own, where the main window writes "*.qls": a typed name gets the same suffix.
-    request.DefaultExt = QStringLiteral("qls");
+    m_dialogs.request().DefaultExt = QStringLiteral("qls");
 
     const FileDialogResult chosen = m_dialogs.ShowOpen(this, true);
     if (chosen.Cancelled == -1)

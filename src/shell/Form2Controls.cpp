@@ -1,6 +1,7 @@
 // The controls of the schedule window as they were laid out, in twips; those inside a frame are placed
 // relative to it.
 
+#include "scheduling/HotFolderWatcher.h"
 #include "shell/Form2.h"
 #include "shell/WindowLayout.h"
 
@@ -14,17 +15,12 @@
 #include <QTimer>
 #include <QTreeWidget>
 
-using WindowLayout::fontOf;
 using WindowLayout::place;
+using WindowLayout::windowFont;
 
 namespace {
 
 const QString IntervalToolTip = QStringLiteral("Each x minutes y records will be added to the WebForm");
-
-QFont windowFont()
-{
-    return fontOf(QStringLiteral("MS Sans Serif"), 8.25);
-}
 
 QPushButton* button(QWidget* parent, const QString& name, const QString& caption, const QRect& twips)
 {
@@ -37,7 +33,7 @@ QPushButton* button(QWidget* parent, const QString& name, const QString& caption
 QGroupBox* frame(QWidget* parent, const QString& name, const QString& caption, const QRect& twips)
 {
     auto* box = place(new QGroupBox(caption, parent), name, twips);
-    box->setFont(fontOf(QStringLiteral("MS Sans Serif"), 8.25, true));
+    box->setFont(WindowLayout::captionFont());
     return box;
 }
 
@@ -52,8 +48,8 @@ void giveControlsTheirFont(QGroupBox* box)
 
 QLineEdit* textBox(QWidget* parent, const QString& name, const QString& text, const QRect& twips)
 {
-    auto* box = place(new QLineEdit(text, parent), name, twips);
-    box->setFont(fontOf(QStringLiteral("Courier New"), 8.25));
+    auto* box = WindowLayout::textBox(parent, name, twips);
+    box->setText(text);
     return box;
 }
 
@@ -119,7 +115,7 @@ void Form2::createControls()
     Command5 = button(this, QStringLiteral("Command5"), QStringLiteral("OK"), QRect(45, 7860, 1125, 315));
     // Created stopped; the load starts those whose switch is on.
     Timer = timer(this, QStringLiteral("Timer"), 60000);
-    hot = timer(this, QStringLiteral("hot"), 10000);
+    hot = timer(this, QStringLiteral("hot"), int(HotFolderWatcher::TickPeriod.count()));
 }
 
 void Form2::createIntervalFrame()

@@ -21,6 +21,11 @@ QFont WindowLayout::fontOf(const QString& family, qreal points, bool bold)
     return font;
 }
 
+QFont WindowLayout::windowFont()
+{
+    return fontOf(QStringLiteral("MS Sans Serif"), 8.25);
+}
+
 QFont WindowLayout::buttonFont()
 {
     return fontOf(QStringLiteral("Verdana"), 8.25);

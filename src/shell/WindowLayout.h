@@ -20,6 +20,8 @@ namespace WindowLayout {
 /// The font of that family; where the system lacks it, a sans-serif font of about the same width
 /// rather than the system's default, which is often much wider than the layout allows.
 QFont fontOf(const QString& family, qreal points, bool bold = false);
+/// Both windows and the controls without a font of their kind: MS Sans Serif 8.25.
+QFont windowFont();
 /// Buttons: Verdana 8.25.
 QFont buttonFont();
 /// List boxes, text boxes and combo boxes: Courier New 8.25.
