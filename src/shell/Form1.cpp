@@ -65,7 +65,7 @@ Form1::Form1(SettingsStore& settings, CommonDialog& dialogs, TrayIcon& tray, Mes
     setPalette(background);
     setAutoFillBackground(true);
     // The font of controls that name none of their own.
-    setFont(fontOf(QStringLiteral("MS Sans Serif"), 8.25));
+    setFont(WindowLayout::windowFont());
 
     createControls();
 
@@ -185,11 +185,6 @@ ScriptRunner::Result Form1::RunScript(const QString& FileList, qint16 delit, qin
 ScriptRunner& Form1::runner()
 {
     return m_session.runner();
-}
-
-void Form1::MoveListboxItem(ListBox& ctrl, int FromIndex, int ToIndex)
-{
-    ScriptEditor::MoveListboxItem(ctrl, FromIndex, ToIndex);
 }
 
 void Form1::setScheduleWindow(Form2* window)

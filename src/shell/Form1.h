@@ -13,7 +13,6 @@
 class BrowserSession;
 class CommonDialog;
 class Form2;
-class ListBox;
 class MessageSeam;
 class QCheckBox;
 class QGroupBox;
@@ -48,8 +47,6 @@ public:
     /// generator's walk drives the page, it is refused (`ScriptRunner::Outcome::Busy`).
     ScriptRunner::Result RunScript(const QString& FileList, qint16 delit, qint32 datasets);
     ScriptRunner& runner();
-    /// Moves entry `FromIndex` of a list (below 0: its selected entry) to `ToIndex`, selected there.
-    static void MoveListboxItem(ListBox& ctrl, int FromIndex, int ToIndex);
 
     /// The schedule window that "Schedule" shows, loaded by start() and unloaded when this window
     /// closes. It is made after this window, whose `RunScript` it runs.
