@@ -54,10 +54,10 @@ void IntervalScheduler::stop()
 
 void IntervalScheduler::runWaiting()
 {
-    // Called again from inside one of its own runs (a tick, the browser freed): the loop below goes on.
-    if (m_runningWaiting || m_stopped)
+    // Called again from inside one of its own runs (a tick, the browser freed), it finds the gate busy
+    // and leaves the rest to the loop below.
+    if (m_stopped)
         return;
-    m_runningWaiting = true;
     while (!m_gate.isBusy()) {
         const std::optional<int> slot = m_queue.takeFirst();
         if (!slot)
@@ -73,7 +73,6 @@ void IntervalScheduler::runWaiting()
             break;
         }
     }
-    m_runningWaiting = false;
 }
 
 const ScheduleEntry* IntervalScheduler::entryInSlot(int slot) const

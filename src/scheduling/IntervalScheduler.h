@@ -47,6 +47,5 @@ private:
     QList<ScheduleEntry> m_entries;
     RunQueue m_queue;
     int m_minuteCount = 0;
-    bool m_runningWaiting = false;
     bool m_stopped = false;
 };

@@ -318,6 +318,10 @@ void tst_HotFolderWatcher::quietTime()
     QVERIFY(!stability.isReady(job));
     m_clock.advance(std::chrono::milliseconds(secondLookAfterMs));
     QCOMPARE(stability.isReady(job), ready);
+    // A quiet time after the second look it is ready whatever came before: a clock set back starts
+    // the wait again from there, rather than from a moment that now lies in the future.
+    m_clock.advance(HotFolderWatcher::QuietTime);
+    QVERIFY(stability.isReady(job));
 }
 
 void tst_HotFolderWatcher::tickDuringARunIsSkipped()
