@@ -17,11 +17,13 @@
 #include "execution/SettingsStore.h"
 #include "execution/WebEngineBrowser.h"
 #include "shell/CommonDialog.h"
+#include "shell/FakeTrayIcon.h"
 #include "shell/FileDialogSeam.h"
 #include "shell/Form1.h"
 #include "shell/QtMessageSeam.h"
-#include "shell/TrayIcon.h"
 #include "support/TestHttpServer.h"
+
+#include "Median.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -61,28 +63,11 @@ QByteArray bigPage()
     return page;
 }
 
-/// Stands in for a tray host; the window never goes there here.
-class NoTray : public TrayIcon
-{
-public:
-    bool isAvailable() const override { return false; }
-    void setRecord(const QIcon&, const QString&) override {}
-    void show() override {}
-    void hide() override {}
-    bool isVisible() const override { return false; }
-};
-
 struct Figures
 {
     QList<double> inspection; // ms, completed document to lists filled
     QList<double> stall;      // ms, longest gap of the heartbeat
 };
-
-double median(QList<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.isEmpty() ? 0 : values.at(values.size() / 2);
-}
 
 double maximum(const QList<double>& values)
 {
@@ -132,7 +117,8 @@ bool measureWindow(const QUrl& address, int loads, Figures& figures)
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, folder.filePath("config"));
     SettingsStore settings;
     CommonDialog dialogs;
-    NoTray tray;
+    FakeTrayIcon tray; // no tray host: the window never goes there here
+    tray.available = false;
     QtMessageSeam messages;
     BrowserSession session(std::make_unique<AnsweringPage>(), RunEnvironment{folder.path(), folder.path()});
     RefreshClock timing;

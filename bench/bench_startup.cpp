@@ -14,6 +14,7 @@
 
 #include "BenchForm.h"
 #include "ChildRun.h"
+#include "Median.h"
 
 #include "support/TestHttpServer.h"
 
@@ -42,15 +43,6 @@ void print(const QString& text)
     const QByteArray bytes = text.toLocal8Bit() + '\n';
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
     std::fflush(stdout);
-}
-
-double median(QList<double> values)
-{
-    if (values.isEmpty())
-        return -1;
-    std::sort(values.begin(), values.end());
-    const qsizetype middle = values.size() / 2;
-    return values.size() % 2 ? values.at(middle) : (values.at(middle - 1) + values.at(middle)) / 2;
 }
 
 // Runs one program once; false when it failed or the page never arrived.
@@ -94,9 +86,9 @@ void report(const QString& name, const QList<Timing>& timings)
     print(QStringLiteral("%1 (median of %2): start page requested %3 ms, loaded %4 ms, process ended %5 ms")
               .arg(name)
               .arg(timings.size())
-              .arg(median(requests), 0, 'f', 0)
-              .arg(median(loads), 0, 'f', 0)
-              .arg(median(exits), 0, 'f', 0));
+              .arg(median(requests, -1), 0, 'f', 0)
+              .arg(median(loads, -1), 0, 'f', 0)
+              .arg(median(exits, -1), 0, 'f', 0));
     print(QStringLiteral("  loaded, each run: %1 ms").arg(each.join(QStringLiteral(", "))));
 }
 

@@ -19,6 +19,7 @@
 
 #include "BenchForm.h"
 #include "ChildRun.h"
+#include "Median.h"
 
 #include "support/TestHttpServer.h"
 
@@ -59,15 +60,6 @@ void print(const QString& text)
     const QByteArray bytes = text.toLocal8Bit() + '\n';
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
     std::fflush(stdout);
-}
-
-double median(QList<double> values)
-{
-    if (values.isEmpty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const qsizetype middle = values.size() / 2;
-    return values.size() % 2 ? values.at(middle) : (values.at(middle - 1) + values.at(middle)) / 2;
 }
 
 // CPU time (user and system) used so far by a process and all its descendants (the engine's helper
