@@ -47,6 +47,10 @@ struct PageMiss
     /// How long the page has made no change (its document changed, or it finished loading), in
     /// milliseconds; empty when the page cannot tell.
     std::optional<qint64> quietMs;
+    /// How many of its own requests (fetch, XMLHttpRequest) the page has in flight.
+    int requestsInFlight = 0;
+    /// In how many milliseconds the page's next timer is due; empty when it has none or cannot tell.
+    std::optional<qint64> nextTimerMs;
 };
 
 /// The embedded browser as the runner, page inspection and the generator see it.

@@ -45,8 +45,14 @@ bool ElementWait::run(const std::function<bool()>& step, const std::function<boo
         // A page that cannot tell counts as still from the moment the wait began.
         const qint64 quiet = miss.quietMs.value_or(clock.elapsed());
         const qint64 left = m_limitMs - clock.elapsed();
-        if (quiet >= SettledMs || left <= 0 || (cancelled && cancelled()))
+        // Still changing: it changed just now, or it waits for its own request or a timer that comes
+        // within the limit, after which it may build what the step looks for.
+        const bool waiting = miss.requestsInFlight > 0 || (miss.nextTimerMs && *miss.nextTimerMs <= left);
+        if ((quiet >= SettledMs && !waiting) || left <= 0 || (cancelled && cancelled()))
             return false;
-        pause(int(std::min<qint64>({RetryMs, left, SettledMs - quiet})));
+        qint64 pauseMs = std::min<qint64>(RetryMs, left);
+        if (!waiting)
+            pauseMs = std::min<qint64>(pauseMs, SettledMs - quiet);
+        pause(int(pauseMs));
     }
 }

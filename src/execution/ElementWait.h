@@ -9,10 +9,11 @@ class Browser;
 
 /// Waits for a form, element or link that a page builds late (after its load, by its own script).
 ///
-/// A step that finds nothing is tried again while the page is still changing. It is given up, and its
-/// element taken as absent, as soon as the page has made no change for SettledMs, or when the limit
-/// has passed. A page that has settled is not waited for again until it changes, so missing optional
-/// fields on a page that is done cost next to nothing.
+/// A step that finds nothing is tried again while the page is still changing: its document changed
+/// within SettledMs, one of its own requests (fetch, XMLHttpRequest) is in flight, or a timer it set is
+/// due within the limit. It is given up, and its element taken as absent, as soon as none of these
+/// holds, or when the limit has passed. A page that has settled is not waited for again until it
+/// changes, so missing optional fields on a page that is done cost next to nothing.
 class ElementWait
 {
 public:

@@ -28,4 +28,32 @@ void processEventsUntil(const std::function<bool()>& done)
     }
 }
 
+Limit::Limit(std::chrono::milliseconds after) : m_deadline(after)
+{
+    startWakeUp(m_wake, after);
+    m_beat.start(HeldUpMs / 4);
+    m_sinceLook.start();
+}
+
+bool Limit::passed()
+{
+    const qint64 sinceLook = m_sinceLook.restart();
+    if (!m_deadline.hasExpired())
+        return false;
+    if (sinceLook > HeldUpMs) {
+        m_deadline.setRemainingTime(TakeInMs);
+        startWakeUp(m_wake, std::chrono::milliseconds(TakeInMs));
+        m_takenIn = false;
+        return false;
+    }
+    if (m_takenIn)
+        return true;
+    m_takenIn = true;
+    QCoreApplication::sendPostedEvents();
+    QEventLoop().processEvents(QEventLoop::AllEvents);
+    // Back at once to the wait, which then decides.
+    startWakeUp(m_wake, std::chrono::milliseconds(0));
+    return false;
+}
+
 } // namespace EventPump

@@ -189,12 +189,142 @@ a.click();
 return {ok: true};
 )JS";
 
-// A miss says whether what the operation looks for is not there (yet), and how long the page has been
-// still, so that a caller can tell a page still being built from one that is done.
+// A miss says whether what the operation looks for is not there (yet), how long the page has been
+// still and what it is still waiting for, so that a caller can tell a page still being built from one
+// that is done. The page's own world answers the question as one text, when its watch is there.
 const char* const Miss = R"JS(
-var why = String(e);
+var why = String(e), pending = {};
+try {
+  var heard = function (ev) { if (typeof ev.detail === 'string') pending = JSON.parse(ev.detail); };
+  document.addEventListener('quillan-pending', heard);
+  document.dispatchEvent(new CustomEvent('quillan-pending-ask'));
+  document.removeEventListener('quillan-pending', heard);
+} catch (x) {}
 return {ok: false, error: why, missing: /^no such (form|element|link)$/.test(why),
-        quietMs: typeof quillanLastChange === 'number' ? performance.now() - quillanLastChange : -1};
+        quietMs: typeof quillanLastChange === 'number' ? performance.now() - quillanLastChange : -1,
+        requests: typeof pending.requests === 'number' ? pending.requests : 0,
+        nextTimerMs: typeof pending.nextTimerMs === 'number' ? pending.nextTimerMs : -1};
+)JS";
+
+// Runs in the page's own world before its scripts: notes the requests (fetch, XMLHttpRequest) that the
+// page has in flight and the timers it has set, and tells them when asked. The page must not be able
+// to tell: each function keeps the original's behaviour, name, length and source text, and everything
+// used later was taken before any script of the page ran.
+const char* const PendingWatch = R"JS(
+(function () {
+  'use strict';
+  var apply = Reflect.apply, defineProperty = Object.defineProperty, create = Object.create;
+  var weakGet = WeakMap.prototype.get, weakSet = WeakMap.prototype.set;
+  var nowOf = Performance.prototype.now, clock = performance, stringify = JSON.stringify;
+  var listen = EventTarget.prototype.addEventListener, unlisten = EventTarget.prototype.removeEventListener;
+  var dispatch = EventTarget.prototype.dispatchEvent, NativeCustomEvent = CustomEvent;
+  var NativeObserver = PerformanceObserver, observe = PerformanceObserver.prototype.observe;
+  var entriesOf = PerformanceObserverEntryList.prototype.getEntries;
+  var initiatorOf = Object.getOwnPropertyDescriptor(PerformanceResourceTiming.prototype, 'initiatorType').get;
+  var now = function () { return apply(nowOf, clock, []); };
+  var originals = new WeakMap();
+  var disguise = function (wrapper, original) {
+    defineProperty(wrapper, 'name', {value: original.name});
+    defineProperty(wrapper, 'length', {value: original.length});
+    apply(weakSet, originals, [wrapper, original]);
+    return wrapper;
+  };
+  var nativeToString = Function.prototype.toString;
+  var wrappers = {
+    toString() {
+      var original = apply(weakGet, originals, [this]);
+      return apply(nativeToString, original === undefined ? this : original, arguments);
+    }
+  };
+  Function.prototype.toString = disguise(wrappers.toString, nativeToString);
+
+  // Requests: XMLHttpRequest ends with loadend; a fetch with its entry in the resource timeline, which
+  // a failed one never gets, so a fetch counts for FetchCapMs at most.
+  var FetchCapMs = 30000, fetches = create(null), first = 0, end = 0, xhrs = 0, timeouts = create(null), intervals = create(null);
+  var delayOf = function (timeout) {
+    var delay = typeof timeout === 'number' ? timeout : (typeof timeout === 'string' ? +timeout : 0);
+    return delay > 0 ? delay : 0;
+  };
+  var observer = new NativeObserver(function (list) {
+    var entries = apply(entriesOf, list, []);
+    for (var i = 0; i < entries.length; ++i) {
+      if (apply(initiatorOf, entries[i], []) === 'fetch' && first < end) delete fetches[first++];
+    }
+  });
+  apply(observe, observer, [{type: 'resource'}]);
+  var xhrEnded = function () { --xhrs; apply(unlisten, this, ['loadend', xhrEnded]); };
+  var w = window, XhrSend = XMLHttpRequest.prototype.send;
+  var nativeSetTimeout = w.setTimeout, nativeSetInterval = w.setInterval;
+  var nativeClearTimeout = w.clearTimeout, nativeClearInterval = w.clearInterval, nativeFetch = w.fetch;
+  var cleared = function (id) {
+    if (typeof id === 'number') { delete timeouts[id]; delete intervals[id]; }
+  };
+  var own = {
+    setTimeout(handler, timeout) {
+      var id = apply(nativeSetTimeout, this, arguments);
+      timeouts[id] = now() + delayOf(timeout);
+      return id;
+    },
+    setInterval(handler, timeout) {
+      var id = apply(nativeSetInterval, this, arguments);
+      intervals[id] = {start: now(), period: delayOf(timeout)};
+      return id;
+    },
+    clearTimeout(id) {
+      var result = apply(nativeClearTimeout, this, arguments);
+      cleared(id);
+      return result;
+    },
+    clearInterval(id) {
+      var result = apply(nativeClearInterval, this, arguments);
+      cleared(id);
+      return result;
+    },
+    fetch(input, init) {
+      var result = apply(nativeFetch, this, arguments);
+      fetches[end++] = now();
+      return result;
+    },
+    send(body) {
+      apply(listen, this, ['loadend', xhrEnded]);
+      ++xhrs;
+      try {
+        return apply(XhrSend, this, arguments);
+      } catch (e) {
+        --xhrs;
+        apply(unlisten, this, ['loadend', xhrEnded]);
+        throw e;
+      }
+    }
+  };
+  w.setTimeout = disguise(own.setTimeout, nativeSetTimeout);
+  w.setInterval = disguise(own.setInterval, nativeSetInterval);
+  w.clearTimeout = disguise(own.clearTimeout, nativeClearTimeout);
+  w.clearInterval = disguise(own.clearInterval, nativeClearInterval);
+  w.fetch = disguise(own.fetch, nativeFetch);
+  XMLHttpRequest.prototype.send = disguise(own.send, XhrSend);
+
+  // A timer past its time has run (or is about to): it stays pending a little beyond it.
+  var PastDueMs = 100;
+  apply(listen, document, ['quillan-pending-ask', function () {
+    var t = now(), next = -1, id, left;
+    while (first < end && fetches[first] < t - FetchCapMs) delete fetches[first++];
+    for (id in timeouts) {
+      left = timeouts[id] - t;
+      if (left < -PastDueMs) { delete timeouts[id]; continue; }
+      if (left < 0) left = 0;
+      if (next < 0 || left < next) next = left;
+    }
+    for (id in intervals) {
+      var period = intervals[id].period;
+      left = period > 0 ? period - (t - intervals[id].start) % period : 0;
+      if (next < 0 || left < next) next = left;
+    }
+    var init = create(null);
+    init.detail = stringify({requests: end - first + xhrs, nextTimerMs: next});
+    apply(dispatch, document, [new NativeCustomEvent('quillan-pending', init)]);
+  }]);
+})();
 )JS";
 
 // Notes the time of the page's last change: the document's content or attributes, or the end of its
@@ -243,6 +373,11 @@ QJsonObject elementArgs(const FormKey& form, const QString& element)
 QString PageScripts::changeTracker()
 {
     return QLatin1String(ChangeTracker);
+}
+
+QString PageScripts::pendingWatch()
+{
+    return QLatin1String(PendingWatch);
 }
 
 QString PageScripts::formNames()

@@ -10,10 +10,11 @@
 ///
 /// Each builder returns the source of a function expression that is called at once with its arguments
 /// as one JSON object, so values reach the page only as JSON and never as script source. The answer is
-/// a plain object: {ok: true, ...} on success, {ok: false, error: "<why>", missing, quietMs} when the
-/// form, element, option or link is missing or the element refuses the operation; `missing` is true
-/// when the form, element or link is not on the page, and `quietMs` says how long the page has made no
-/// change (-1 when it cannot tell).
+/// a plain object: {ok: true, ...} on success, {ok: false, error: "<why>", missing, quietMs, requests,
+/// nextTimerMs} when the form, element, option or link is missing or the element refuses the
+/// operation; `missing` is true when the form, element or link is not on the page, `quietMs` says how
+/// long the page has made no change (-1 when it cannot tell), `requests` how many of its own requests
+/// are in flight, and `nextTimerMs` in how long its next timer is due (-1: none, or it cannot tell).
 ///
 /// Look-ups: a form by position is document.forms[n], by name document.forms.namedItem(name). An
 /// element is form.elements.namedItem(name), the collection read through the prototype so that a
@@ -25,6 +26,9 @@ namespace PageScripts {
 /// Not a page operation: installed in every document of the page, where it notes when the page last
 /// changed (its document changed, or it finished loading), which a failed operation reports.
 QString changeTracker();
+/// Not a page operation: installed in the page's own world of every document, before its scripts,
+/// where it notes the requests and timers that the page has pending, for the misses to report.
+QString pendingWatch();
 
 /// {ok, names: [string]}: the name attribute of every form, "" when it has none.
 QString formNames();

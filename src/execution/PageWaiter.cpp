@@ -3,7 +3,6 @@
 #include "execution/Conversions.h"
 #include "execution/EventPump.h"
 
-#include <QDeadlineTimer>
 #include <QScopeGuard>
 #include <QTimer>
 
@@ -75,18 +74,14 @@ PageWaiter::Wait PageWaiter::waitForSubmit(const std::function<bool()>& cancelle
 
 PageWaiter::Wait PageWaiter::waitForStartedNavigation(int graceMs)
 {
-    const QDeadlineTimer deadline{std::chrono::seconds(m_timeoutSeconds)};
-    const QDeadlineTimer grace{std::chrono::milliseconds(graceMs)};
-    QTimer limitWake;
-    QTimer graceWake;
-    startWakeUp(limitWake, std::chrono::seconds(m_timeoutSeconds));
-    startWakeUp(graceWake, std::chrono::milliseconds(graceMs));
+    EventPump::Limit limit{std::chrono::seconds(m_timeoutSeconds)};
+    EventPump::Limit grace{std::chrono::milliseconds(graceMs)};
     bool timedOut = false;
     EventPump::processEventsUntil([&] {
         // The engine reports the end of a load before it counts the page as loaded no more.
-        if (!m_browser.isLoading() && (m_begunSinceWaitEnded ? m_completedSinceBegun : grace.hasExpired()))
+        if (!m_browser.isLoading() && (m_begunSinceWaitEnded ? m_completedSinceBegun : grace.passed()))
             return true;
-        timedOut = deadline.hasExpired();
+        timedOut = limit.passed();
         return timedOut;
     });
     if (timedOut) {
@@ -110,19 +105,17 @@ PageWaiter::Wait PageWaiter::wait(Mode mode, const std::function<bool()>& cancel
         m_pageLoading = false;
         return Wait{end, {}};
     };
-    const std::chrono::seconds limit(m_timeoutSeconds);
-    const QDeadlineTimer deadline{limit};
-    const QDeadlineTimer grace{std::chrono::milliseconds(SubmitGraceMs)};
-    QTimer limitWake;
-    QTimer graceWake;
+    // Neither limit wakes a wait that has nothing to wait for.
+    std::optional<EventPump::Limit> limit;
+    std::optional<EventPump::Limit> grace;
+    if (m_pageLoading) {
+        limit.emplace(std::chrono::seconds(m_timeoutSeconds));
+        if (mode == Mode::Submit)
+            grace.emplace(std::chrono::milliseconds(SubmitGraceMs));
+    }
     QTimer answerPoll;
     bool answerDue = false;
     connect(&answerPoll, &QTimer::timeout, this, [&answerDue] { answerDue = true; });
-    if (m_pageLoading) {
-        startWakeUp(limitWake, limit);
-        if (mode == Mode::Submit)
-            startWakeUp(graceWake, std::chrono::milliseconds(SubmitGraceMs));
-    }
 
     std::optional<Wait> early; // how the wait ended before its page came
     EventPump::processEventsUntil([&] {
@@ -134,21 +127,35 @@ PageWaiter::Wait PageWaiter::wait(Mode mode, const std::function<bool()>& cancel
                 return true;
             }
             const bool nothingBegun = mode == Mode::Submit && !m_navigationSinceArmed && !m_requestSinceArmed;
-            if (deadline.hasExpired() || (nothingBegun && grace.hasExpired())) {
-                if (!nothingBegun && (mode == Mode::Document || m_navigationSinceArmed)) {
+            // Each limit first takes in what already arrived, so both are asked before it decides.
+            const bool limitPassed = limit->passed();
+            const bool gracePassed = nothingBegun && grace->passed();
+            if (!m_pageLoading)
+                return true;
+            const bool byRequest = mode == Mode::Submit && !m_navigationSinceArmed && m_requestSinceArmed;
+            const bool nothingYet = mode == Mode::Submit && !m_navigationSinceArmed && !m_requestSinceArmed;
+            if (limitPassed || (gracePassed && nothingYet)) {
+                // The answer to the page's own request is asked for, not delivered: asked once more.
+                if (byRequest && m_browser.pageRequestAnswered()) {
+                    early = ended(End::Completed);
+                    early->pageStayed = true;
+                    return true;
+                }
+                if (!nothingYet && (mode == Mode::Document || m_navigationSinceArmed)) {
                     // Given up on: stopped, so that it cannot complete into a later wait's page.
                     m_browser.stopLoading();
                 }
-                early = ended(nothingBegun ? End::NothingSent : End::TimedOut);
+                early = ended(nothingYet ? End::NothingSent : End::TimedOut);
                 return true;
             }
-            if (mode == Mode::Submit && !m_navigationSinceArmed && m_requestSinceArmed) {
+            if (byRequest) {
                 if (!answerPoll.isActive())
                     startWakeUp(answerPoll, std::chrono::milliseconds(AnswerPollMs), true);
                 if (answerDue) {
                     answerDue = false;
                     if (m_browser.pageRequestAnswered()) {
                         early = ended(End::Completed);
+                        early->pageStayed = true;
                         return true;
                     }
                     continue; // asking the page handled events: look again before sleeping

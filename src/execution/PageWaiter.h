@@ -36,7 +36,8 @@ public:
     struct Wait
     {
         End end = End::Completed;
-        QString detail; ///< for LoadFailed: the page's address and the error
+        QString detail;          ///< for LoadFailed: the page's address and the error
+        bool pageStayed = false; ///< Completed by the answer to the page's own request: no new document
     };
 
     explicit PageWaiter(Browser& browser, QObject* parent = nullptr);

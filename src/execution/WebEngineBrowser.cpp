@@ -9,7 +9,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLoggingCategory>
-#include <QTimer>
 #include <QUrl>
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineNavigationRequest>
@@ -34,8 +33,8 @@ QString loadError(const QWebEngineLoadingInfo& info)
                           : QStringLiteral("%1 (%2)").arg(text).arg(info.errorCode());
 }
 
-// Every document of the page notes when it last changed, for operations that find nothing to tell a
-// page still being built from one that is done.
+// Every document of the page notes when it last changed and what it still waits for, for operations
+// that find nothing to tell a page still being built from one that is done.
 void installChangeTracker(QWebEnginePage& page)
 {
     const QString name = QStringLiteral("quillan-change-tracker");
@@ -48,6 +47,15 @@ void installChangeTracker(QWebEnginePage& page)
     tracker.setInjectionPoint(QWebEngineScript::DocumentCreation);
     tracker.setRunsOnSubFrames(false);
     page.scripts().insert(tracker);
+
+    // What the page is still waiting for can only be seen from its own world.
+    QWebEngineScript pending;
+    pending.setName(QStringLiteral("quillan-pending-watch"));
+    pending.setSourceCode(PageScripts::pendingWatch());
+    pending.setWorldId(QWebEngineScript::MainWorld);
+    pending.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    pending.setRunsOnSubFrames(false);
+    page.scripts().insert(pending);
 }
 
 QStringList toStringList(const QVariant& list)
@@ -226,13 +234,11 @@ std::optional<QVariantMap> WebEngineBrowser::call(const QString& script)
     });
     if (!answer->arrived) {
         bool ended = false;
-        QTimer limit;
-        connect(&limit, &QTimer::timeout, &limit, [&ended] { ended = true; });
-        connect(m_page, &QObject::destroyed, &limit, [&ended] { ended = true; });
-        connect(m_page, &QWebEnginePage::renderProcessTerminated, &limit, [&ended] { ended = true; });
-        limit.setSingleShot(true);
-        limit.start(m_callTimeoutMs);
-        EventPump::processEventsUntil([&] { return answer->arrived || ended; });
+        QObject guard;
+        connect(m_page, &QObject::destroyed, &guard, [&ended] { ended = true; });
+        connect(m_page, &QWebEnginePage::renderProcessTerminated, &guard, [&ended] { ended = true; });
+        EventPump::Limit limit{std::chrono::milliseconds(m_callTimeoutMs)};
+        EventPump::processEventsUntil([&] { return answer->arrived || ended || limit.passed(); });
     }
     if (!answer->arrived) {
         qCWarning(lcBrowser) << "the page did not answer";
@@ -247,6 +253,10 @@ std::optional<QVariantMap> WebEngineBrowser::call(const QString& script)
         const double quietMs = result.value(QStringLiteral("quietMs")).toDouble(&known);
         if (known && quietMs >= 0)
             m_lastMiss.quietMs = qint64(quietMs);
+        m_lastMiss.requestsInFlight = result.value(QStringLiteral("requests")).toInt();
+        const double nextTimerMs = result.value(QStringLiteral("nextTimerMs")).toDouble(&known);
+        if (known && nextTimerMs >= 0)
+            m_lastMiss.nextTimerMs = qint64(nextTimerMs);
         return std::nullopt;
     }
     return result;

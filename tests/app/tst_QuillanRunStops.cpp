@@ -1,5 +1,6 @@
 // quillan-run stopped by signals and killed outright while it consumes its data file: no record is
-// lost, a stop sends none twice, and a kill -9 repeats at most the one record in flight.
+// lost, a stop sends none twice, and a kill -9 repeats at most the one record in flight; and one held
+// still (SIGSTOP) past its page-wait limit still counts the answer that came meanwhile.
 
 #include "QuillanRunProgram.h"
 #include "support/TestHttpServer.h"
@@ -46,6 +47,7 @@ private Q_SLOTS:
     void signalEndsTheRunAtItsNextStep_data();
     void signalEndsTheRunAtItsNextStep();
     void killedAtRandomMomentsLosesNothing();
+    void answerThatCameWhileHeldStillCounts();
 
 private:
     QString writeScript() const
@@ -63,6 +65,9 @@ void TestQuillanRunStops::initTestCase()
 {
     QVERIFY(m_server.listen());
     m_server.setPage("/form", plainFormPage());
+    m_server.setPage("/toSlow",
+                     R"(<!doctype html><form action="/slow" method="post"><input name="name"></form>)");
+    m_server.setDelay("/slow", 300);
     QVERIFY(m_program.install());
 }
 
@@ -177,6 +182,34 @@ void TestQuillanRunStops::killedAtRandomMomentsLosesNothing()
     QVERIFY2(twice <= kills,
              qPrintable(QStringLiteral("%1 sent twice after %2 kills").arg(twice).arg(kills)));
     QVERIFY(kills >= 5 && stops >= 5);
+}
+
+void TestQuillanRunStops::answerThatCameWhileHeldStillCounts()
+{
+    // Held still for longer than its limit while its record is in flight, whose answer comes 0.3 s
+    // after the record arrived: when it goes on, the answer is there before the limit is looked at.
+    const QByteArray data = "Ann;\r\n";
+    const QString dataPath = writeIn(m_dir->path(), "data.txt", data);
+    const QString script = writeIn(m_dir->path(), "slow.qls",
+                                   m_server.url("/toSlow").toString().toUtf8() +
+                                       "\r\nuse{data.txt|;}\r\n;text;name;={0}\r\n;submit;x;\r\n");
+    QFile::remove(m_program.errorLogPath());
+    const auto process = m_program.start({"--page-timeout", "1", script});
+    bool stopped = false;
+    connect(&m_server, &TestHttpServer::requestReceived, this, [&](const RecordedRequest& request) {
+        if (request.path != QLatin1String("/slow") || stopped)
+            return;
+        stopped = sendSignal(*process, SIGSTOP);
+        QTimer::singleShot(2500, this, [&] { sendSignal(*process, SIGCONT); });
+    });
+    const QuillanRunProgram::Ended ended = QuillanRunProgram::finish(*process);
+    disconnect(&m_server, &TestHttpServer::requestReceived, this, nullptr);
+
+    QVERIFY(stopped);
+    QVERIFY2(ended.exitCode == 0, ended.err.constData());
+    QCOMPARE(m_server.countFor("POST", "/slow"), 1);
+    QCOMPARE(readAllOf(m_program.errorLogPath()), QByteArray("<missing>"));
+    QCOMPARE(readAllOf(dataPath), data);
 }
 
 QTEST_GUILESS_MAIN(TestQuillanRunStops)

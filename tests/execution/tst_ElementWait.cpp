@@ -1,5 +1,6 @@
 // Waiting for forms, fields and links that a page builds late, on the real engine: how long a step
-// waits on a page still being built, on one that is done, and on one that never stops changing.
+// waits on a page still being built (also one that waits for its request or its timer), on one that is
+// done, and on one that never stops changing; and that the page cannot tell that it is watched.
 
 #include "execution/ElementWait.h"
 #include "execution/EngineSetup.h"
@@ -31,6 +32,24 @@ setTimeout(function () {
 }, 1000);
 </script>)";
 
+// Asks its server for its field, which answers after 1.5 s, and shows nothing meanwhile.
+const QByteArray FetchingPage = R"(<!DOCTYPE html><script>
+fetch('/field').then(function (r) { return r.text(); }).then(function (name) {
+  document.body.insertAdjacentHTML('beforeend', '<form><input name="' + name + '"></form>');
+});
+</script>)";
+
+// Builds its form by a timer a second after its load, with no other change.
+const QByteArray TimerPage = R"(<!DOCTYPE html><script>
+setTimeout(function () { document.body.insertAdjacentHTML('beforeend', '<form><input name="late"></form>'); },
+           1000);
+</script>)";
+
+// Asks its server every 500 ms whether there is news; there never is, and nothing on it changes.
+const QByteArray PollingPage = R"(<!DOCTYPE html><form><input name="here"></form><script>
+setInterval(function () { fetch('/news'); }, 500);
+</script>)";
+
 } // namespace
 
 class TestElementWait : public QObject
@@ -42,6 +61,7 @@ private Q_SLOTS:
 
     void waitsWhileThePageChanges_data();
     void waitsWhileThePageChanges();
+    void theWatchIsInvisibleToThePage();
     void limitsFromText_data();
     void limitsFromText();
 
@@ -59,6 +79,12 @@ void TestElementWait::initTestCase()
     m_server.setPage("/static", StaticPage);
     m_server.setPage("/changing", ChangingPage);
     m_server.setPage("/late", LatePage);
+    m_server.setPage("/fetching", FetchingPage);
+    m_server.setPage("/field", "fetched", "text/plain");
+    m_server.setDelay("/field", 1500);
+    m_server.setPage("/timer", TimerPage);
+    m_server.setPage("/polling", PollingPage);
+    m_server.setPage("/news", "{}", "application/json");
     m_page = WebEngineBrowser::createOffscreenPage();
     m_browser = std::make_unique<WebEngineBrowser>(m_page.get());
 }
@@ -108,6 +134,24 @@ void TestElementWait::waitsWhileThePageChanges_data()
                                                          << ""
                                                          << "setValue"
                                                          << "late" << 5000 << true << 900 << 1800;
+    QTest::newRow("field built from a request answered after 1.5 s")
+        << "/fetching"
+        << ""
+        << "setValue"
+        << "fetched" << 5000 << true << 1300 << 3000;
+    QTest::newRow("form added by a timer a second after the load") << "/timer"
+                                                                   << ""
+                                                                   << "setValue"
+                                                                   << "late" << 5000 << true << 800 << 2000;
+    QTest::newRow("missing, page polls every 500 ms: the limit") << "/polling"
+                                                                 << ""
+                                                                 << "setValue"
+                                                                 << "nosuch" << 1500 << false << 1500 << 2500;
+    QTest::newRow("missing, static page just loaded: half a second at most")
+        << "/static"
+        << ""
+        << "setValue"
+        << "nosuch" << 5000 << false << 0 << 1000;
     QTest::newRow("link built a second after the load") << "/late"
                                                         << ""
                                                         << "clickLink"
@@ -146,6 +190,35 @@ void TestElementWait::waitsWhileThePageChanges()
     QCOMPARE(wait.run(act), done);
     const qint64 elapsed = clock.elapsed();
     QVERIFY2(elapsed >= atLeastMs && elapsed <= atMostMs, qPrintable(QString::number(elapsed)));
+}
+
+void TestElementWait::theWatchIsInvisibleToThePage()
+{
+    QVERIFY(open("/static"));
+    // What a page can ask about the functions it uses: they look and act as the engine's own.
+    const QString looks = R"(JSON.stringify([setTimeout, setInterval, clearTimeout, clearInterval, fetch,
+        XMLHttpRequest.prototype.send, Function.prototype.toString].map(function (f) {
+      return [f.name, f.length, Function.prototype.toString.call(f), String(f), 'prototype' in f];
+    })))";
+    const QString expected =
+        R"([["setTimeout",1,"function setTimeout() { [native code] }","function setTimeout() { [native code] }",false],)"
+        R"(["setInterval",1,"function setInterval() { [native code] }","function setInterval() { [native code] }",false],)"
+        R"(["clearTimeout",0,"function clearTimeout() { [native code] }","function clearTimeout() { [native code] }",false],)"
+        R"(["clearInterval",0,"function clearInterval() { [native code] }","function clearInterval() { [native code] }",false],)"
+        R"(["fetch",1,"function fetch() { [native code] }","function fetch() { [native code] }",false],)"
+        R"(["send",0,"function send() { [native code] }","function send() { [native code] }",false],)"
+        R"(["toString",0,"function toString() { [native code] }","function toString() { [native code] }",false]])";
+    QCOMPARE(evaluateInPage(*m_page, looks).toString(), expected);
+    // They act as before: each timer gets its id, a wrong receiver is refused.
+    QCOMPARE(evaluateInPage(*m_page, R"((function () {
+        var a = setTimeout(function () {}, 10), b = setInterval(function () {}, 10);
+        clearTimeout(a); clearInterval(b);
+        var refused = false;
+        try { setTimeout.call({}, function () {}, 0); } catch (e) { refused = e instanceof TypeError; }
+        return typeof a === 'number' && typeof b === 'number' && a !== b && refused && new XMLHttpRequest().send.length === 0;
+      })())")
+                 .toBool(),
+             true);
 }
 
 void TestElementWait::limitsFromText_data()
