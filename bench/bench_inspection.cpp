@@ -102,9 +102,7 @@ bool measureLibrary(const QUrl& address, int loads, Figures& figures)
     QObject::connect(&session.waiter(), &PageWaiter::documentCompleted, &session,
                      [&timing] { timing.ended = timing.clock.nsecsElapsed() / 1e6; });
     for (int load = 0; load < loads; ++load) {
-        session.waiter().setPageLoading(true);
-        if (!session.browser().navigate(address.toString()) || !session.waiter().waitForPage() ||
-            !listsFilled(inspection))
+        if (!session.openPage(address.toString()) || !listsFilled(inspection))
             return false;
         figures.inspection.append(timing.ended - timing.started);
     }

@@ -1,9 +1,9 @@
 #include "authoring/PageInspection.h"
 
+#include "execution/Browser.h"
 #include "execution/BrowserSession.h"
 #include "execution/FormKey.h"
 #include "execution/PageWaiter.h"
-#include "execution/WebEngineBrowser.h"
 
 PageInspection::PageInspection(BrowserSession& session, QObject* parent) : QObject(parent), m_session(session)
 {

@@ -4,7 +4,6 @@
 #include "authoring/ScriptEditor.h"
 #include "authoring/ScriptGenerator.h"
 #include "execution/BrowserSession.h"
-#include "execution/WebEngineBrowser.h"
 
 /// The logic of a window's script-creation area on one browser session: the page's lists, the script
 /// being written and the generator.

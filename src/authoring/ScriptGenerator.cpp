@@ -3,11 +3,10 @@
 #include "authoring/ListBox.h"
 #include "authoring/PageInspection.h"
 #include "authoring/ScriptFiles.h"
+#include "execution/Browser.h"
 #include "execution/BrowserSession.h"
 #include "execution/FormKey.h"
-#include "execution/PageWaiter.h"
 #include "execution/ScriptLine.h"
-#include "execution/WebEngineBrowser.h"
 
 #include <QFileInfo>
 #include <QScopeGuard>
@@ -63,7 +62,6 @@ ScriptGenerator::Outcome ScriptGenerator::AutoGenerateScript(int formsBeforeSubm
 
 bool ScriptGenerator::walk(int formsBeforeSubmit, const QString& separator, Walk& result)
 {
-    Browser& browser = m_session.browser();
     ListBox& fields = m_inspection.fields();
     int pagesSent = 0;
     bool sent = true;
@@ -88,11 +86,19 @@ bool ScriptGenerator::walk(int formsBeforeSubmit, const QString& separator, Walk
                 result.lines.append(entry);
                 if (pagesSent == formsBeforeSubmit)
                     continue;
-                // As the runner sends a form: the flag first, so a page that completes at once still
-                // ends the wait, which the completed page's refresh ends with the new fields listed.
-                m_session.waiter().setPageLoading(true);
-                browser.submitForm(FormKey::fromText(pieces.formKey), pieces.element);
-                m_session.waiter().waitForPage([this] { return m_session.walkStopRequested(); });
+                // As a run sends it. A new page is listed by its completion before the wait returns; a
+                // page that sent the form by its own request and stays is listed again here.
+                const FormSending::Sending sending =
+                    m_session.sendForm(FormKey::fromText(pieces.formKey), pieces.element);
+                if (sending.end == FormSending::End::Cancelled)
+                    return false;
+                if (sending.end == FormSending::End::RequestAnswered)
+                    m_inspection.refresh();
+                // A form that sent nothing, or whose page did not come, leaves no next page to walk:
+                // the script ends with its submit line.
+                if (sending.end != FormSending::End::PageCame &&
+                    sending.end != FormSending::End::RequestAnswered)
+                    break;
                 ++pagesSent;
                 sent = true;
             } else if (lowerType == QLatin1String("checkbox") || lowerType == QLatin1String("radio")) {

@@ -22,14 +22,37 @@ QWebEnginePage* BrowserSession::page() const
     return m_page.get();
 }
 
-WebEngineBrowser& BrowserSession::browser()
+Browser& BrowserSession::browser()
 {
     return *m_browser;
 }
 
-PageWaiter& BrowserSession::waiter()
+const PageWaiter& BrowserSession::waiter() const
 {
     return *m_waiter;
+}
+
+void BrowserSession::setPageTimeoutSeconds(int seconds)
+{
+    m_waiter->setTimeoutSeconds(seconds);
+}
+
+bool BrowserSession::openPage(const QString& address)
+{
+    // Armed first, so that a page that completes at once still ends the wait.
+    m_waiter->setPageLoading(true);
+    if (!m_browser->navigate(address)) {
+        m_waiter->setPageLoading(false);
+        return false;
+    }
+    return m_waiter->waitForPage();
+}
+
+FormSending::Sending BrowserSession::sendForm(const FormKey& form, const QString& button)
+{
+    return FormSending::send(
+        *m_browser, *m_waiter, m_runner->elementWait(), form, button, [this] { return m_walkStopRequested; },
+        false);
 }
 
 ScriptRunner& BrowserSession::runner()

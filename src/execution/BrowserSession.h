@@ -1,5 +1,6 @@
 #pragma once
 
+#include "execution/FormSending.h"
 #include "execution/RunEnvironment.h"
 #include "execution/ScriptRunner.h"
 
@@ -8,6 +9,8 @@
 #include <memory>
 
 class AnsweringPage;
+class Browser;
+struct FormKey;
 class PageWaiter;
 class QWebEnginePage;
 class WebEngineBrowser;
@@ -28,8 +31,11 @@ public:
     ~BrowserSession() override;
 
     QWebEnginePage* page() const;
-    WebEngineBrowser& browser();
-    PageWaiter& waiter();
+    Browser& browser();
+    /// For its signal and state; waits are armed only through the operations below.
+    const PageWaiter& waiter() const;
+    /// Seconds after which a wait gives up on its page (PageWaiter::setTimeoutSeconds()).
+    void setPageTimeoutSeconds(int seconds);
     /// For its observer and its signals; runs are started through RunScript() below.
     ScriptRunner& runner();
 
@@ -39,6 +45,12 @@ public:
     /// Runs the script (see ScriptRunner::RunScript); refused with Outcome::Busy while a run or a walk
     /// holds the page.
     ScriptRunner::Result RunScript(const QString& FileList, qint16 delit, qint32 datasets);
+
+    /// Opens the address and waits for its page; true when a document completed, also as an error page.
+    bool openPage(const QString& address);
+    /// Sends a form and waits for what follows, as a run does (FormSending); a stop requested during a
+    /// walk ends the wait.
+    FormSending::Sending sendForm(const FormKey& form, const QString& button);
 
     /// Takes the page for the generator's walk; false, and nothing changes, while it is held.
     bool beginWalk();

@@ -4,6 +4,6 @@
 enum class PassOutcome {
     WentThrough, ///< every form it sent went out and its pages came
     Refused,     ///< the record is malformed (a value function found the wrong number of fields)
-    NotThrough,  ///< a form to send was missing, the page sent nothing, or a page it waited for did not come
+    NotThrough,  ///< its last submit step sent nothing, or a page it waited for did not come
     NotTried,    ///< a stop ended it before its record was sent: the record stays as it is
 };

@@ -3,6 +3,7 @@
 #include "execution/Browser.h"
 #include "execution/Conversions.h"
 #include "execution/FormKey.h"
+#include "execution/FormSending.h"
 #include "execution/PageWaiter.h"
 #include "execution/RunData.h"
 #include "execution/RunObserver.h"
@@ -11,12 +12,26 @@
 
 namespace {
 
-bool isSubmitLine(const QString& line)
+std::optional<ScriptLine::FieldLine> submitLine(const QString& line)
 {
     if (ScriptLine::isAddressLine(line))
-        return false;
-    const auto field = ScriptLine::splitFieldLine(line);
-    return field && field->type == QLatin1String("submit");
+        return std::nullopt;
+    auto field = ScriptLine::splitFieldLine(line);
+    if (!field || field->type != QLatin1String("submit"))
+        return std::nullopt;
+    return field;
+}
+
+bool isSubmitLine(const QString& line)
+{
+    return submitLine(line).has_value();
+}
+
+// A submit line right after one that presses another button of the same form: a script written for a
+// form with several buttons (Save, Preview) lists each of them, and they are alternatives.
+bool namesAnotherButton(const ScriptLine::FieldLine& next, const ScriptLine::FieldLine& sent)
+{
+    return FormKey::fromText(next.formKey) == FormKey::fromText(sent.formKey) && next.element != sent.element;
 }
 
 } // namespace
@@ -193,15 +208,40 @@ QString ScriptRunner::where() const
 ScriptRunner::Pass ScriptRunner::runPass(int firstLine, RunData& data)
 {
     int sent = 0;
+    // The last submit step decides: when it sent nothing, the record did not go through, although an
+    // earlier one that found no form (a login form shown only once) is skipped as any missing step is.
+    std::optional<Pass> lastSentNothing;
+    // The submit controls of the form that the line before sent, for the alternatives that follow it.
+    std::optional<QStringList> sentButtons;
+    std::optional<ScriptLine::FieldLine> sentLine;
     for (int index = firstLine - 1; index < m_lines.size(); ++index) {
         if (!m_stopRequested) {
             m_scriptLine = m_lineNumbers.at(index);
-            const Step step = runCommandLine(m_lines.at(index), data);
+            const QString& line = m_lines.at(index);
+            const auto submit = submitLine(line);
+            if (submit && sentLine && sentButtons && namesAnotherButton(*submit, *sentLine) &&
+                sentButtons->contains(submit->element))
+                continue; // an alternative to the button just pressed
+            sentButtons.reset();
+            sentLine.reset();
+            // Which buttons the form has is only asked for when the next line may be an alternative.
+            const auto next =
+                submit && index + 1 < m_lines.size() ? submitLine(m_lines.at(index + 1)) : std::nullopt;
+            QStringList buttons;
+            const bool readButtons = next && namesAnotherButton(*next, *submit);
+            const Step step = runCommandLine(line, data, readButtons ? &buttons : nullptr);
             switch (step.kind) {
             case Step::Next:
                 continue;
             case Step::Sent:
                 ++sent;
+                lastSentNothing.reset();
+                sentLine = submit;
+                if (readButtons)
+                    sentButtons = buttons;
+                continue;
+            case Step::SentNothing:
+                lastSentNothing = Pass{PassOutcome::NotThrough, step.reason, m_lineNumbers.at(index)};
                 continue;
             case Step::Refused:
                 return {PassOutcome::Refused, step.reason, m_lineNumbers.at(index)};
@@ -218,8 +258,10 @@ ScriptRunner::Pass ScriptRunner::runPass(int firstLine, RunData& data)
             if (isSubmitLine(m_lines.at(rest)))
                 return {PassOutcome::NotTried, {}, 0};
         }
-        return {sent > 0 ? PassOutcome::WentThrough : PassOutcome::NotTried, {}, 0};
+        return {sent > 0 && !lastSentNothing ? PassOutcome::WentThrough : PassOutcome::NotTried, {}, 0};
     }
+    if (lastSentNothing)
+        return *lastSentNothing;
     return {};
 }
 
@@ -233,7 +275,7 @@ void ScriptRunner::returnToTheForm(int firstLine)
     }
 }
 
-ScriptRunner::Step ScriptRunner::runCommandLine(const QString& line, RunData& data)
+ScriptRunner::Step ScriptRunner::runCommandLine(const QString& line, RunData& data, QStringList* buttons)
 {
     // An address that cannot be opened is a failed step like any other: skipped.
     if (ScriptLine::isAddressLine(line))
@@ -256,7 +298,7 @@ ScriptRunner::Step ScriptRunner::runCommandLine(const QString& line, RunData& da
 
     const FormKey form = FormKey::fromText(field->formKey);
     if (type == QLatin1String("submit"))
-        return submitAndWait(form, element);
+        return submitAndWait(form, element, buttons);
     // A field or link that the page builds late is waited for while the page is still changing.
     const auto act = [this](const std::function<bool()>& step) {
         if (m_elementWait.run(step, [this] { return m_stopRequested; }))
@@ -310,33 +352,32 @@ ScriptRunner::Step ScriptRunner::openAndWait(const QString& address, Step unusab
     return {Step::Stopped, {}};
 }
 
-ScriptRunner::Step ScriptRunner::submitAndWait(const FormKey& form, const QString& button)
+ScriptRunner::Step ScriptRunner::submitAndWait(const FormKey& form, const QString& button,
+                                               QStringList* buttons)
 {
-    m_waiter.setPageLoading(true);
-    if (!m_elementWait.run([&] { return m_browser.submitForm(form, button); },
-                           [this] { return m_stopRequested; })) {
-        m_waiter.setPageLoading(false); // nothing was sent, so no page will come
-        if (m_stopRequested)
-            return {Step::Stopped, {}};
-        return {Step::NotThrough, QStringLiteral("the form to send is not on the page")};
-    }
-    m_unwaitedSteps = false;
     // A form that went out is followed to its page even when a stop comes, so that its record is
     // known to be sent and is not sent again.
-    const PageWaiter::Wait wait = m_waiter.waitForSubmit();
-    switch (wait.end) {
-    case PageWaiter::End::Completed:
-    case PageWaiter::End::Cancelled: // nothing cancels this wait
+    const FormSending::Sending sending = FormSending::send(
+        m_browser, m_waiter, m_elementWait, form, button, [this] { return m_stopRequested; }, true, buttons);
+    if (sending.wentOut())
+        m_unwaitedSteps = false;
+    switch (sending.end) {
+    case FormSending::End::PageCame:
+    case FormSending::End::RequestAnswered:
         break;
-    case PageWaiter::End::LoadFailed:
+    case FormSending::End::Cancelled:
+        return {Step::Stopped, {}};
+    case FormSending::End::NotThere:
+        return {Step::SentNothing, QStringLiteral("the form to send is not on the page")};
+    case FormSending::End::NothingSent:
+        return {Step::SentNothing,
+                QStringLiteral("the form sent nothing (the page's own script held it back)")};
+    case FormSending::End::LoadFailed:
         return {Step::NotThrough,
-                QStringLiteral("the page after sending could not be loaded: %1").arg(wait.detail)};
-    case PageWaiter::End::TimedOut:
+                QStringLiteral("the page after sending could not be loaded: %1").arg(sending.detail)};
+    case FormSending::End::TimedOut:
         return {Step::NotThrough,
                 QStringLiteral("no answer to the sending within %1 s").arg(m_waiter.timeoutSeconds())};
-    case PageWaiter::End::NothingSent:
-        return {Step::NotThrough,
-                QStringLiteral("the form sent nothing (the page's own script held it back)")};
     }
     return {Step::Sent, {}};
 }

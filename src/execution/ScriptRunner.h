@@ -18,10 +18,13 @@ class RunObserver;
 /// Replays a script file in the browser, once per data record.
 ///
 /// Each pass ends as PassOutcome says: it went through, its record was refused, or it did not go
-/// through (a form to send was missing, the page sent nothing, or a page it waited for did not come).
-/// A pass that did not go through ends there and is handled like a refused one: counted in the error
-/// label, its record appended to "error.txt"; only its remaining address lines still run, to lead the
-/// browser back to the form. Field steps that find no element stay silent skips.
+/// through: its last submit step sent nothing (the form was missing, or the page held it back), or a
+/// form that went out, or an address, got no page. A submit step whose form is missing is skipped as
+/// any missing step is, and the pass goes on; a submit line right after one that sent, naming another
+/// button of that same form, is an alternative to it and skipped. A pass whose page did not come ends
+/// there; one that did not go through is handled like a refused one: counted in the error label, its
+/// record appended to "error.txt"; only its remaining address lines still run, to lead the browser back
+/// to the form. Field steps that find no element stay silent skips.
 class ScriptRunner : public QObject
 {
     Q_OBJECT
@@ -80,7 +83,9 @@ Q_SIGNALS:
 private:
     struct Step
     {
-        enum Kind { Next, Sent, Refused, NotThrough, Stopped };
+        /// SentNothing: a submit step found no form, or its form sent nothing; the pass goes on, and
+        /// it decides the pass when no later submit step sends.
+        enum Kind { Next, Sent, SentNothing, Refused, NotThrough, Stopped };
         Kind kind = Next;
         QString reason;
     };
@@ -95,10 +100,11 @@ private:
     Pass runPass(int firstLine, RunData& data);
     /// After a pass that did not go through: runs its address lines from `firstLine` (0-based) on.
     void returnToTheForm(int firstLine);
-    Step runCommandLine(const QString& line, RunData& data);
+    /// `buttons`: see FormSending::send(); only for a submit line.
+    Step runCommandLine(const QString& line, RunData& data, QStringList* buttons = nullptr);
     /// Opens the address and waits for its page; `unusable` is the step when it cannot be opened at all.
     Step openAndWait(const QString& address, Step unusable);
-    Step submitAndWait(const FormKey& form, const QString& button);
+    Step submitAndWait(const FormKey& form, const QString& button, QStringList* buttons);
     /// Follows a navigation that the steps after the latest page wait started (see LastStepGraceMs).
     void landLastSteps();
     /// "Pass p, script line n: " for the line being run, or "Script line n: " before the passes.

@@ -159,7 +159,7 @@ void Form1::start()
     Frame1->addValuePresets();
     m_tray.setRecord(windowIcon(), QStringLiteral("Quillmate"));
     const QString state = m_settings.value(SaveSection, StateKey);
-    m_session.waiter().setTimeoutSeconds(
+    m_session.setPageTimeoutSeconds(
         PageWaiter::timeoutFromText(m_settings.value(SaveSection, PageTimeoutKey)));
     m_session.runner().elementWait().setLimitMs(
         ElementWait::limitFromText(m_settings.value(SaveSection, ElementWaitKey))

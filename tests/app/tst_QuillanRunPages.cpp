@@ -1,5 +1,7 @@
 // quillan-run on pages as real sites build them: dialogs, a page with unsaved changes, a link as the
-// script's last line, a form that the page builds late, and a console that must stay off stderr.
+// script's last line, a form that the page builds late, and a console that must stay off stderr; and
+// scripts over several records whose steps the site does not always need (a login form shown only
+// once, Save and Preview buttons, a wizard, an error page in place of the form).
 
 #include "QuillanRunProgram.h"
 #include "support/TestHttpServer.h"
@@ -33,6 +35,58 @@ setTimeout(function () {
 }, 1000);
 </script>)";
 
+// A login form that is gone once logged in: the site remembers the session in a cookie.
+const QByteArray LoginPage = R"(<!doctype html><body><script>
+if (document.cookie.indexOf('session=') >= 0)
+  document.body.insertAdjacentHTML('beforeend', '<p>You are logged in.</p>');
+else
+  document.body.insertAdjacentHTML('beforeend', '<form action="/session" method="post"><input name="user">' +
+      '<input type="password" name="pw"><input type="submit" name="in" value="Log in"></form>');
+</script></body>)";
+const QByteArray SessionPage = R"(<!doctype html><script>document.cookie = 'session=1; path=/';</script>
+<p>Welcome</p>)";
+
+// An editor that shows itself again once saved, with its two buttons.
+const QByteArray EditorPage = R"(<!doctype html><p>Saved.</p><form action="/saved" method="post">
+<input name="title"><input type="submit" name="save" value="Save">
+<input type="submit" name="preview" value="Preview"></form>)";
+
+// A wizard whose second page is only its button.
+const QByteArray WizardFirst = R"(<!doctype html><form action="/wizard2" method="post"><input name="name">
+<input type="submit" name="next" value="Next"></form>)";
+const QByteArray WizardSecond = R"(<!doctype html><form action="/wizard-done" method="post">
+<button name="finish" value="Finish">Finish</button></form>)";
+
+// Asks its server what to show, which answers after 1.5 s, and builds its form from the answer.
+const QByteArray FetchedPage = R"(<!doctype html><p>Loading</p><script>
+fetch('/fields').then(function (r) { return r.text(); }).then(function (name) {
+  document.body.insertAdjacentHTML('beforeend', '<form action="/sent" method="post"><input name="' + name +
+      '"><input type="submit" name="go" value="Go"></form>');
+});
+</script>)";
+// Adds its form a second after its load, with no other change meanwhile.
+const QByteArray TimedPage = R"(<!doctype html><script>
+setTimeout(function () {
+  document.body.insertAdjacentHTML('beforeend', '<form action="/sent" method="post"><input name="name">' +
+      '<input type="submit" name="go" value="Go"></form>');
+}, 1000);
+</script>)";
+
+// Every POST that reached the server, as path and fields ("/saved title=a save=Save").
+QStringList postsOf(const TestHttpServer& server)
+{
+    QStringList posts;
+    for (const RecordedRequest& request : server.requests()) {
+        if (request.method != "POST")
+            continue;
+        QString post = request.path;
+        for (const auto& field : request.fields)
+            post += QLatin1Char(' ') + field.first + QLatin1Char('=') + field.second;
+        posts.append(post);
+    }
+    return posts;
+}
+
 } // namespace
 
 class TestQuillanRunPages : public QObject
@@ -49,6 +103,8 @@ private Q_SLOTS:
     void theLastClickArrivesEveryTime();
     void formBuiltLateIsWaitedForUnlessWaitingIsOff_data();
     void formBuiltLateIsWaitedForUnlessWaitingIsOff();
+    void theLastSubmitStepDecides_data();
+    void theLastSubmitStepDecides();
 
 private:
     QString write(const QString& name, const QByteArray& bytes);
@@ -68,6 +124,17 @@ void TestQuillanRunPages::initTestCase()
     m_server.setPage("/late", LatePage);
     m_server.setPage("/links", R"(<!doctype html><a href="/landed">on</a>)");
     m_server.setPage("/landed", "<!doctype html><p>landed</p>");
+    m_server.setPage("/login", LoginPage);
+    m_server.setPostResponse("/session", SessionPage);
+    m_server.setPage("/editor", EditorPage);
+    m_server.setPostResponse("/saved", EditorPage);
+    m_server.setPage("/wizard", WizardFirst);
+    m_server.setPostResponse("/wizard2", WizardSecond);
+    m_server.setPage("/broken-editor", "<!doctype html><h1>Something went wrong</h1>");
+    m_server.setPage("/fetched", FetchedPage);
+    m_server.setPage("/fields", "name", "text/plain");
+    m_server.setDelay("/fields", 1500);
+    m_server.setPage("/timed", TimedPage);
     QVERIFY(m_program.install());
 }
 
@@ -161,6 +228,65 @@ void TestQuillanRunPages::formBuiltLateIsWaitedForUnlessWaitingIsOff()
     const QuillanRunProgram::Ended ended = m_program.run(options << script);
     QCOMPARE(ended.exitCode, exitCode);
     QCOMPARE(namesPosted(m_server, "/sent"), sent);
+}
+
+void TestQuillanRunPages::theLastSubmitStepDecides_data()
+{
+    QTest::addColumn<QByteArray>("script"); // "@" stands for the server's address
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QStringList>("posts");
+    QTest::addColumn<QByteArray>("errorLog");
+
+    // From the second pass on the login form is not there: its lines are skipped, the editor saves.
+    QTest::newRow("login only on the first pass")
+        << QByteArray("@/login\r\nuse{data.txt|;}\r\n;text;user;={0}\r\n;password;pw;={1}\r\n;submit;in;\r\n"
+                      "@/editor\r\n;text;title;={2}\r\n;submit;save;\r\n@/login\r\n")
+        << QByteArray("u;p;T1;\r\nu;p;T2;\r\nu;p;T3;\r\nu;p;T4;\r\nu;p;T5;\r\n") << 0
+        << QStringList{"/session user=u pw=p in=Log in", "/saved title=T1 save=Save",
+                       "/saved title=T2 save=Save",      "/saved title=T3 save=Save",
+                       "/saved title=T4 save=Save",      "/saved title=T5 save=Save"}
+        << QByteArray();
+    // As the generator writes a form with two buttons: the second is an alternative to the first.
+    QTest::newRow("Save and Preview lines")
+        << QByteArray(
+               "@/editor\r\nuse{data.txt|;}\r\n;text;title;={0}\r\n;submit;save;\r\n;submit;preview;\r\n")
+        << QByteArray("A;\r\nB;\r\nC;\r\n") << 0
+        << QStringList{"/saved title=A save=Save", "/saved title=B save=Save", "/saved title=C save=Save"}
+        << QByteArray();
+    QTest::newRow("wizard whose second page is its button")
+        << QByteArray("@/wizard\r\nuse{data.txt|;}\r\n;text;name;={0}\r\n;submit;next;\r\n;submit;finish;\r\n"
+                      "@/wizard\r\n")
+        << QByteArray("Ann;\r\nBob;\r\n") << 0
+        << QStringList{"/wizard2 name=Ann next=Next", "/wizard-done finish=Finish",
+                       "/wizard2 name=Bob next=Next", "/wizard-done finish=Finish"}
+        << QByteArray();
+    QTest::newRow("error page in place of the form")
+        << QByteArray("@/broken-editor\r\nuse{data.txt|;}\r\n;text;title;={0}\r\n;submit;save;\r\n")
+        << QByteArray("A;\r\n") << 1 << QStringList{} << QByteArray("A;\r\n");
+    QTest::newRow("form built after a 1.5 s request")
+        << QByteArray("@/fetched\r\nuse{data.txt|;}\r\n;text;name;={0}\r\n;submit;go;\r\n")
+        << QByteArray("Ann;\r\n") << 0 << QStringList{"/sent name=Ann go=Go"} << QByteArray();
+    QTest::newRow("form added by a 1 s timer")
+        << QByteArray("@/timed\r\nuse{data.txt|;}\r\n;text;name;={0}\r\n;submit;go;\r\n")
+        << QByteArray("Ann;\r\n") << 0 << QStringList{"/sent name=Ann go=Go"} << QByteArray();
+}
+
+void TestQuillanRunPages::theLastSubmitStepDecides()
+{
+    QFETCH(QByteArray, script);
+    QFETCH(QByteArray, data);
+    QFETCH(int, exitCode);
+    QFETCH(QStringList, posts);
+    QFETCH(QByteArray, errorLog);
+
+    write("data.txt", data);
+    const QString path = write("run.qls", script.replace('@', address("")));
+    const QuillanRunProgram::Ended ended = m_program.run({"--page-timeout", "20", path});
+
+    QVERIFY2(ended.exitCode == exitCode, ended.err.constData());
+    QCOMPARE(postsOf(m_server), posts);
+    QCOMPARE(readAllOf(m_program.errorLogPath(), QByteArray()), errorLog);
 }
 
 QTEST_GUILESS_MAIN(TestQuillanRunPages)

@@ -81,9 +81,7 @@ void TestPageInspection::init()
 
 bool TestPageInspection::open(const QString& path)
 {
-    PageWaiter& waiter = m_session->waiter();
-    waiter.setPageLoading(true);
-    return m_session->browser().navigate(url(path)) && waiter.waitForPage();
+    return m_session->openPage(url(path));
 }
 
 void TestPageInspection::completedDocumentIsListedBeforeTheWaitReturns()

@@ -65,10 +65,7 @@ void TestScriptEditor::initTestCase()
     m_server.setPage("/other", "<!DOCTYPE html><p>other</p>");
     m_session = std::make_unique<BrowserSession>(WebEngineBrowser::createOffscreenPage(),
                                                  RunEnvironment{m_dir.path(), m_dir.path()});
-    PageWaiter& waiter = m_session->waiter();
-    waiter.setPageLoading(true);
-    QVERIFY(m_session->browser().navigate(m_server.url("/lists").toString()));
-    QVERIFY(waiter.waitForPage());
+    QVERIFY(m_session->openPage(m_server.url("/lists").toString()));
 }
 
 void TestScriptEditor::init()

@@ -44,6 +44,22 @@ const QByteArray SecondStep = R"(<!DOCTYPE html><form action="/final" method="po
 const QByteArray Stalling = R"(<!DOCTYPE html><form action="/stalled" method="post"><input name="t">
 <input type="submit" name="go"></form>)";
 
+// Its script holds the sending back.
+const QByteArray HeldBack = R"(<!DOCTYPE html><form action="/sent" method="post" onsubmit="return false">
+<input name="t"><input type="submit" name="go"></form>)";
+
+// Sends its first step by a request of its own and builds the second step from the answer.
+const QByteArray OwnRequest = R"(<!DOCTYPE html><form action="/sent" method="post"><input name="first">
+<input type="submit" name="next"></form><script>
+document.forms[0].addEventListener('submit', function (e) {
+  e.preventDefault();
+  fetch('/api', {method: 'POST', body: new URLSearchParams(new FormData(e.target))}).then(function () {
+    document.body.innerHTML = '<form action="/final" method="post"><input name="second">' +
+        '<input type="submit" name="done"></form>';
+  });
+});
+</script>)";
+
 QByteArray crlfLines(const QStringList& lines)
 {
     QByteArray bytes;
@@ -70,6 +86,8 @@ private Q_SLOTS:
     void generatedScriptsSendTheirSampleRecord();
     void cancelledSaveWritesNothing();
     void theWaitIsBoundedAndHoldsThePage();
+    void sendingsEndAsARunSeesThem_data();
+    void sendingsEndAsARunSeesThem();
     void stopEndsTheWalkWithoutWriting();
     void noWalkDuringARun();
     void sampleRecord_data();
@@ -99,6 +117,10 @@ void TestScriptGenerator::initTestCase()
     m_server.setPage("/none", "<!DOCTYPE html><p>No forms.</p>");
     m_server.setPage("/stalling", Stalling);
     m_server.setStalled("/stalled");
+    m_server.setPage("/heldBack", HeldBack);
+    m_server.setPage("/ownRequest", OwnRequest);
+    m_server.setPage("/api", "{}", "application/json");
+    m_server.setDelay("/api", 300);
 }
 
 void TestScriptGenerator::init()
@@ -117,9 +139,7 @@ void TestScriptGenerator::init()
 
 bool TestScriptGenerator::open(const QString& path)
 {
-    PageWaiter& waiter = m_session->waiter();
-    waiter.setPageLoading(true);
-    const bool loaded = m_session->browser().navigate(url(path)) && waiter.waitForPage();
+    const bool loaded = m_session->openPage(url(path));
     m_server.clear();
     return loaded;
 }
@@ -262,7 +282,7 @@ void TestScriptGenerator::theWaitIsBoundedAndHoldsThePage()
 {
     // The form is sent to an address that never answers: the walk waits up to the page-wait limit.
     constexpr int LimitSeconds = 2;
-    m_session->waiter().setTimeoutSeconds(LimitSeconds);
+    m_session->setPageTimeoutSeconds(LimitSeconds);
     QVERIFY(open("/stalling"));
     const QString script = m_dir->filePath("other.qls");
     QFile file(script);
@@ -292,6 +312,46 @@ void TestScriptGenerator::theWaitIsBoundedAndHoldsThePage()
     QVERIFY2(elapsed >= LimitSeconds * 1000 && elapsed < LimitSeconds * 1000 + 1500,
              qPrintable(QString::number(elapsed)));
     QVERIFY(!m_session->isBusy());
+}
+
+void TestScriptGenerator::sendingsEndAsARunSeesThem_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QStringList>("lines"); // after the address and the data-file line
+    QTest::addColumn<QStringList>("sent");  // paths of the forms that reached the server
+
+    // Seen at once, not after the page-wait limit: the walk ends with the line that sent nothing.
+    QTest::newRow("held back by the page")
+        << "/heldBack" << QStringList({";text;t;={0}", ";submit;go;"}) << QStringList();
+    QTest::newRow("sent by the page's own request")
+        << "/ownRequest"
+        << QStringList({";text;first;={0}", ";submit;next;", ";text;second;={1}", ";submit;done;"})
+        << QStringList({"/api"});
+}
+
+void TestScriptGenerator::sendingsEndAsARunSeesThem()
+{
+    QFETCH(QString, page);
+    QFETCH(QStringList, lines);
+    QFETCH(QStringList, sent);
+
+    QVERIFY(open(page));
+    const QString data = m_dir->filePath("walk.txt");
+    QElapsedTimer clock;
+    clock.start();
+
+    QCOMPARE(m_generator->AutoGenerateScript(1, ";", answer(data)), ScriptGenerator::Outcome::Written);
+
+    const qint64 elapsed = clock.elapsed();
+    QVERIFY2(elapsed < 10000, qPrintable(QString::number(elapsed))); // the limit is 60 s
+    QCOMPARE(readAllOf(data + ".qls"),
+             crlfLines(QStringList({url(page), "use{walk.txt|;}"}) + lines + QStringList({"", ""})));
+    QStringList posted;
+    for (const RecordedRequest& request : m_server.requests()) {
+        if (request.method == "POST")
+            posted.append(request.path);
+    }
+    QCOMPARE(posted, sent);
 }
 
 void TestScriptGenerator::stopEndsTheWalkWithoutWriting()

@@ -123,7 +123,7 @@ void TestBrowserSession::runStartedByAQueuedCall()
     // once the page is free may do so): its waits and page operations run in a loop nested in the
     // posted event, which the event dispatcher hands no posted events.
     const QString script = writeScript();
-    m_session->waiter().setTimeoutSeconds(5);
+    m_session->setPageTimeoutSeconds(5);
     std::optional<ScriptRunner::Result> result;
     bool queued = false;
     connect(m_session->page(), &QWebEnginePage::loadFinished, this, [&] {

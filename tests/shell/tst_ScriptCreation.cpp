@@ -267,7 +267,7 @@ void TestScriptCreation::autoGenerateThroughTheWindow()
 void TestScriptCreation::runAndWalkTakeTurnsWithThePage()
 {
     Window window;
-    window.session.waiter().setTimeoutSeconds(1);
+    window.session.setPageTimeoutSeconds(1);
     QPushButton* run = window.button("Command3");
     QPushButton* generate = window.button("Command16");
     bool runEnabled = true;

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class Browser;
+class ElementWait;
+struct FormKey;
+class PageWaiter;
+
+/// The one way to send a form and wait for what follows, for every user of the browser: the runner and
+/// the generator's walk.
+///
+/// A form that the page builds late is waited for (ElementWait); a sending that did not happen is seen
+/// at once; a form that the page sends by a request of its own counts once that request is answered.
+namespace FormSending {
+
+enum class End {
+    PageCame,        ///< the sending opened a page, which is there
+    RequestAnswered, ///< the page sent the form by its own request and stays, with the answer in it
+    NotThere,        ///< the form is not on the page: nothing was sent
+    NothingSent,     ///< the page held the sending back, or its request sent nothing
+    LoadFailed,      ///< the form went out, and its page came as an error (detail says which)
+    TimedOut,        ///< the form went out, and no answer came within the page-wait limit
+    Cancelled,       ///< `cancelled` ended the wait
+};
+
+struct Sending
+{
+    End end = End::PageCame;
+    QString detail; ///< for LoadFailed: the page's address and the error
+    /// The form went out: the server may have it.
+    bool wentOut() const
+    {
+        return end == End::PageCame || end == End::RequestAnswered || end == End::LoadFailed ||
+               end == End::TimedOut;
+    }
+};
+
+/// Sends `form` by its submit control named `button` (see Browser::submitForm) and waits for what
+/// follows. `cancelled` is asked while the form is looked for and, unless `followOnceSent`, also while
+/// a form that went out is waited for. When `buttons` is given, it receives the names of the form's
+/// submit controls as they were just before it went out.
+Sending send(Browser& browser, PageWaiter& waiter, ElementWait& elementWait, const FormKey& form,
+             const QString& button, const std::function<bool()>& cancelled, bool followOnceSent,
+             QStringList* buttons = nullptr);
+
+} // namespace FormSending
