@@ -68,7 +68,8 @@ void PageInspection::onFormSelected()
         pickFormByName(m_forms.entry(row));
 }
 
-void PageInspection::listFields(const QString& formKey, const FormKey& form, const QList<PageElement>& elements)
+void PageInspection::listFields(const QString& formKey, const FormKey& form,
+                                const QList<PageElement>& elements)
 {
     // Only what a script can name is listed: a form whose name the runner would read as a number or
     // without its blanks, or an element whose name the script format cannot carry, would have its

@@ -96,10 +96,10 @@ QStringList ScriptLine::recordFields(const QString& record, const QString& separ
     return record.split(separator);
 }
 
-std::optional<QString> ScriptLine::fieldEntry(const QString& formKey, const QString& type, const QString& element)
+std::optional<QString> ScriptLine::fieldEntry(const QString& formKey, const QString& type,
+                                              const QString& element)
 {
-    const QString entry =
-        formKey + QLatin1Char(';') + type + QLatin1Char(';') + element + QLatin1Char(';');
+    const QString entry = formKey + QLatin1Char(';') + type + QLatin1Char(';') + element + QLatin1Char(';');
     if (entry.count(QLatin1Char(';')) != 3 || entry.contains(QLatin1Char('=')) || holdsLineBreak(entry) ||
         isAddressLine(entry) || mentionsDataFile(entry))
         return std::nullopt;
@@ -131,8 +131,8 @@ QString ScriptLine::linkLine(int position)
 std::optional<QString> ScriptLine::dataFileLine(const QString& path, const QString& separator)
 {
     for (const QString& piece : {path, separator}) {
-        if (piece.contains(kDataFileMark) || piece.contains(QLatin1Char('}')) || piece.contains(QLatin1Char('|')) ||
-            holdsLineBreak(piece))
+        if (piece.contains(kDataFileMark) || piece.contains(QLatin1Char('}')) ||
+            piece.contains(QLatin1Char('|')) || holdsLineBreak(piece))
             return std::nullopt;
     }
     return kDataFileMark + path + QLatin1Char('|') + separator + QLatin1Char('}');

@@ -226,28 +226,88 @@ void tst_ScriptLine::writtenFieldLinesReadBack_data()
     QTest::addColumn<bool>("valueCarried");
 
     const QString longText(20000, QLatin1Char('x'));
-    QTest::newRow("plain") << "" << "text" << "q" << "abc" << true << true;
-    QTest::newRow("form by name, ; in the value") << "login" << "password" << "pw" << "x;y" << true << true;
-    QTest::newRow("blanks around key, name and value") << "  1 " << "text" << " q " << " v " << true << true;
-    QTest::newRow("non-ASCII") << "Formular" << "text" << "Straße·名前" << "Grüße 😀" << true << true;
-    QTest::newRow("empty name and value") << "" << "text" << "" << "" << true << true;
-    QTest::newRow("quotes") << "" << "text" << "say \"hi\"" << "\"quoted\"" << true << true;
-    QTest::newRow("very long") << "" << "textarea" << longText << longText << true << true;
-    QTest::newRow("braces and bars in the name") << "" << "text" << "a{b}|c" << "{randomnum->10}" << true
-                                                 << true;
-    QTest::newRow("={ in the value") << "" << "text" << "q" << "a={0}" << true << false;
-    QTest::newRow("= in the value") << "" << "text" << "q" << "a=b" << true << false;
-    QTest::newRow("http in the name") << "" << "text" << "http_referer" << "x" << true << false;
-    QTest::newRow("HTTP in the value") << "" << "text" << "q" << "HTTP" << true << false;
-    QTest::newRow("address in the value") << "" << "text" << "q" << "see https://x/" << true << false;
-    QTest::newRow("line break in the value") << "" << "textarea" << "q" << "a\nb" << true << false;
-    QTest::newRow("; in the name") << "" << "text" << "a;b" << "v" << false << false;
-    QTest::newRow("; in the form key") << "f;g" << "text" << "q" << "v" << false << false;
-    QTest::newRow("= in the name") << "" << "text" << "a=b" << "v" << false << false;
-    QTest::newRow("= in the form key") << "f=g" << "text" << "q" << "v" << false << false;
-    QTest::newRow("address in the name") << "" << "text" << "http://x/" << "v" << false << false;
-    QTest::newRow("line break in the name") << "" << "text" << "a\rb" << "v" << false << false;
-    QTest::newRow("data-file mark in the key") << "use{x" << "text" << "q" << "v" << false << false;
+    QTest::newRow("plain") << ""
+                           << "text"
+                           << "q"
+                           << "abc" << true << true;
+    QTest::newRow("form by name, ; in the value") << "login"
+                                                  << "password"
+                                                  << "pw"
+                                                  << "x;y" << true << true;
+    QTest::newRow("blanks around key, name and value") << "  1 "
+                                                       << "text"
+                                                       << " q "
+                                                       << " v " << true << true;
+    QTest::newRow("non-ASCII") << "Formular"
+                               << "text"
+                               << "Straße·名前"
+                               << "Grüße 😀" << true << true;
+    QTest::newRow("empty name and value") << ""
+                                          << "text"
+                                          << ""
+                                          << "" << true << true;
+    QTest::newRow("quotes") << ""
+                            << "text"
+                            << "say \"hi\""
+                            << "\"quoted\"" << true << true;
+    QTest::newRow("very long") << ""
+                               << "textarea" << longText << longText << true << true;
+    QTest::newRow("braces and bars in the name") << ""
+                                                 << "text"
+                                                 << "a{b}|c"
+                                                 << "{randomnum->10}" << true << true;
+    QTest::newRow("={ in the value") << ""
+                                     << "text"
+                                     << "q"
+                                     << "a={0}" << true << false;
+    QTest::newRow("= in the value") << ""
+                                    << "text"
+                                    << "q"
+                                    << "a=b" << true << false;
+    QTest::newRow("http in the name") << ""
+                                      << "text"
+                                      << "http_referer"
+                                      << "x" << true << false;
+    QTest::newRow("HTTP in the value") << ""
+                                       << "text"
+                                       << "q"
+                                       << "HTTP" << true << false;
+    QTest::newRow("address in the value") << ""
+                                          << "text"
+                                          << "q"
+                                          << "see https://x/" << true << false;
+    QTest::newRow("line break in the value") << ""
+                                             << "textarea"
+                                             << "q"
+                                             << "a\nb" << true << false;
+    QTest::newRow("; in the name") << ""
+                                   << "text"
+                                   << "a;b"
+                                   << "v" << false << false;
+    QTest::newRow("; in the form key") << "f;g"
+                                       << "text"
+                                       << "q"
+                                       << "v" << false << false;
+    QTest::newRow("= in the name") << ""
+                                   << "text"
+                                   << "a=b"
+                                   << "v" << false << false;
+    QTest::newRow("= in the form key") << "f=g"
+                                       << "text"
+                                       << "q"
+                                       << "v" << false << false;
+    QTest::newRow("address in the name") << ""
+                                         << "text"
+                                         << "http://x/"
+                                         << "v" << false << false;
+    QTest::newRow("line break in the name") << ""
+                                            << "text"
+                                            << "a\rb"
+                                            << "v" << false << false;
+    QTest::newRow("data-file mark in the key") << "use{x"
+                                               << "text"
+                                               << "q"
+                                               << "v" << false << false;
 }
 
 void tst_ScriptLine::writtenFieldLinesReadBack()
@@ -306,16 +366,26 @@ void tst_ScriptLine::writtenDataFileLinesReadBack_data()
     QTest::addColumn<QString>("separator");
     QTest::addColumn<bool>("carried");
 
-    QTest::newRow("name only") << "data.txt" << ";" << true;
-    QTest::newRow("absolute, blanks, comma") << "/srv/in/people data.csv" << "," << true;
-    QTest::newRow("backslashes") << "C:\\data\\people.csv" << ";" << true;
-    QTest::newRow("non-ASCII, no separator") << "Daten/Übersicht;名.txt" << "" << true;
-    QTest::newRow("| in the path") << "a|b.txt" << ";" << false;
-    QTest::newRow("} in the path") << "a}b.txt" << ";" << false;
-    QTest::newRow("use{ in the path") << "use{x.txt" << ";" << false;
-    QTest::newRow("| as separator") << "a.txt" << "|" << false;
-    QTest::newRow("} as separator") << "a.txt" << "}" << false;
-    QTest::newRow("line break in the path") << "a\r.txt" << ";" << false;
+    QTest::newRow("name only") << "data.txt"
+                               << ";" << true;
+    QTest::newRow("absolute, blanks, comma") << "/srv/in/people data.csv"
+                                             << "," << true;
+    QTest::newRow("backslashes") << "C:\\data\\people.csv"
+                                 << ";" << true;
+    QTest::newRow("non-ASCII, no separator") << "Daten/Übersicht;名.txt"
+                                             << "" << true;
+    QTest::newRow("| in the path") << "a|b.txt"
+                                   << ";" << false;
+    QTest::newRow("} in the path") << "a}b.txt"
+                                   << ";" << false;
+    QTest::newRow("use{ in the path") << "use{x.txt"
+                                      << ";" << false;
+    QTest::newRow("| as separator") << "a.txt"
+                                    << "|" << false;
+    QTest::newRow("} as separator") << "a.txt"
+                                    << "}" << false;
+    QTest::newRow("line break in the path") << "a\r.txt"
+                                            << ";" << false;
 }
 
 void tst_ScriptLine::writtenDataFileLinesReadBack()
@@ -342,10 +412,10 @@ void tst_ScriptLine::writtenRecordsKeepTheirWidth_data()
 
     QTest::newRow("semicolon") << ";" << QStringList{"a;b", "", " c ", "名"}
                                << QStringList{"ab", "", " c ", "名", ""};
-    QTest::newRow("comma, line breaks") << "," << QStringList{"x\r\ny", "1,5", "\"q\""}
-                                        << QStringList{"xy", "15", "\"q\"", ""};
-    QTest::newRow("two-character separator") << "||" << QStringList{"a|b", "c||d"}
-                                             << QStringList{"a|b", "cd", ""};
+    QTest::newRow("comma, line breaks")
+        << "," << QStringList{"x\r\ny", "1,5", "\"q\""} << QStringList{"xy", "15", "\"q\"", ""};
+    QTest::newRow("two-character separator")
+        << "||" << QStringList{"a|b", "c||d"} << QStringList{"a|b", "cd", ""};
 }
 
 void tst_ScriptLine::writtenRecordsKeepTheirWidth()
