@@ -9,6 +9,8 @@ packages=(
   fonts-liberation fonts-dejavu-core
   # "Help" opens the program's folder in the desktop's file browser.
   xdg-utils
+  # The tests make a site's certificate of its own at run time.
+  openssl
 )
 
 missing=()

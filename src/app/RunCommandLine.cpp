@@ -1,5 +1,6 @@
 #include "RunCommandLine.h"
 
+#include "execution/CertificateTrust.h"
 #include "execution/Conversions.h"
 #include "execution/ElementWait.h"
 
@@ -84,6 +85,17 @@ RunCommandLine RunCommandLine::parse(const QStringList& arguments)
                 return invalid(QStringLiteral("--element-wait needs a number of seconds, 0 or more, not '%1'")
                                    .arg(value));
             commandLine.elementWaitMs = *limit;
+        } else if (argument == QLatin1String("--trust-certificate")) {
+            QString value;
+            if (!takeValue(&value))
+                return invalid(QStringLiteral("--trust-certificate needs a SHA-256 fingerprint"));
+            const auto fingerprint = CertificateTrust::fingerprintFromText(value);
+            if (!fingerprint)
+                return invalid(
+                    QStringLiteral("--trust-certificate needs a SHA-256 fingerprint (64 hexadecimal "
+                                   "digits, colons between the pairs or not), not '%1'")
+                        .arg(value));
+            commandLine.trustedCertificates.append(*fingerprint);
         } else if (argument == QLatin1String("--delete-data") && noValue()) {
             commandLine.deleteData = true;
         } else if (argument == QLatin1String("--show") && noValue()) {
@@ -105,7 +117,7 @@ QString RunCommandLine::usage(const QString& programFolder, const QString& userD
 {
     return QStringLiteral(
                "Usage: quillan-run [--records N] [--delete-data] [--page-timeout SECONDS]\n"
-               "                   [--element-wait SECONDS] [--show] SCRIPT\n"
+               "                   [--element-wait SECONDS] [--trust-certificate SHA256]... [--show] SCRIPT\n"
                "\n"
                "Runs a Quillan script (.qls) once per record of its data file, in a browser without a "
                "window.\n"
@@ -123,6 +135,17 @@ QString RunCommandLine::usage(const QString& programFolder, const QString& userD
                "                          (default 5, 0: none); a page that has not changed for half a\n"
                "                          second is done, and a step whose element is missing then is "
                "skipped\n"
+               "  --trust-certificate SHA256\n"
+               "                          accept, for this run, the certificate with this SHA-256\n"
+               "                          fingerprint although the system does not trust it (a site signed\n"
+               "                          by its own authority); may be given more than once. Without it\n"
+               "                          such a site is refused and nothing is sent to it. Read a site's\n"
+               "                          fingerprint with\n"
+               "                            openssl s_client -connect HOST:443 </dev/null 2>/dev/null |\n"
+               "                            openssl x509 -noout -fingerprint -sha256\n"
+               "                          and compare it with the one its administrator gives you.\n"
+               "                          The setting \"trustcertificate\" in section \"save\" accepts\n"
+               "                          fingerprints always (several between blanks or commas).\n"
                "  --show                  run in a visible browser window\n"
                "  --help                  show this text\n"
                "\n"

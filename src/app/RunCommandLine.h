@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -16,6 +18,8 @@ struct RunCommandLine
     int pageTimeoutSeconds = 60;
     int elementWaitMs = 5000; ///< --element-wait SECONDS; 0: no waiting for late elements
     bool show = false;
+    /// --trust-certificate SHA256, as often as given: the SHA-256 fingerprints accepted for this run.
+    QList<QByteArray> trustedCertificates;
 
     /// Reads the arguments after the program name.
     static RunCommandLine parse(const QStringList& arguments);

@@ -5,10 +5,12 @@
 #include "StopSignals.h"
 
 #include "execution/AnsweringPage.h"
+#include "execution/CertificateTrust.h"
 #include "execution/EngineSetup.h"
 #include "execution/PageWaiter.h"
 #include "execution/RunEnvironment.h"
 #include "execution/ScriptRunner.h"
+#include "execution/SettingsStore.h"
 #include "execution/WebEngineBrowser.h"
 
 #include <QApplication>
@@ -95,6 +97,14 @@ int main(int argc, char** argv)
     }
 
     WebEngineBrowser browser(page.get());
+    // Certificates accepted always, from the settings, and for this run, from the command line.
+    const CertificateTrust::Fingerprints always = CertificateTrust::fingerprintsFromSetting(
+        SettingsStore().value(CertificateTrust::SettingsSection, CertificateTrust::SettingsKey));
+    for (const QString& piece : always.notFingerprints)
+        print(stderr, QStringLiteral("quillan-run: the setting %1/%2 holds '%3', which is no SHA-256 "
+                                     "fingerprint: it is ignored\n")
+                          .arg(CertificateTrust::SettingsSection, CertificateTrust::SettingsKey, piece));
+    browser.setTrustedCertificates(always.accepted + commandLine.trustedCertificates);
     PageWaiter waiter(browser);
     waiter.setTimeoutSeconds(commandLine.pageTimeoutSeconds);
     ScriptRunner runner(browser, waiter, environment);

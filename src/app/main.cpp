@@ -2,9 +2,11 @@
 
 #include "execution/AnsweringPage.h"
 #include "execution/BrowserSession.h"
+#include "execution/CertificateTrust.h"
 #include "execution/EngineSetup.h"
 #include "execution/RunEnvironment.h"
 #include "execution/SettingsStore.h"
+#include "execution/WebEngineBrowser.h"
 #include "scheduling/SystemClock.h"
 #include "shell/CommonDialog.h"
 #include "shell/FileDialogSeam.h"
@@ -39,6 +41,11 @@ int main(int argc, char* argv[])
     // The window's browser, shared by runs, page inspection, the generator and the schedules; it
     // outlives the window.
     BrowserSession session(std::make_unique<AnsweringPage>(), RunEnvironment::forThisProgram());
+    // Sites signed by their own authority that the user accepts always; read once, at start.
+    session.browser().setTrustedCertificates(
+        CertificateTrust::fingerprintsFromSetting(
+            settings.value(CertificateTrust::SettingsSection, CertificateTrust::SettingsKey))
+            .accepted);
     Form1 form(settings, dialogs, tray, messages, session);
     addScheduleWindow(form, session, settings, dialogs, messages, clock);
     QObject::connect(&form, &Form1::closed, &app, &QCoreApplication::quit);

@@ -1,5 +1,7 @@
 #include "authoring/LinkList.h"
 
+#include "execution/ScriptLine.h"
+
 void LinkListModel::setLinks(const QStringList& addresses)
 {
     beginResetModel();
@@ -9,7 +11,7 @@ void LinkListModel::setLinks(const QStringList& addresses)
 
 QString LinkListModel::nrText(int position)
 {
-    return QStringLiteral(";href;") + QString::number(position);
+    return ScriptLine::linkLine(position).chopped(1);
 }
 
 int LinkListModel::rowCount(const QModelIndex& parent) const

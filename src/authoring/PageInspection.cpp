@@ -4,6 +4,7 @@
 #include "execution/BrowserSession.h"
 #include "execution/FormKey.h"
 #include "execution/PageWaiter.h"
+#include "execution/ScriptLine.h"
 
 PageInspection::PageInspection(BrowserSession& session, QObject* parent) : QObject(parent), m_session(session)
 {
@@ -12,11 +13,6 @@ PageInspection::PageInspection(BrowserSession& session, QObject* parent) : QObje
     connect(&session.waiter(), &PageWaiter::documentCompleted, this, &PageInspection::refresh);
     connect(&m_forms.selection(), &QItemSelectionModel::selectionChanged, this,
             &PageInspection::onFormSelected);
-}
-
-QString PageInspection::fieldEntry(const QString& formKey, const PageElement& element)
-{
-    return formKey + QLatin1Char(';') + element.type + QLatin1Char(';') + element.name + QLatin1Char(';');
 }
 
 void PageInspection::refresh()
@@ -33,7 +29,7 @@ void PageInspection::refresh()
     if (generation != m_generation)
         return;
     // One reset per list, whatever the number of entries; a part the page could not give stays empty.
-    listFields(QString(), inventory.firstFormElements.value_or(QList<PageElement>()));
+    listFields(QString(), FormKey::atPosition(0), inventory.firstFormElements.value_or(QList<PageElement>()));
     m_forms.setEntries(inventory.formNames.value_or(QStringList()));
     m_links.model().setLinks(inventory.links.value_or(QStringList()));
 }
@@ -44,7 +40,7 @@ void PageInspection::pickFormByName(const QString& name)
     m_fields.clear();
     const auto elements = m_session.browser().formElements(FormKey::named(name));
     if (elements && generation == m_generation)
-        listFields(name, *elements);
+        listFields(name, FormKey::named(name), *elements);
 }
 
 void PageInspection::pickFormByNumber(const QString& key)
@@ -57,7 +53,7 @@ void PageInspection::pickFormByNumber(const QString& key)
         return;
     const auto elements = m_session.browser().formElements(FormKey::fromText(key));
     if (elements && generation == m_generation)
-        listFields(key, *elements);
+        listFields(key, FormKey::fromText(key), *elements);
 }
 
 void PageInspection::navigate(const QString& typed)
@@ -72,11 +68,19 @@ void PageInspection::onFormSelected()
         pickFormByName(m_forms.entry(row));
 }
 
-void PageInspection::listFields(const QString& formKey, const QList<PageElement>& elements)
+void PageInspection::listFields(const QString& formKey, const FormKey& form,
+                                const QList<PageElement>& elements)
 {
+    // Only what a script can name is listed: a form whose name the runner would read as a number or
+    // without its blanks, or an element whose name the script format cannot carry, would have its
+    // lines fill another form or element, or none.
     QStringList entries;
-    entries.reserve(elements.size());
-    for (const PageElement& element : elements)
-        entries.append(fieldEntry(formKey, element));
+    if (FormKey::fromText(formKey) == form) {
+        entries.reserve(elements.size());
+        for (const PageElement& element : elements) {
+            if (const auto entry = ScriptLine::fieldEntry(formKey, element.type, element.name))
+                entries.append(*entry);
+        }
+    }
     m_fields.setEntries(entries);
 }

@@ -6,6 +6,7 @@
 #include <QObject>
 
 class BrowserSession;
+struct FormKey;
 struct PageElement;
 
 /// Turns the document in the browser into the lists from which scripts are built: the forms list, the
@@ -36,16 +37,14 @@ public:
     /// Opens the address as typed into the address bar; the completed document refreshes the lists.
     void navigate(const QString& typed);
 
-    /// The field entry of a control: form key, ";", type, ";", name, ";".
-    static QString fieldEntry(const QString& formKey, const PageElement& element);
-
 Q_SIGNALS:
     /// A document completed; `address` is where it is.
     void addressChanged(const QString& address);
 
 private:
     void onFormSelected();
-    void listFields(const QString& formKey, const QList<PageElement>& elements);
+    /// Lists the controls under `formKey`, the key that the runner reads as `form`.
+    void listFields(const QString& formKey, const FormKey& form, const QList<PageElement>& elements);
 
     BrowserSession& m_session;
     ListBox m_forms;

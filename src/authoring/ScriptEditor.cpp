@@ -32,7 +32,11 @@ void ScriptEditor::pickField(const ListBox& fields)
         m_script.append(entry);
         return;
     }
-    m_script.append(entry + QStringLiteral("={") + QString::number(m_autoValueCount) + QLatin1Char('}'));
+    // A field whose line could not carry a column reference gets no line, and its number stays free.
+    const auto line = ScriptLine::withValue(entry, ScriptLine::columnReference(m_autoValueCount));
+    if (!line)
+        return;
+    m_script.append(*line);
     ++m_autoValueCount;
 }
 
@@ -40,7 +44,7 @@ void ScriptEditor::pickLink(const LinkList& links)
 {
     const int row = links.selected();
     if (row >= 0)
-        m_script.append(LinkListModel::nrText(row) + QLatin1Char(';'));
+        m_script.append(ScriptLine::linkLine(row));
 }
 
 void ScriptEditor::add(const QString& text)
@@ -56,8 +60,9 @@ void ScriptEditor::setValue(const QString& value)
     const QString entry = m_script.entry(row);
     if (ScriptLine::isAddressLine(entry))
         return;
-    const qsizetype equals = entry.indexOf(QLatin1Char('='));
-    m_script.replace(row, (equals < 0 ? entry : entry.left(equals)) + QLatin1Char('=') + value);
+    // A value the line cannot carry leaves the entry as it was, rather than one that means another.
+    if (const auto line = ScriptLine::withValue(entry, value))
+        m_script.replace(row, *line);
     m_script.select(row);
 }
 
@@ -105,8 +110,11 @@ std::optional<QStringList> ScriptEditor::optionsOf(const QString& entry)
 void ScriptEditor::pickOption(const QString& entry, int position, const QString& text)
 {
     const QString type = typeOf(entry);
+    std::optional<QString> line;
     if (type == SelectOne)
-        m_script.append(entry + QLatin1Char('=') + text);
+        line = ScriptLine::withValue(entry, text);
     else if (type == SelectMultiple)
-        m_script.append(entry + QLatin1Char('=') + QString::number(position));
+        line = ScriptLine::withValue(entry, QString::number(position));
+    if (line)
+        m_script.append(*line);
 }

@@ -28,14 +28,16 @@ public:
     qint32 autoValueCount() const { return m_autoValueCount; }
 
     /// Appends the selected field entry: a submit entry unchanged, any other with "={n}" while "Auto
-    /// Value" is on (n counting up), else unchanged. Nothing when no entry is selected.
+    /// Value" is on (n counting up), else unchanged. Nothing when no entry is selected, or when the
+    /// entry's line could not carry a column (the letters http in it): n then stays for the next field.
     void pickField(const ListBox& fields);
     /// Appends the selected link's line, ";href;n;". Nothing when no link is selected.
     void pickLink(const LinkList& links);
     /// Appends a typed line as it stands ("Add").
     void add(const QString& text);
     /// Gives the selected entry the value: replaces what follows its first "=", or appends "=" and the
-    /// value. Address lines and an empty selection are left alone.
+    /// value. Address lines, an empty selection and a value that the line could not carry (an "=", a
+    /// line break, the letters http) leave the entry as it is.
     void setValue(const QString& value);
     /// Opens the selected entry: an address line is navigated to; the value of an entry with "=" is
     /// returned for the value box.
@@ -54,7 +56,8 @@ public:
     /// The options of the list that a "select-one" or "select-multiple" field entry names, as the page
     /// shows them; nothing for other entries or when the page has no such list.
     std::optional<QStringList> optionsOf(const QString& entry);
-    /// Appends the entry with "=" and the option's text (select-one) or its position (select-multiple).
+    /// Appends the entry with "=" and the option's text (select-one) or its position (select-multiple);
+    /// nothing when the line could not carry that text.
     void pickOption(const QString& entry, int position, const QString& text);
 
 private:

@@ -1,6 +1,7 @@
 #include "authoring/ScriptFiles.h"
 
 #include "authoring/ListBox.h"
+#include "execution/ScriptLine.h"
 #include "execution/TextCodec.h"
 #include "execution/TextFile.h"
 
@@ -37,16 +38,15 @@ bool ScriptFiles::OpenScript(ListBox& script, const AskForFile& askForFile)
     return true;
 }
 
-QString ScriptFiles::dataFileLine(const QString& path, const QString& separator)
-{
-    return QStringLiteral("use{") + path + QLatin1Char('|') + separator + QLatin1Char('}');
-}
-
 bool ScriptFiles::LinkFile(ListBox& script, const QString& separator, const AskForFile& askForFile)
 {
     const QString path = askForFile();
     if (path.isEmpty())
         return false;
-    script.insert(script.count() == 0 ? 0 : 1, dataFileLine(path, separator));
+    // A path or separator that the line cannot carry would make the runner look for another file.
+    const auto line = ScriptLine::dataFileLine(path, separator);
+    if (!line)
+        return false;
+    script.insert(script.count() == 0 ? 0 : 1, *line);
     return true;
 }

@@ -21,9 +21,9 @@ bool SaveScript(ListBox& script, const AskForFile& askForFile);
 /// "Open script": appends the file's lines, empty ones included, after the entries already there.
 bool OpenScript(ListBox& script, const AskForFile& askForFile);
 
-/// "use{", the data file's path, "|", the separator, "}".
-QString dataFileLine(const QString& path, const QString& separator);
 /// "Link file": puts the data-file line after the first entry (as the only one into an empty list).
+/// False, the list unchanged, when cancelled or when the path or separator cannot be written into the
+/// line (a "|" or "}" in the path, for one).
 bool LinkFile(ListBox& script, const QString& separator, const AskForFile& askForFile);
 
 } // namespace ScriptFiles

@@ -52,7 +52,10 @@ ScriptGenerator::Outcome ScriptGenerator::AutoGenerateScript(int formsBeforeSubm
     if (dataPath.isEmpty())
         return Outcome::Cancelled;
     // The script names the data file without a folder: the runner looks for it beside the script.
-    QStringList script{address, ScriptFiles::dataFileLine(QFileInfo(dataPath).fileName(), separator)};
+    const auto dataFileLine = ScriptLine::dataFileLine(QFileInfo(dataPath).fileName(), separator);
+    if (!dataFileLine)
+        return Outcome::NotWritten;
+    QStringList script{address, *dataFileLine};
     script += result.lines;
     script += QStringList{QString(), QString()};
     const bool dataWritten = ScriptFiles::writeLines(dataPath, {result.record});
@@ -114,8 +117,12 @@ bool ScriptGenerator::walk(int formsBeforeSubmit, const QString& separator, Walk
 void ScriptGenerator::record(Walk& result, const QString& entry, const QString& value,
                              const QString& separator) const
 {
-    result.lines.append(entry + QStringLiteral("={") + QString::number(result.column) + QLatin1Char('}'));
-    result.record += value + separator;
+    // A field whose line could not carry its column is left out, so the columns after it stay in step.
+    const auto line = ScriptLine::withValue(entry, ScriptLine::columnReference(result.column));
+    if (!line)
+        return;
+    result.lines.append(*line);
+    ScriptLine::appendRecordField(result.record, value, separator);
     ++result.column;
 }
 
@@ -136,17 +143,17 @@ QString ScriptGenerator::sampleRecord(const QStringList& script, const QString& 
 {
     QString record;
     for (const QString& entry : script) {
-        if (entry.contains(QLatin1String("use{")) || ScriptLine::isAddressLine(entry))
+        if (ScriptLine::mentionsDataFile(entry) || ScriptLine::isAddressLine(entry))
             continue;
-        const QStringList pieces = entry.split(QLatin1Char(';'));
+        const QStringList pieces = ScriptLine::fieldsOf(entry);
         if (pieces.size() < 2)
             continue;
         const QString& type = pieces.at(1);
         if (type == QLatin1String("select-one") || type == QLatin1String("radio") ||
             type == QLatin1String("checkbox"))
-            record += QStringLiteral("1") + separator;
+            ScriptLine::appendRecordField(record, QStringLiteral("1"), separator);
         else if (type != QLatin1String("submit") && type != QLatin1String("href") && pieces.size() > 2)
-            record += pieces.at(2) + separator;
+            ScriptLine::appendRecordField(record, pieces.at(2), separator);
     }
     return record;
 }

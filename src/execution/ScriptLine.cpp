@@ -6,6 +6,12 @@ namespace {
 
 const QLatin1String kHttp("http://");
 const QLatin1String kHttps("https://");
+const QLatin1String kDataFileMark("use{");
+
+bool holdsLineBreak(const QString& text)
+{
+    return text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n'));
+}
 
 } // namespace
 
@@ -21,7 +27,12 @@ bool ScriptLine::isAddressLine(const QString& line)
 
 bool ScriptLine::isDataFileLine(const QString& line)
 {
-    return line.startsWith(QLatin1String("use{"));
+    return line.startsWith(kDataFileMark);
+}
+
+bool ScriptLine::mentionsDataFile(const QString& line)
+{
+    return line.contains(kDataFileMark);
 }
 
 bool ScriptLine::isValueLine(const QString& line)
@@ -49,9 +60,19 @@ std::optional<QString> ScriptLine::valueText(const QString& line)
     return line.mid(start, next < 0 ? -1 : next - start);
 }
 
+bool ScriptLine::FieldLine::operator==(const FieldLine& other) const
+{
+    return formKey == other.formKey && type == other.type && element == other.element;
+}
+
+QStringList ScriptLine::fieldsOf(const QString& line)
+{
+    return line.split(QLatin1Char(';'));
+}
+
 std::optional<ScriptLine::FieldLine> ScriptLine::splitFieldLine(const QString& line)
 {
-    const QStringList fields = line.split(QLatin1Char(';'));
+    const QStringList fields = fieldsOf(line);
     if (fields.size() < 3)
         return std::nullopt;
     return FieldLine{withoutBlanksAround(fields.at(0)), fields.at(1), fields.at(2)};
@@ -60,7 +81,7 @@ std::optional<ScriptLine::FieldLine> ScriptLine::splitFieldLine(const QString& l
 ScriptLine::DataFileLine ScriptLine::parseDataFileLine(const QString& line)
 {
     QString rest = line;
-    rest.remove(QLatin1String("use{"));
+    rest.remove(kDataFileMark);
     rest.remove(QLatin1Char('}'));
     const QStringList pieces = rest.split(QLatin1Char('|'));
     return DataFileLine{pieces.at(0), pieces.size() > 1 ? pieces.at(1) : QString()};
@@ -73,4 +94,56 @@ QStringList ScriptLine::recordFields(const QString& record, const QString& separ
     if (separator.isEmpty())
         return {record};
     return record.split(separator);
+}
+
+std::optional<QString> ScriptLine::fieldEntry(const QString& formKey, const QString& type,
+                                              const QString& element)
+{
+    const QString entry = formKey + QLatin1Char(';') + type + QLatin1Char(';') + element + QLatin1Char(';');
+    if (entry.count(QLatin1Char(';')) != 3 || entry.contains(QLatin1Char('=')) || holdsLineBreak(entry) ||
+        isAddressLine(entry) || mentionsDataFile(entry))
+        return std::nullopt;
+    return entry;
+}
+
+QString ScriptLine::columnReference(int column)
+{
+    return QLatin1Char('{') + QString::number(column) + QLatin1Char('}');
+}
+
+std::optional<QString> ScriptLine::withValue(const QString& line, const QString& value)
+{
+    const qsizetype equals = line.indexOf(QLatin1Char('='));
+    const QString head = equals < 0 ? line : line.left(equals);
+    const QString written = head + QLatin1Char('=') + value;
+    // A value with ";" is harmless after a whole entry, but would make fields of a head that lacks them.
+    if (holdsLineBreak(written) || isAddressLine(written) || !isValueLine(written) ||
+        valueText(written) != value || !(splitFieldLine(written) == splitFieldLine(head)))
+        return std::nullopt;
+    return written;
+}
+
+QString ScriptLine::linkLine(int position)
+{
+    return QStringLiteral(";href;") + QString::number(position) + QLatin1Char(';');
+}
+
+std::optional<QString> ScriptLine::dataFileLine(const QString& path, const QString& separator)
+{
+    for (const QString& piece : {path, separator}) {
+        if (piece.contains(kDataFileMark) || piece.contains(QLatin1Char('}')) ||
+            piece.contains(QLatin1Char('|')) || holdsLineBreak(piece))
+            return std::nullopt;
+    }
+    return kDataFileMark + path + QLatin1Char('|') + separator + QLatin1Char('}');
+}
+
+void ScriptLine::appendRecordField(QString& record, const QString& value, const QString& separator)
+{
+    QString field = value;
+    if (!separator.isEmpty())
+        field.remove(separator);
+    field.remove(QLatin1Char('\r'));
+    field.remove(QLatin1Char('\n'));
+    record += field + separator;
 }

@@ -21,7 +21,11 @@ QString SettingsStore::value(const QString& section, const QString& key) const
 {
     // Picks up what another process (or a hand edit) wrote since the last look.
     m_settings->sync();
-    return m_settings->value(settingsKey(section, key)).toString();
+    const QVariant stored = m_settings->value(settingsKey(section, key));
+    // A hand-edited value with commas in it, not quoted, reads as a list: it is still the text written.
+    if (stored.typeId() == QMetaType::QStringList)
+        return stored.toStringList().join(QStringLiteral(", "));
+    return stored.toString();
 }
 
 void SettingsStore::setValue(const QString& section, const QString& key, const QString& value)

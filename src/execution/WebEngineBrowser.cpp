@@ -1,6 +1,7 @@
 #include "execution/WebEngineBrowser.h"
 
 #include "execution/AnsweringPage.h"
+#include "execution/CertificateTrust.h"
 #include "execution/EventPump.h"
 #include "execution/PageRequestWatch.h"
 #include "execution/PageScripts.h"
@@ -10,6 +11,7 @@
 #include <QJsonObject>
 #include <QLoggingCategory>
 #include <QUrl>
+#include <QWebEngineCertificateError>
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineNavigationRequest>
 #include <QWebEnginePage>
@@ -81,6 +83,7 @@ WebEngineBrowser::WebEngineBrowser(AnsweringPage* page, QObject* parent) : Brows
     connect(page, &QWebEnginePage::linkHovered, this, &WebEngineBrowser::onLinkHovered);
     connect(page, &QWebEnginePage::navigationRequested, this, &WebEngineBrowser::onNavigationRequested);
     connect(page, &AnsweringPage::dialogAnswered, this, &Browser::dialogAnswered);
+    connect(page, &QWebEnginePage::certificateError, this, &WebEngineBrowser::onCertificateError);
     installChangeTracker(*page);
     m_requestWatch = std::make_unique<PageRequestWatch>([this](const QUrl& url, const QByteArray& method) {
         // A form's data travels in a body; a GET beside it is a look-up or a poll of the page's own.
@@ -115,6 +118,26 @@ void WebEngineBrowser::onNavigationRequested(QWebEngineNavigationRequest& reques
     Q_EMIT navigationStarted(m_navigations.begun(request.navigationType(), request.url(), m_clock.elapsed()));
 }
 
+void WebEngineBrowser::onCertificateError(const QWebEngineCertificateError& error)
+{
+    // A copy answers for the same error.
+    QWebEngineCertificateError answer = error;
+    const QList<QSslCertificate> chain = error.certificateChain();
+    const QByteArray fingerprint =
+        chain.isEmpty() ? QByteArray() : CertificateTrust::fingerprintOf(chain.first());
+    // Only the site's own certificate, and only for an error that a browser lets a person pass: one the
+    // engine holds to be final stays refused whatever the fingerprint.
+    if (error.isOverridable() && !fingerprint.isEmpty() && m_trustedCertificates.contains(fingerprint)) {
+        answer.acceptCertificate();
+        return;
+    }
+    m_refusedCertificateUrl = error.url();
+    m_refusedCertificate = fingerprint.isEmpty() ? QString()
+                                                 : QStringLiteral("certificate SHA-256 %1 not trusted")
+                                                       .arg(CertificateTrust::fingerprintText(fingerprint));
+    answer.rejectCertificate();
+}
+
 void WebEngineBrowser::onLoadingChanged(const QWebEngineLoadingInfo& info)
 {
     if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus) {
@@ -129,6 +152,10 @@ void WebEngineBrowser::onLoadingChanged(const QWebEngineLoadingInfo& info)
         m_lastLoad.end = info.status() == QWebEngineLoadingInfo::LoadStoppedStatus ? PageLoad::End::Stopped
                                                                                    : PageLoad::End::Failed;
         m_lastLoad.error = loadError(info);
+        if (!m_refusedCertificate.isEmpty() &&
+            info.url().adjusted(QUrl::RemovePath | QUrl::RemoveQuery) ==
+                m_refusedCertificateUrl.adjusted(QUrl::RemovePath | QUrl::RemoveQuery))
+            m_lastLoad.error += QStringLiteral(": ") + m_refusedCertificate;
     }
     setLoadingText(m_lastLoad.end == PageLoad::End::Loaded ? DoneText : FailedText);
     // A failed load is a completed document too: whoever waits for the page must stop waiting.

@@ -13,6 +13,7 @@
 #include <memory>
 
 class PageRequestWatch;
+class QWebEngineCertificateError;
 class QWebEngineLoadingInfo;
 class QWebEnginePage;
 
@@ -48,6 +49,13 @@ public:
     /// Longest wait for the page's answer to one operation.
     void setCallTimeout(int milliseconds) { m_callTimeoutMs = milliseconds; }
     int callTimeout() const { return m_callTimeoutMs; }
+
+    /// Accepts a certificate that the system does not trust when its SHA-256 fingerprint is one of
+    /// these; every other certificate error refuses its page, nothing sent.
+    void setTrustedCertificates(const QList<QByteArray>& fingerprints)
+    {
+        m_trustedCertificates = fingerprints;
+    }
 
     /// What a status bar would show now.
     QString statusText() const;
@@ -89,6 +97,7 @@ private:
     void onLoadingChanged(const QWebEngineLoadingInfo& info);
     void onNavigationRequested(QWebEngineNavigationRequest& request);
     void watchPageRequests(bool watch);
+    void onCertificateError(const QWebEngineCertificateError& error);
 
     QPointer<AnsweringPage> m_page;
     std::unique_ptr<PageRequestWatch> m_requestWatch;
@@ -101,4 +110,7 @@ private:
     int m_callTimeoutMs = DefaultCallTimeoutMs;
     QString m_loadingText;
     QString m_hoveredUrl;
+    QList<QByteArray> m_trustedCertificates;
+    QUrl m_refusedCertificateUrl; ///< the latest refused, with its fingerprint, for the load's message
+    QString m_refusedCertificate;
 };

@@ -67,7 +67,8 @@ void TestQuillanRun::helpPrintsTheUsage()
     QCOMPARE(outcome.exitCode, 0);
     QVERIFY(
         outcome.out.startsWith("Usage: quillan-run [--records N] [--delete-data] [--page-timeout SECONDS]\n"
-                               "                   [--element-wait SECONDS] [--show] SCRIPT\n"));
+                               "                   [--element-wait SECONDS] [--trust-certificate SHA256]... "
+                               "[--show] SCRIPT\n"));
     QVERIFY(outcome.out.contains(m_program.folder().toUtf8()));
 }
 
@@ -81,6 +82,10 @@ void TestQuillanRun::badCommandLine_data()
     QTest::newRow("timeout zero") << QStringList{"--page-timeout", "0", "a.qls"};
     QTest::newRow("element wait negative") << QStringList{"--element-wait", "-1", "a.qls"};
     QTest::newRow("element wait not a number") << QStringList{"--element-wait=soon", "a.qls"};
+    QTest::newRow("fingerprint too short") << QStringList{"--trust-certificate", QString(63, 'a'), "a.qls"};
+    QTest::newRow("fingerprint not hexadecimal")
+        << QStringList{"--trust-certificate=" + QString(64, 'g'), "a.qls"};
+    QTest::newRow("fingerprint missing") << QStringList{"a.qls", "--trust-certificate"};
     QTest::newRow("two scripts") << QStringList{"a.qls", "b.qls"};
     QTest::newRow("value on a switch") << QStringList{"--show=yes", "a.qls"};
 }

@@ -25,6 +25,10 @@ const QByteArray TwoForms = R"(<!DOCTYPE html><title>Two forms</title>
 <select name="lang"><option>A</option></select><input name="elements"><button>Send</button></form>
 <a href="/one">one</a> <a href="two?x=1">two</a> <a href="http://example.invalid/three">three</a>)";
 
+// A form named as a number names another form in a script: the runner reads "2" as the third form.
+const QByteArray NumberNames = R"(<!DOCTYPE html><form name="2"><input name="a"></form>
+<form name="x;y"><input name="b"></form><form name="third"><input name="c"></form>)";
+
 const QByteArray NoForms = R"(<!DOCTYPE html><title>Nothing</title><p>No forms, no links.</p>)";
 
 QStringList column(const QAbstractItemModel& model, int column)
@@ -48,6 +52,8 @@ private Q_SLOTS:
     void completedDocumentIsListedBeforeTheWaitReturns();
     void picks_data();
     void picks();
+    void formsThatAScriptCannotNameListNothing_data();
+    void formsThatAScriptCannotNameListNothing();
     void pageWithoutFormsEmptiesTheLists();
     void listsKeepTheirContentWhileAScriptRuns();
     void typedAddressOpensThePage();
@@ -69,6 +75,7 @@ void TestPageInspection::initTestCase()
     QVERIFY(m_dir.isValid());
     m_server.setPage("/forms", TwoForms);
     m_server.setPage("/none", NoForms);
+    m_server.setPage("/numbers", NumberNames);
     m_session = std::make_unique<BrowserSession>(WebEngineBrowser::createOffscreenPage(),
                                                  RunEnvironment{m_dir.path(), m_dir.path()});
     m_inspection = std::make_unique<PageInspection>(*m_session);
@@ -139,6 +146,33 @@ void TestPageInspection::picks()
     QCOMPARE(m_inspection->fields().entries(), fields);
     // The links list still shows all links of the page.
     QCOMPARE(m_inspection->links().count(), 3);
+}
+
+void TestPageInspection::formsThatAScriptCannotNameListNothing_data()
+{
+    QTest::addColumn<bool>("byName");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QStringList>("fields");
+
+    QTest::newRow("named as a number") << true << "2" << QStringList();
+    QTest::newRow("; in the name") << true << "x;y" << QStringList();
+    QTest::newRow("by name") << true << "third" << QStringList({"third;text;c;"});
+    QTest::newRow("number with blanks, as typed") << false << " 2 " << QStringList({" 2 ;text;c;"});
+}
+
+void TestPageInspection::formsThatAScriptCannotNameListNothing()
+{
+    QFETCH(bool, byName);
+    QFETCH(QString, key);
+    QFETCH(QStringList, fields);
+
+    QVERIFY(open("/numbers"));
+    if (byName)
+        m_inspection->pickFormByName(key);
+    else
+        m_inspection->pickFormByNumber(key);
+
+    QCOMPARE(m_inspection->fields().entries(), fields);
 }
 
 void TestPageInspection::pageWithoutFormsEmptiesTheLists()

@@ -34,6 +34,7 @@ private Q_SLOTS:
 
     void fieldPicks_data();
     void fieldPicks();
+    void pickThatCannotCarryItsColumnAddsNothing();
     void clearKeepsTheCountResetRestartsIt();
     void linkPicks();
     void addAppendsTheLineAsItStands();
@@ -113,6 +114,15 @@ void TestScriptEditor::fieldPicks()
     QCOMPARE(m_editor->autoValueCount(), autoValue ? 4 : 0);
 }
 
+void TestScriptEditor::pickThatCannotCarryItsColumnAddsNothing()
+{
+    // Its line would not count as a value line, so {0} would take the next field's column.
+    pick(";text;http_referer;");
+    pick(";text;a;");
+    QCOMPARE(m_editor->script().entries(), QStringList({";text;a;={0}"}));
+    QCOMPARE(m_editor->autoValueCount(), 1);
+}
+
 void TestScriptEditor::clearKeepsTheCountResetRestartsIt()
 {
     pick(";text;a;");
@@ -162,6 +172,22 @@ void TestScriptEditor::setValue_data()
     QTest::newRow("empty value") << ";text;a;=x"
                                  << ""
                                  << ";text;a;=";
+    QTest::newRow("; in the value") << ";text;a;"
+                                    << "x;y"
+                                    << ";text;a;=x;y";
+    // Values that would read back otherwise leave the entry as it was.
+    QTest::newRow("= in the value") << ";text;a;=x"
+                                    << "b={0}"
+                                    << ";text;a;=x";
+    QTest::newRow("address in the value") << ";text;a;"
+                                          << "see http://x/"
+                                          << ";text;a;";
+    QTest::newRow("HTTP in the value") << ";text;a;"
+                                       << "HTTP"
+                                       << ";text;a;";
+    QTest::newRow("line break in the value") << ";textarea;a;"
+                                             << "two\r\nlines"
+                                             << ";textarea;a;";
     QTest::newRow("address line") << "http://host/p?x=1"
                                   << "abc"
                                   << "http://host/p?x=1";

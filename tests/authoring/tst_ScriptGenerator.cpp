@@ -41,6 +41,13 @@ const QByteArray SecondStep = R"(<!DOCTYPE html><form action="/final" method="po
 <input type="radio" name="r" value="b"><input name="second">
 <input type="submit" name="done" value="Done"></form>)";
 
+// Names that the script format cannot carry, or only in part, beside ones that it can. ("&#47;": moc
+// reads "//" in a raw string as a comment.)
+const QByteArray Hostile = R"(<!DOCTYPE html><form action="/hostile-sent" method="post">
+<input name="a;b"><input name="x=y"><input name="http:&#47;/x/"><input name="http_referer"><input name=" sp ">
+<input name="Straße名"><input name='say "hi"'><input name="{0}|}"><input type="submit" name="go;now" value="Now">
+<input type="submit" name="go" value="Go"></form>)";
+
 const QByteArray Stalling = R"(<!DOCTYPE html><form action="/stalled" method="post"><input name="t">
 <input type="submit" name="go"></form>)";
 
@@ -116,6 +123,7 @@ void TestScriptGenerator::initTestCase()
     m_server.setPostResponse("/step2", SecondStep);
     m_server.setPage("/none", "<!DOCTYPE html><p>No forms.</p>");
     m_server.setPage("/stalling", Stalling);
+    m_server.setPage("/hostile", Hostile);
     m_server.setStalled("/stalled");
     m_server.setPage("/heldBack", HeldBack);
     m_server.setPage("/ownRequest", OwnRequest);
@@ -191,6 +199,13 @@ void TestScriptGenerator::generates_data()
                         ";radio;r;={3}", ";radio;r;={4}", ";text;second;={5}", ";submit;done;"})
         << "first;y;1;1;1;second;" << QStringList({"/step2"});
     QTest::newRow("page without forms") << "/none" << 0 << QStringList() << "" << QStringList();
+    // A name with ";" or "=" or an address is not listed; one with "http" is listed, but its line could
+    // not count as a value line, so it gets no column.
+    QTest::newRow("hostile names") << "/hostile" << 0
+                                   << QStringList({";text; sp ;={0}", ";text;Straße名;={1}",
+                                                   ";text;say \"hi\";={2}", ";text;{0}|};={3}",
+                                                   ";submit;go;"})
+                                   << " sp ;Straße名;say \"hi\";{0}|};" << QStringList();
 }
 
 void TestScriptGenerator::generates()
@@ -238,6 +253,17 @@ void TestScriptGenerator::generatedScriptsSendTheirSampleRecord_data()
         << "/step1" << 1 << QStringList({"/step2", "/final"})
         << QList<Fields>({{{"first", "first"}, {"pick", "y"}, {"next", "Next"}},
                           {{"agree", "yes"}, {"r", "b"}, {"second", "second"}, {"done", "Done"}}});
+    // Every value as the generator wrote it, but for the quotes that a value never keeps.
+    QTest::newRow("hostile names") << "/hostile" << 0 << QStringList({"/hostile-sent"})
+                                   << QList<Fields>({{{"a;b", ""},
+                                                      {"x=y", ""},
+                                                      {"http://x/", ""},
+                                                      {"http_referer", ""},
+                                                      {" sp ", " sp "},
+                                                      {"Straße名", "Straße名"},
+                                                      {"say \"hi\"", "say hi"},
+                                                      {"{0}|}", "{0}|}"},
+                                                      {"go", "Go"}}});
 }
 
 void TestScriptGenerator::generatedScriptsSendTheirSampleRecord()

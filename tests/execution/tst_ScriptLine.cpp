@@ -18,6 +18,13 @@ private Q_SLOTS:
     void parseDataFileLine();
     void recordFields_data();
     void recordFields();
+    void writtenFieldLinesReadBack_data();
+    void writtenFieldLinesReadBack();
+    void writtenLinkLinesReadBack();
+    void writtenDataFileLinesReadBack_data();
+    void writtenDataFileLinesReadBack();
+    void writtenRecordsKeepTheirWidth_data();
+    void writtenRecordsKeepTheirWidth();
 };
 
 void tst_ScriptLine::lineKinds_data()
@@ -206,6 +213,220 @@ void tst_ScriptLine::recordFields()
     QFETCH(QString, separator);
     QFETCH(QStringList, fields);
 
+    QCOMPARE(ScriptLine::recordFields(record, separator), fields);
+}
+
+void tst_ScriptLine::writtenFieldLinesReadBack_data()
+{
+    QTest::addColumn<QString>("formKey");
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("element");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("entryCarried");
+    QTest::addColumn<bool>("valueCarried");
+
+    const QString longText(20000, QLatin1Char('x'));
+    QTest::newRow("plain") << ""
+                           << "text"
+                           << "q"
+                           << "abc" << true << true;
+    QTest::newRow("form by name, ; in the value") << "login"
+                                                  << "password"
+                                                  << "pw"
+                                                  << "x;y" << true << true;
+    QTest::newRow("blanks around key, name and value") << "  1 "
+                                                       << "text"
+                                                       << " q "
+                                                       << " v " << true << true;
+    QTest::newRow("non-ASCII") << "Formular"
+                               << "text"
+                               << "Straße·名前"
+                               << "Grüße 😀" << true << true;
+    QTest::newRow("empty name and value") << ""
+                                          << "text"
+                                          << ""
+                                          << "" << true << true;
+    QTest::newRow("quotes") << ""
+                            << "text"
+                            << "say \"hi\""
+                            << "\"quoted\"" << true << true;
+    QTest::newRow("very long") << ""
+                               << "textarea" << longText << longText << true << true;
+    QTest::newRow("braces and bars in the name") << ""
+                                                 << "text"
+                                                 << "a{b}|c"
+                                                 << "{randomnum->10}" << true << true;
+    QTest::newRow("={ in the value") << ""
+                                     << "text"
+                                     << "q"
+                                     << "a={0}" << true << false;
+    QTest::newRow("= in the value") << ""
+                                    << "text"
+                                    << "q"
+                                    << "a=b" << true << false;
+    QTest::newRow("http in the name") << ""
+                                      << "text"
+                                      << "http_referer"
+                                      << "x" << true << false;
+    QTest::newRow("HTTP in the value") << ""
+                                       << "text"
+                                       << "q"
+                                       << "HTTP" << true << false;
+    QTest::newRow("address in the value") << ""
+                                          << "text"
+                                          << "q"
+                                          << "see https://x/" << true << false;
+    QTest::newRow("line break in the value") << ""
+                                             << "textarea"
+                                             << "q"
+                                             << "a\nb" << true << false;
+    QTest::newRow("; in the name") << ""
+                                   << "text"
+                                   << "a;b"
+                                   << "v" << false << false;
+    QTest::newRow("; in the form key") << "f;g"
+                                       << "text"
+                                       << "q"
+                                       << "v" << false << false;
+    QTest::newRow("= in the name") << ""
+                                   << "text"
+                                   << "a=b"
+                                   << "v" << false << false;
+    QTest::newRow("= in the form key") << "f=g"
+                                       << "text"
+                                       << "q"
+                                       << "v" << false << false;
+    QTest::newRow("address in the name") << ""
+                                         << "text"
+                                         << "http://x/"
+                                         << "v" << false << false;
+    QTest::newRow("line break in the name") << ""
+                                            << "text"
+                                            << "a\rb"
+                                            << "v" << false << false;
+    QTest::newRow("data-file mark in the key") << "use{x"
+                                               << "text"
+                                               << "q"
+                                               << "v" << false << false;
+}
+
+void tst_ScriptLine::writtenFieldLinesReadBack()
+{
+    QFETCH(QString, formKey);
+    QFETCH(QString, type);
+    QFETCH(QString, element);
+    QFETCH(QString, value);
+    QFETCH(bool, entryCarried);
+    QFETCH(bool, valueCarried);
+
+    const std::optional<QString> entry = ScriptLine::fieldEntry(formKey, type, element);
+    QCOMPARE(entry.has_value(), entryCarried);
+    if (!entryCarried)
+        return;
+    // The runner's reading: a field line naming the same form, type and element, no value.
+    const ScriptLine::FieldLine meant{formKey.trimmed(), type, element};
+    QVERIFY(!ScriptLine::isAddressLine(*entry));
+    QVERIFY(!ScriptLine::isDataFileLine(*entry));
+    QCOMPARE(ScriptLine::splitFieldLine(*entry), meant);
+    QCOMPARE(ScriptLine::valueText(*entry), std::nullopt);
+    QVERIFY(!ScriptLine::isValueLine(*entry));
+
+    const std::optional<QString> line = ScriptLine::withValue(*entry, value);
+    QCOMPARE(line.has_value(), valueCarried);
+    const bool columnCarried = !entry->contains(QLatin1String("http"), Qt::CaseInsensitive);
+    const std::optional<QString> column = ScriptLine::withValue(*entry, ScriptLine::columnReference(7));
+    QCOMPARE(column.has_value(), columnCarried);
+    for (const auto& [written, expected] :
+         {std::pair{line, value}, std::pair{column, QStringLiteral("{7}")}}) {
+        if (!written)
+            continue;
+        QVERIFY(!ScriptLine::isAddressLine(*written));
+        QCOMPARE(ScriptLine::splitFieldLine(*written), meant);
+        QCOMPARE(ScriptLine::valueText(*written), expected);
+        QVERIFY(ScriptLine::isValueLine(*written));
+        // Giving a line another value replaces the one it has.
+        QCOMPARE(ScriptLine::withValue(*written, value), line);
+    }
+}
+
+void tst_ScriptLine::writtenLinkLinesReadBack()
+{
+    for (const int position : {0, 3, 12345}) {
+        const QString line = ScriptLine::linkLine(position);
+        QCOMPARE(ScriptLine::splitFieldLine(line),
+                 ScriptLine::FieldLine({"", "href", QString::number(position)}));
+        QVERIFY(!ScriptLine::isAddressLine(line));
+        QVERIFY(!ScriptLine::isValueLine(line));
+    }
+}
+
+void tst_ScriptLine::writtenDataFileLinesReadBack_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("separator");
+    QTest::addColumn<bool>("carried");
+
+    QTest::newRow("name only") << "data.txt"
+                               << ";" << true;
+    QTest::newRow("absolute, blanks, comma") << "/srv/in/people data.csv"
+                                             << "," << true;
+    QTest::newRow("backslashes") << "C:\\data\\people.csv"
+                                 << ";" << true;
+    QTest::newRow("non-ASCII, no separator") << "Daten/Übersicht;名.txt"
+                                             << "" << true;
+    QTest::newRow("| in the path") << "a|b.txt"
+                                   << ";" << false;
+    QTest::newRow("} in the path") << "a}b.txt"
+                                   << ";" << false;
+    QTest::newRow("use{ in the path") << "use{x.txt"
+                                      << ";" << false;
+    QTest::newRow("| as separator") << "a.txt"
+                                    << "|" << false;
+    QTest::newRow("} as separator") << "a.txt"
+                                    << "}" << false;
+    QTest::newRow("line break in the path") << "a\r.txt"
+                                            << ";" << false;
+}
+
+void tst_ScriptLine::writtenDataFileLinesReadBack()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, separator);
+    QFETCH(bool, carried);
+
+    const std::optional<QString> line = ScriptLine::dataFileLine(path, separator);
+    QCOMPARE(line.has_value(), carried);
+    if (!carried)
+        return;
+    QVERIFY(ScriptLine::isDataFileLine(*line));
+    const ScriptLine::DataFileLine read = ScriptLine::parseDataFileLine(*line);
+    QCOMPARE(read.path, path);
+    QCOMPARE(read.separator, separator);
+}
+
+void tst_ScriptLine::writtenRecordsKeepTheirWidth_data()
+{
+    QTest::addColumn<QString>("separator");
+    QTest::addColumn<QStringList>("values");
+    QTest::addColumn<QStringList>("fields");
+
+    QTest::newRow("semicolon") << ";" << QStringList{"a;b", "", " c ", "名"}
+                               << QStringList{"ab", "", " c ", "名", ""};
+    QTest::newRow("comma, line breaks")
+        << "," << QStringList{"x\r\ny", "1,5", "\"q\""} << QStringList{"xy", "15", "\"q\"", ""};
+    QTest::newRow("two-character separator")
+        << "||" << QStringList{"a|b", "c||d"} << QStringList{"a|b", "cd", ""};
+}
+
+void tst_ScriptLine::writtenRecordsKeepTheirWidth()
+{
+    QFETCH(QString, separator);
+    QFETCH(QStringList, values);
+    QFETCH(QStringList, fields);
+
+    QString record;
+    for (const QString& value : values)
+        ScriptLine::appendRecordField(record, value, separator);
     QCOMPARE(ScriptLine::recordFields(record, separator), fields);
 }
 

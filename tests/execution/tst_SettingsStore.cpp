@@ -1,5 +1,6 @@
 #include "execution/SettingsStore.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -23,6 +24,7 @@ private slots:
     void valuesRoundTrip();
     void removeSectionDeletesOnlyThatSection();
     void secondStoreSeesWritesAtOnce();
+    void handEditedCommasReadAsWritten();
 
 private:
     QString fileText() const;
@@ -40,6 +42,18 @@ void tst_SettingsStore::init()
 void tst_SettingsStore::cleanup()
 {
     m_folder.reset();
+}
+
+void tst_SettingsStore::handEditedCommasReadAsWritten()
+{
+    QVERIFY(QDir().mkpath(m_folder->filePath(QStringLiteral("Quillan"))));
+    QFile file(m_folder->filePath(QStringLiteral("Quillan/Quillan.ini")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("[save]\ntrustcertificate=ab:cd, ef01\n");
+    file.close();
+
+    QCOMPARE(SettingsStore().value(QStringLiteral("save"), QStringLiteral("trustcertificate")),
+             QStringLiteral("ab:cd, ef01"));
 }
 
 QString tst_SettingsStore::fileText() const

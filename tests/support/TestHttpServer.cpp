@@ -2,6 +2,8 @@
 
 #include <QHostAddress>
 #include <QPointer>
+#include <QSslConfiguration>
+#include <QSslServer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -63,6 +65,22 @@ bool TestHttpServer::listen()
     return m_server->listen(QHostAddress::LocalHost, 0);
 }
 
+bool TestHttpServer::listenWithTls(const QSslCertificate& certificate, const QSslKey& key)
+{
+    auto* server = new QSslServer(this);
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    configuration.setLocalCertificate(certificate);
+    configuration.setPrivateKey(key);
+    configuration.setPeerVerifyMode(QSslSocket::VerifyNone);
+    server->setSslConfiguration(configuration);
+    // A connection is handed on once its handshake is done, not when it arrives.
+    connect(server, &QTcpServer::pendingConnectionAvailable, this, &TestHttpServer::onNewConnection);
+    delete m_server;
+    m_server = server;
+    m_tls = true;
+    return m_server->listen(QHostAddress::LocalHost, 0);
+}
+
 quint16 TestHttpServer::port() const
 {
     return m_server->serverPort();
@@ -70,7 +88,10 @@ quint16 TestHttpServer::port() const
 
 QUrl TestHttpServer::url(const QString& pathAndQuery) const
 {
-    return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(port()).arg(pathAndQuery));
+    return QUrl(QStringLiteral("%1://127.0.0.1:%2%3")
+                    .arg(m_tls ? QStringLiteral("https") : QStringLiteral("http"))
+                    .arg(port())
+                    .arg(pathAndQuery));
 }
 
 void TestHttpServer::setPage(const QString& path, const QByteArray& content, const QByteArray& contentType)
@@ -151,6 +172,9 @@ void TestHttpServer::onNewConnection()
             m_waiting.remove(socket);
             socket->deleteLater();
         });
+        // Over TLS the request may have come with the end of the handshake, before anyone listened.
+        if (socket->bytesAvailable() > 0)
+            onReadyRead(socket);
     }
 }
 

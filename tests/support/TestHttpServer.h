@@ -10,6 +10,8 @@
 #include <QString>
 #include <QUrl>
 
+class QSslCertificate;
+class QSslKey;
 class QTcpServer;
 class QTcpSocket;
 
@@ -57,6 +59,9 @@ public:
 
     /// Listens on a free port of 127.0.0.1.
     bool listen();
+    /// Listens as an HTTPS server with this certificate and key instead: url() gives https addresses,
+    /// and a client that breaks off the handshake leaves no request behind.
+    bool listenWithTls(const QSslCertificate& certificate, const QSslKey& key);
     quint16 port() const;
     /// Absolute address of `pathAndQuery` (which begins with "/") on this server.
     QUrl url(const QString& pathAndQuery) const;
@@ -108,6 +113,7 @@ private:
                       bool withBody, bool keepAlive, const QByteArray& headers = {});
 
     QTcpServer* m_server;
+    bool m_tls = false;
     QHash<QTcpSocket*, QByteArray> m_buffers;
     QHash<QString, Response> m_pages;
     QHash<QString, Response> m_postResponses;
