@@ -5,6 +5,7 @@
 #include "execution/EngineSetup.h"
 #include "execution/RunEnvironment.h"
 #include "execution/SettingsStore.h"
+#include "scheduling/ScheduleService.h"
 #include "scheduling/SystemClock.h"
 #include "shell/CommonDialog.h"
 #include "shell/FileDialogSeam.h"
@@ -39,9 +40,14 @@ int main(int argc, char* argv[])
     // The window's browser, shared by runs, page inspection, the generator and the schedules; it
     // outlives the window.
     BrowserSession session(std::make_unique<AnsweringPage>(), RunEnvironment::forThisProgram());
+    // The schedules run in the window's browser, unless quillan-service runs them; they outlive the window.
+    const std::unique_ptr<ScheduleService> schedules =
+        ScheduleService::forSession(session, settings, clock, ScheduleService::Role::Window);
     Form1 form(settings, dialogs, tray, messages, session);
-    addScheduleWindow(form, session, settings, dialogs, messages, clock);
+    addScheduleWindow(form, *schedules, dialogs, messages);
     QObject::connect(&form, &Form1::closed, &app, &QCoreApplication::quit);
     form.start();
+    if (!settings.damageNote().isEmpty())
+        messages.showError(&form, QStringLiteral("Quillan"), settings.damageNote());
     return app.exec();
 }

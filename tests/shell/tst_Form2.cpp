@@ -459,7 +459,7 @@ void tst_Form2::activateIsStoredAtOnce()
     {
         Started program;
         auto* check = program.schedule->findChild<QCheckBox*>(box);
-        auto* ticker = program.schedule->findChild<QTimer*>(timer);
+        auto* ticker = program.schedule->service().findChild<QTimer*>(timer);
         program.schedule->intervalScheduler().tick();
         program.schedule->intervalScheduler().tick();
 
@@ -481,7 +481,7 @@ void tst_Form2::activateIsStoredAtOnce()
 
     Started restarted;
     QVERIFY(restarted.schedule->findChild<QCheckBox*>(box)->isChecked());
-    QVERIFY(restarted.schedule->findChild<QTimer*>(timer)->isActive());
+    QVERIFY(restarted.schedule->service().findChild<QTimer*>(timer)->isActive());
 }
 
 void tst_Form2::okKeepsTheContents()
