@@ -10,6 +10,7 @@
 #include "execution/PageWaiter.h"
 #include "execution/RunEnvironment.h"
 #include "execution/ScriptRunner.h"
+#include "execution/SettingKeys.h"
 #include "execution/SettingsStore.h"
 #include "execution/WebEngineBrowser.h"
 
@@ -99,11 +100,12 @@ int main(int argc, char** argv)
     WebEngineBrowser browser(page.get());
     // Certificates accepted always, from the settings, and for this run, from the command line.
     const CertificateTrust::Fingerprints always = CertificateTrust::fingerprintsFromSetting(
-        SettingsStore().value(CertificateTrust::SettingsSection, CertificateTrust::SettingsKey));
+        SettingsStore().value(SettingKeys::TrustedCertificates));
     for (const QString& piece : always.notFingerprints)
         print(stderr, QStringLiteral("quillan-run: the setting %1/%2 holds '%3', which is no SHA-256 "
                                      "fingerprint: it is ignored\n")
-                          .arg(CertificateTrust::SettingsSection, CertificateTrust::SettingsKey, piece));
+                          .arg(QString(SettingKeys::TrustedCertificates.section),
+                               QString(SettingKeys::TrustedCertificates.name), piece));
     browser.setTrustedCertificates(always.accepted + commandLine.trustedCertificates);
     PageWaiter waiter(browser);
     waiter.setTimeoutSeconds(commandLine.pageTimeoutSeconds);

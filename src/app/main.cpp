@@ -6,7 +6,9 @@
 #include "execution/EngineSetup.h"
 #include "execution/RunEnvironment.h"
 #include "execution/SettingsStore.h"
+#include "execution/SettingKeys.h"
 #include "execution/WebEngineBrowser.h"
+#include "scheduling/ScheduleService.h"
 #include "scheduling/SystemClock.h"
 #include "shell/CommonDialog.h"
 #include "shell/FileDialogSeam.h"
@@ -44,11 +46,16 @@ int main(int argc, char* argv[])
     // Sites signed by their own authority that the user accepts always; read once, at start.
     session.browser().setTrustedCertificates(
         CertificateTrust::fingerprintsFromSetting(
-            settings.value(CertificateTrust::SettingsSection, CertificateTrust::SettingsKey))
+            settings.value(SettingKeys::TrustedCertificates))
             .accepted);
+    // The schedules run in the window's browser, unless quillan-service runs them; they outlive the window.
+    const std::unique_ptr<ScheduleService> schedules =
+        ScheduleService::forSession(session, settings, clock, ScheduleService::Role::Window);
     Form1 form(settings, dialogs, tray, messages, session);
-    addScheduleWindow(form, session, settings, dialogs, messages, clock);
+    addScheduleWindow(form, *schedules, dialogs, messages);
     QObject::connect(&form, &Form1::closed, &app, &QCoreApplication::quit);
     form.start();
+    if (!settings.damageNote().isEmpty())
+        messages.showError(&form, QStringLiteral("Quillan"), settings.damageNote());
     return app.exec();
 }

@@ -4,9 +4,6 @@
 #include <QRegularExpression>
 #include <QSslCertificate>
 
-const QString CertificateTrust::SettingsSection = QStringLiteral("save");
-const QString CertificateTrust::SettingsKey = QStringLiteral("trustcertificate");
-
 std::optional<QByteArray> CertificateTrust::fingerprintFromText(const QString& text)
 {
     static const QRegularExpression pairs(QStringLiteral("^[0-9A-Fa-f]{2}(:[0-9A-Fa-f]{2}){31}$"));

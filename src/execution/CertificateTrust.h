@@ -14,11 +14,6 @@ class QSslCertificate;
 /// SHA-256 fingerprint: for one run (quillan-run --trust-certificate) or always (the setting below).
 namespace CertificateTrust {
 
-/// Section and key of the fingerprints accepted always: one or more, between blanks, commas or
-/// semicolons.
-extern const QString SettingsSection;
-extern const QString SettingsKey;
-
 /// The 32 bytes of a SHA-256 fingerprint written as 64 hexadecimal digits in any letter case, with or
 /// without ":" between the pairs. Nothing for any other text.
 std::optional<QByteArray> fingerprintFromText(const QString& text);

@@ -70,7 +70,10 @@ ScriptRunner::Result ScriptRunner::RunScript(const QString& FileList, qint16 del
     // No dialog of the page may hold up a run, with or without a person at the window.
     m_browser.setAnswersDialogs(true);
 
-    const Result result = run(FileList, delit, datasets);
+    Result result = run(FileList, delit, datasets);
+    result.sent = m_sent;
+    result.refused = m_refused;
+    result.notThrough = m_errorCount - m_refused;
 
     m_browser.setAnswersDialogs(false);
     m_scriptRunning = false;
@@ -82,6 +85,8 @@ ScriptRunner::Result ScriptRunner::RunScript(const QString& FileList, qint16 del
 ScriptRunner::Result ScriptRunner::run(const QString& path, qint16 delit, qint32 datasets)
 {
     m_errorCount = 0;
+    m_sent = 0;
+    m_refused = 0;
     RunData data(m_environment, path, delit, datasets); // seeds the random generator for this run
     data.setReporter([this](RunData::Report kind, const QString& text) {
         if (kind == RunData::Report::Fault)
@@ -147,6 +152,10 @@ ScriptRunner::Result ScriptRunner::run(const QString& path, qint16 delit, qint32
         setProgressLabel(pass, passes->passCount);
         m_pass = pass;
         const Pass result = runPass(passes->firstCommandLine, data);
+        if (result.outcome == PassOutcome::WentThrough)
+            ++m_sent;
+        if (result.outcome == PassOutcome::Refused)
+            ++m_refused;
         if (result.outcome == PassOutcome::Refused || result.outcome == PassOutcome::NotThrough) {
             ++m_errorCount;
             setErrorLabel();

@@ -46,6 +46,9 @@ public:
         Outcome outcome = Outcome::Completed;
         int errorCount = 0; ///< passes refused or not gone through
         bool fault = false; ///< the data file, its progress record or "error.txt" failed (a message said how)
+        int sent = 0;       ///< passes that went through
+        int refused = 0;    ///< passes whose record was refused
+        int notThrough = 0; ///< passes that did not go through
     };
 
     /// This many passes in a row that did not go through say that the site is broken.
@@ -129,6 +132,8 @@ private:
     bool m_stopRequested = false;
     bool m_unwaitedSteps = false; ///< a step acted since the latest page wait and did not wait itself
     int m_errorCount = 0;
+    int m_sent = 0;
+    int m_refused = 0;
     int m_pass = 0;       ///< being made, from 1; 0 before the passes
     int m_scriptLine = 1; ///< in the script file, of the line being run
 };

@@ -1,21 +1,74 @@
 #include "execution/SettingsStore.h"
 
+#include "execution/Conversions.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
+
 QString settingsKey(const QString& section, const QString& key)
 {
     return section + QLatin1Char('/') + key;
 }
+
+QString settingsKey(const SettingKey& key)
+{
+    return settingsKey(key.section, key.name);
+}
+
 } // namespace
 
 SettingsStore::SettingsStore()
     : m_settings(std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
                                              QStringLiteral("Quillan"), QStringLiteral("Quillan")))
 {
+    checkReadable();
+}
+
+SettingsStore::SettingsStore(const QString& fileName)
+    : m_settings(std::make_unique<QSettings>(fileName, QSettings::IniFormat))
+{
+    checkReadable();
 }
 
 SettingsStore::~SettingsStore() = default;
+
+void SettingsStore::checkReadable()
+{
+    m_settings->sync();
+    const QString path = m_settings->fileName();
+    if (m_settings->status() == QSettings::NoError || !QFileInfo::exists(path))
+        return;
+    // A name no earlier copy has, so that a second damage does not overwrite the first copy.
+    const QString copy = path + QStringLiteral(".damaged-") +
+                         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
+    if (QFile::copy(path, copy)) {
+        m_damageNote = QStringLiteral("The settings file %1 could not be read whole; it was copied to %2 "
+                                      "before anything was written to it. Schedules or hot folders may be "
+                                      "missing: compare the two.")
+                           .arg(path, copy);
+    } else {
+        m_damageNote = QStringLiteral("The settings file %1 could not be read whole, and no copy of it could "
+                                      "be made. Schedules or hot folders may be missing.")
+                           .arg(path);
+    }
+}
+
+bool SettingsStore::synced()
+{
+    // Written the moment the user changes something, so a crash or a kill loses nothing; and told when
+    // that failed, so that nobody takes a change for stored that is not.
+    // A format error stays set once the file was found damaged; it was copied aside then, and writes
+    // go through.
+    m_settings->sync();
+    return m_settings->status() != QSettings::AccessError;
+}
 
 QString SettingsStore::value(const QString& section, const QString& key) const
 {
@@ -28,17 +81,16 @@ QString SettingsStore::value(const QString& section, const QString& key) const
     return stored.toString();
 }
 
-void SettingsStore::setValue(const QString& section, const QString& key, const QString& value)
+bool SettingsStore::setValue(const QString& section, const QString& key, const QString& value)
 {
     m_settings->setValue(settingsKey(section, key), value);
-    // Written the moment the user changes something, so a crash or a kill loses nothing.
-    m_settings->sync();
+    return synced();
 }
 
-void SettingsStore::removeSection(const QString& section)
+bool SettingsStore::removeSection(const QString& section)
 {
     m_settings->remove(section);
-    m_settings->sync();
+    return synced();
 }
 
 QStringList SettingsStore::keys(const QString& section) const
@@ -53,4 +105,40 @@ QStringList SettingsStore::keys(const QString& section) const
 QString SettingsStore::fileName() const
 {
     return m_settings->fileName();
+}
+
+QString SettingsStore::value(const SettingKey& key) const
+{
+    const QString text = value(key.section, key.name);
+    return text.isEmpty() ? QString(key.defaultText) : text;
+}
+
+bool SettingsStore::setValue(const SettingKey& key, const QString& value)
+{
+    return setValue(key.section, key.name, value);
+}
+
+bool SettingsStore::isOn(const SettingKey& key) const
+{
+    return toWholeNumber(value(key)) == 1;
+}
+
+bool SettingsStore::setOn(const SettingKey& key, bool on)
+{
+    return setValue(key, on ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+int SettingsStore::wholeNumber(const SettingKey& key) const
+{
+    const auto number = toWholeNumber(value(key));
+    const double held = std::clamp(double(number.value_or(toWholeNumber(key.defaultText).value_or(0))),
+                                   key.minimum, key.maximum);
+    return int(std::lround(held));
+}
+
+QString SettingsStore::writeFailureNote() const
+{
+    return QStringLiteral("The settings file %1 could not be written: the change holds only until Quillan "
+                          "ends.")
+        .arg(fileName());
 }

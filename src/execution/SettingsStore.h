@@ -1,5 +1,7 @@
 #pragma once
 
+#include "execution/SettingKeys.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -8,24 +10,50 @@
 class QSettings;
 
 /// The per-user store of text values under a section and a key: the one place where Quillan persists.
-/// An INI file of organisation and application "Quillan" in the user's configuration folder.
-/// A missing key reads as empty text; every write reaches the file at once.
+/// An INI file of organisation and application "Quillan" in the user's configuration folder, or the
+/// file it is pointed at. A missing key reads as empty text (or as its declared default, through the
+/// SettingKey accessors); every write reaches the file at once and says whether it did.
+///
+/// A file that cannot be read whole (a broken line, garbage) is copied aside when the store opens,
+/// before anything is written to it: the next write would otherwise make what could not be read lost
+/// for good.
 class SettingsStore
 {
 public:
     SettingsStore();
+    explicit SettingsStore(const QString& fileName);
     ~SettingsStore();
     SettingsStore(const SettingsStore&) = delete;
     SettingsStore& operator=(const SettingsStore&) = delete;
 
     QString value(const QString& section, const QString& key) const;
-    void setValue(const QString& section, const QString& key, const QString& value);
-    void removeSection(const QString& section);
+    /// False when the file could not be written: the value then holds only until the program ends.
+    bool setValue(const QString& section, const QString& key, const QString& value);
+    bool removeSection(const QString& section);
     /// The keys that the section holds, in no particular order.
     QStringList keys(const QString& section) const;
     /// Path of the file behind the store.
     QString fileName() const;
 
+    /// The stored text, or the key's default when it is missing or empty.
+    QString value(const SettingKey& key) const;
+    bool setValue(const SettingKey& key, const QString& value);
+    /// A switch: on only when its text reads as the whole number 1.
+    bool isOn(const SettingKey& key) const;
+    bool setOn(const SettingKey& key, bool on);
+    /// A number key as a whole number held within its limits; its default when it is no number.
+    int wholeNumber(const SettingKey& key) const;
+
+    /// What the user must hear once about the file as it was found: that it could not be read whole and
+    /// where its copy lies. Empty when it was read whole.
+    const QString& damageNote() const { return m_damageNote; }
+    /// What the last failed write was about; says which file could not be written.
+    QString writeFailureNote() const;
+
 private:
+    void checkReadable();
+    bool synced();
+
     std::unique_ptr<QSettings> m_settings;
+    QString m_damageNote;
 };

@@ -1,11 +1,24 @@
 #include "scheduling/HotFolderWatcher.h"
 
+#include "execution/DataFileLocation.h"
 #include "scheduling/HotFolderListing.h"
 #include "scheduling/RunGate.h"
 
 #include <QSet>
 
 #include <algorithm>
+
+namespace {
+
+/// A script that links a data file that is not there has nothing to do: handing it over would only
+/// take the browser (the user's page, in the window) to its start page and back at every tick.
+bool linksMissingDataFile(const QString& script)
+{
+    const QString linked = DataFileLocation::linkedPath(script);
+    return !linked.isEmpty() && DataFileLocation::find(linked, script).isEmpty();
+}
+
+} // namespace
 
 HotFolderWatcher::HotFolderWatcher(RunGate& gate, const Clock& clock)
     : m_gate(gate), m_stability(clock, QuietTime), m_backOff(clock)
@@ -49,7 +62,7 @@ void HotFolderWatcher::tick()
             seen.insert(script);
             // Looked at also while held back, so that the first tick after the pause can run it.
             const bool ready = m_stability.isReady(script);
-            if (!ready || m_backOff.isHeldBack(script))
+            if (!ready || m_backOff.isHeldBack(script) || linksMissingDataFile(script))
                 continue;
             const ScriptRunner::Outcome outcome = m_gate.run(script, -1, 0).outcome;
             // Refused, or stopped by whoever closed the program: the next tick starts over.

@@ -18,7 +18,8 @@ class RunGate;
 /// is handed over only once it and its data file have stayed unchanged between two ticks, so that
 /// nothing is run (and deleted) while another program is still writing it. A script whose run gave up
 /// (its site is broken) is held back for a while (RunBackOff), so that the site does not drain its data
-/// file into "error.txt" a few records at every tick.
+/// file into "error.txt" a few records at every tick. A script whose data file is not there is not
+/// handed over at all; a script without a data-file line runs at every tick.
 class HotFolderWatcher
 {
 public:

@@ -16,7 +16,11 @@ IntervalScheduler::IntervalScheduler(RunGate& gate, const Clock& clock, QObject*
 void IntervalScheduler::setEntries(const QList<ScheduleEntry>& entries)
 {
     m_entries = entries;
-    m_queue.clear();
+    // What waits for the browser still runs, unless its entry is gone.
+    for (const int slot : m_queue.waiting()) {
+        if (!entryInSlot(slot))
+            m_queue.remove(slot);
+    }
 }
 
 void IntervalScheduler::append(const ScheduleEntry& entry)

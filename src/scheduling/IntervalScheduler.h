@@ -22,6 +22,7 @@ public:
 
     /// The schedules in list order, as the schedule window shows them.
     const QList<ScheduleEntry>& entries() const { return m_entries; }
+    /// A waiting entry keeps its place when its slot is still among them.
     void setEntries(const QList<ScheduleEntry>& entries);
     void append(const ScheduleEntry& entry);
     /// Removes the entry with that slot; it does not run any more, also when it was waiting.

@@ -6,30 +6,20 @@
 #include <QRegularExpression>
 
 #include <algorithm>
-#include <limits>
 
 namespace {
 
-const QString ListSection = QStringLiteral("list");
-const QString HotListSection = QStringLiteral("hotlist");
-const QString SaveSection = QStringLiteral("save");
-const QString CountKey = QStringLiteral("anzahl");
-const QString IntervalSwitchKey = QStringLiteral("time");
-const QString HotFolderSwitchKey = QStringLiteral("hot");
+const QString ListSection = SettingKeys::ScheduleCount.section;
+const QString HotListSection = SettingKeys::HotFolderCount.section;
 
 QString slotKey(int slot, char letter)
 {
     return QString::number(slot) + QLatin1Char(letter);
 }
 
-bool isOn(const QString& value)
+const SettingKey& countKey(const QString& section)
 {
-    return toWholeNumber(value) == 1;
-}
-
-QString switchText(bool on)
-{
-    return on ? QStringLiteral("1") : QStringLiteral("0");
+    return section == ListSection ? SettingKeys::ScheduleCount : SettingKeys::HotFolderCount;
 }
 
 } // namespace
@@ -39,8 +29,8 @@ ScheduleStore::ScheduleStore(SettingsStore& settings) : m_settings(settings) {}
 ScheduleStore::Switches ScheduleStore::loadSwitches() const
 {
     Switches switches;
-    switches.hotFolders = isOn(m_settings.value(SaveSection, HotFolderSwitchKey));
-    switches.intervals = isOn(m_settings.value(SaveSection, IntervalSwitchKey));
+    switches.hotFolders = m_settings.isOn(SettingKeys::HotFoldersActive);
+    switches.intervals = m_settings.isOn(SettingKeys::IntervalsActive);
     return switches;
 }
 
@@ -67,55 +57,58 @@ QList<HotFolderEntry> ScheduleStore::loadHotFolders() const
     return entries;
 }
 
-int ScheduleStore::addSchedule(const ScheduleEntry& entry)
+ScheduleStore::Added ScheduleStore::addSchedule(const ScheduleEntry& entry)
 {
-    const int slot = highestSlot(ListSection) + 1;
-    m_settings.setValue(ListSection, slotKey(slot, 'a'), entry.scriptPath);
-    m_settings.setValue(ListSection, slotKey(slot, 'b'), entry.interval);
-    m_settings.setValue(ListSection, slotKey(slot, 'c'), entry.day);
-    m_settings.setValue(ListSection, slotKey(slot, 'd'), entry.dataRecords);
+    Added added{highestSlot(ListSection) + 1};
+    const int slot = added.slot;
+    added.written &= m_settings.setValue(ListSection, slotKey(slot, 'a'), entry.scriptPath);
+    added.written &= m_settings.setValue(ListSection, slotKey(slot, 'b'), entry.interval);
+    added.written &= m_settings.setValue(ListSection, slotKey(slot, 'c'), entry.day);
+    added.written &= m_settings.setValue(ListSection, slotKey(slot, 'd'), entry.dataRecords);
     // Last, so that an entry whose keys were not all written is never counted.
-    m_settings.setValue(ListSection, CountKey, QString::number(slot));
-    return slot;
+    added.written &= m_settings.setValue(SettingKeys::ScheduleCount, QString::number(slot));
+    return added;
 }
 
-void ScheduleStore::removeSchedule(int slot)
+bool ScheduleStore::removeSchedule(int slot)
 {
+    bool written = true;
     for (const char letter : {'a', 'b', 'c', 'd'})
-        m_settings.setValue(ListSection, slotKey(slot, letter), QString());
+        written &= m_settings.setValue(ListSection, slotKey(slot, letter), QString());
+    return written;
 }
 
-void ScheduleStore::clearSchedules()
+bool ScheduleStore::clearSchedules()
 {
-    m_settings.removeSection(ListSection);
+    return m_settings.removeSection(ListSection);
 }
 
-int ScheduleStore::addHotFolder(const QString& folderPath)
+ScheduleStore::Added ScheduleStore::addHotFolder(const QString& folderPath)
 {
-    const int slot = highestSlot(HotListSection) + 1;
-    m_settings.setValue(HotListSection, slotKey(slot, 'a'), folderPath);
-    m_settings.setValue(HotListSection, CountKey, QString::number(slot));
-    return slot;
+    Added added{highestSlot(HotListSection) + 1};
+    added.written &= m_settings.setValue(HotListSection, slotKey(added.slot, 'a'), folderPath);
+    added.written &= m_settings.setValue(SettingKeys::HotFolderCount, QString::number(added.slot));
+    return added;
 }
 
-void ScheduleStore::removeHotFolder(int slot)
+bool ScheduleStore::removeHotFolder(int slot)
 {
-    m_settings.setValue(HotListSection, slotKey(slot, 'a'), QString());
+    return m_settings.setValue(HotListSection, slotKey(slot, 'a'), QString());
 }
 
-void ScheduleStore::clearHotFolders()
+bool ScheduleStore::clearHotFolders()
 {
-    m_settings.removeSection(HotListSection);
+    return m_settings.removeSection(HotListSection);
 }
 
-void ScheduleStore::setIntervalSwitch(bool on)
+bool ScheduleStore::setIntervalSwitch(bool on)
 {
-    m_settings.setValue(SaveSection, IntervalSwitchKey, switchText(on));
+    return m_settings.setOn(SettingKeys::IntervalsActive, on);
 }
 
-void ScheduleStore::setHotFolderSwitch(bool on)
+bool ScheduleStore::setHotFolderSwitch(bool on)
 {
-    m_settings.setValue(SaveSection, HotFolderSwitchKey, switchText(on));
+    return m_settings.setOn(SettingKeys::HotFoldersActive, on);
 }
 
 QList<int> ScheduleStore::usedSlots(const QString& section) const
@@ -139,6 +132,5 @@ QList<int> ScheduleStore::usedSlots(const QString& section) const
 int ScheduleStore::highestSlot(const QString& section) const
 {
     // Missing, empty, no number or below zero: no slot handed out yet.
-    const int highest = toWholeNumber(m_settings.value(section, CountKey)).value_or(0);
-    return std::clamp(highest, 0, std::numeric_limits<int>::max() - 1);
+    return m_settings.wholeNumber(countKey(section));
 }

@@ -31,17 +31,26 @@ public:
     QList<ScheduleEntry> loadSchedules() const;
     QList<HotFolderEntry> loadHotFolders() const;
 
+    /// Each change below is written at once. When the file could not be written, the change still
+    /// holds in this store (and is written with the next change that succeeds): `written()` says so.
+    struct Added
+    {
+        int slot = 0;
+        bool written = true;
+    };
     /// Stores the entry (its slot is ignored) in a new slot and returns that slot.
-    int addSchedule(const ScheduleEntry& entry);
-    void removeSchedule(int slot);
-    void clearSchedules();
+    Added addSchedule(const ScheduleEntry& entry);
+    bool removeSchedule(int slot);
+    bool clearSchedules();
 
-    int addHotFolder(const QString& folderPath);
-    void removeHotFolder(int slot);
-    void clearHotFolders();
+    Added addHotFolder(const QString& folderPath);
+    bool removeHotFolder(int slot);
+    bool clearHotFolders();
 
-    void setIntervalSwitch(bool on);
-    void setHotFolderSwitch(bool on);
+    bool setIntervalSwitch(bool on);
+    bool setHotFolderSwitch(bool on);
+
+    const SettingsStore& settings() const { return m_settings; }
 
 private:
     /// The slots of the section whose "a" key holds text, up to "anzahl", in increasing order.

@@ -1,7 +1,6 @@
 #include "shell/Form1.h"
 
 #include "authoring/ScriptAuthoring.h"
-#include "execution/Conversions.h"
 #include "execution/ElementWait.h"
 #include "execution/PageWaiter.h"
 #include "execution/SettingsStore.h"
@@ -32,11 +31,6 @@
 using namespace WindowLayout;
 
 namespace {
-
-const QString SaveSection = QStringLiteral("save");
-const QString StateKey = QStringLiteral("state");
-const QString PageTimeoutKey = QStringLiteral("pagetimeout");
-const QString ElementWaitKey = QStringLiteral("elementwait");
 
 // Outer sizes of the window in twips. They are applied to the window's own area: the frame around it
 // belongs to the window manager and differs from desktop to desktop, and the controls were laid out to
@@ -85,9 +79,8 @@ Form1::Form1(SettingsStore& settings, CommonDialog& dialogs, TrayIcon& tray, Mes
     connect(Text1, &QLineEdit::returnPressed, this,
             [this] { m_authoring->inspection.navigate(Text1->text()); });
     connect(&m_authoring->inspection, &PageInspection::addressChanged, Text1, &QLineEdit::setText);
-    connect(Check2, &QCheckBox::toggled, this, [this](bool ticked) {
-        m_settings.setValue(SaveSection, StateKey, ticked ? QStringLiteral("1") : QStringLiteral("0"));
-    });
+    connect(Check2, &QCheckBox::toggled, this,
+            [this](bool ticked) { m_settings.setOn(SettingKeys::StartHidden, ticked); });
     connect(Command3, &QPushButton::clicked, this, &Form1::runChosenScript);
     connect(Command13, &QPushButton::clicked, this, [this] {
         if (m_scheduleWindow)
@@ -158,16 +151,15 @@ void Form1::start()
     ApplyFlatLook();
     Frame1->addValuePresets();
     m_tray.setRecord(windowIcon(), QStringLiteral("Quillmate"));
-    const QString state = m_settings.value(SaveSection, StateKey);
-    m_session.setPageTimeoutSeconds(
-        PageWaiter::timeoutFromText(m_settings.value(SaveSection, PageTimeoutKey)));
+    const bool startHidden = m_settings.isOn(SettingKeys::StartHidden);
+    m_session.setPageTimeoutSeconds(PageWaiter::timeoutFromText(m_settings.value(SettingKeys::PageTimeout)));
     m_session.runner().elementWait().setLimitMs(
-        ElementWait::limitFromText(m_settings.value(SaveSection, ElementWaitKey))
+        ElementWait::limitFromText(m_settings.value(SettingKeys::ElementWait))
             .value_or(ElementWait::DefaultLimitMs));
 
     toggleScriptCreation();
 
-    if (toWholeNumber(state) == 1) {
+    if (startHidden) {
         // Minimising takes the window into the tray (see changeEvent) when there is a tray to go to.
         setWindowState(windowState() | Qt::WindowMinimized);
         Check2->setChecked(true);

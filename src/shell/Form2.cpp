@@ -1,7 +1,6 @@
 #include "shell/Form2.h"
 
-#include "scheduling/HotFolderWatcher.h"
-#include "scheduling/IntervalScheduler.h"
+#include "execution/SettingsStore.h"
 #include "scheduling/ScheduleInput.h"
 #include "shell/ClassicFrameStyle.h"
 #include "shell/CommonDialog.h"
@@ -13,9 +12,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
 #include <QTreeWidget>
 
 namespace {
@@ -28,22 +27,10 @@ const QStringList DayAbbreviations{QStringLiteral("Su"), QStringLiteral("Mo"), Q
                                    QStringLiteral("We"), QStringLiteral("Th"), QStringLiteral("Fr"),
                                    QStringLiteral("Sa")};
 
-void setRunning(QTimer* timer, bool on)
-{
-    // Started anew: the first tick comes one full period after the switch was turned on.
-    if (on)
-        timer->start();
-    else
-        timer->stop();
-}
-
 } // namespace
 
-Form2::Form2(SettingsStore& settings, CommonDialog& dialogs, MessageSeam& messages, const Clock& clock,
-             RunGate::RunFunction run, QWidget* parent)
-    : QDialog(parent), m_store(settings), m_dialogs(dialogs), m_messages(messages), m_gate(std::move(run)),
-      m_scheduler(std::make_unique<IntervalScheduler>(m_gate, clock)),
-      m_watcher(std::make_unique<HotFolderWatcher>(m_gate, clock))
+Form2::Form2(ScheduleService& service, CommonDialog& dialogs, MessageSeam& messages, QWidget* parent)
+    : QDialog(parent), m_service(service), m_dialogs(dialogs), m_messages(messages)
 {
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QStringLiteral("Schedule"));
@@ -66,16 +53,12 @@ Form2::Form2(SettingsStore& settings, CommonDialog& dialogs, MessageSeam& messag
     connect(Command1, &QPushButton::clicked, this, &Form2::clearHotFolders);
     connect(Command5, &QPushButton::clicked, this, &QDialog::accept);
     // Clicks only: the load ticks the boxes without writing the switches back.
-    connect(Check1, &QCheckBox::clicked, this, [this](bool ticked) {
-        setRunning(Timer, ticked);
-        m_store.setIntervalSwitch(ticked);
-    });
-    connect(Check2, &QCheckBox::clicked, this, [this](bool ticked) {
-        setRunning(hot, ticked);
-        m_store.setHotFolderSwitch(ticked);
-    });
-    connect(Timer, &QTimer::timeout, m_scheduler.get(), &IntervalScheduler::tick);
-    connect(hot, &QTimer::timeout, this, [this] { m_watcher->tick(); });
+    connect(Check1, &QCheckBox::clicked, this,
+            [this](bool ticked) { reportUnwritten(m_service.setIntervalsActive(ticked)); });
+    connect(Check2, &QCheckBox::clicked, this,
+            [this](bool ticked) { reportUnwritten(m_service.setHotFoldersActive(ticked)); });
+    connect(&m_service, &ScheduleService::ownerChanged, OwnerLabel,
+            [this] { OwnerLabel->setText(m_service.ownerNote()); });
     List1->installEventFilter(this);
     List2->installEventFilter(this);
 }
@@ -84,41 +67,27 @@ Form2::~Form2() = default;
 
 void Form2::load()
 {
-    const ScheduleStore::Switches switches = m_store.loadSwitches();
-    Check2->setChecked(switches.hotFolders);
-    Check1->setChecked(switches.intervals);
-    setRunning(Timer, Check1->isChecked());
-    setRunning(hot, Check2->isChecked());
+    m_service.load();
+    Check2->setChecked(m_service.switches().hotFolders);
+    Check1->setChecked(m_service.switches().intervals);
 
     Co->clear();
     Co->addItems(DayAbbreviations);
     Co->setCurrentIndex(0);
 
-    const QList<ScheduleEntry> schedules = m_store.loadSchedules();
-    m_scheduler->setEntries(schedules);
     List1->clear();
-    for (const ScheduleEntry& entry : schedules)
+    for (const ScheduleEntry& entry : m_service.schedules())
         appendScheduleRow(entry);
-
-    const QList<HotFolderEntry> folders = m_store.loadHotFolders();
-    m_watcher->setFolders(folders);
     List2->clear();
-    for (const HotFolderEntry& folder : folders)
+    for (const HotFolderEntry& folder : m_service.hotFolders())
         appendHotFolderRow(folder);
+    OwnerLabel->setText(m_service.ownerNote());
 }
 
 void Form2::unload()
 {
-    Timer->stop();
-    hot->stop();
-    m_scheduler->stop();
-    m_watcher->stop();
+    m_service.stop();
     hide();
-}
-
-void Form2::setBrowserBusy(bool busy)
-{
-    m_gate.setBrowserBusy(busy);
 }
 
 bool Form2::eventFilter(QObject* watched, QEvent* event)
@@ -144,9 +113,10 @@ void Form2::addSchedule()
         m_messages.showError(this, QString(), QStringLiteral("Please correct your input!"));
         return;
     }
-    entry.slot = m_store.addSchedule(entry);
-    m_scheduler->append(entry);
+    const ScheduleStore::Added added = m_service.addSchedule(entry);
+    entry.slot = added.slot;
     appendScheduleRow(entry);
+    reportUnwritten(added.written);
 }
 
 void Form2::chooseScript()
@@ -164,8 +134,7 @@ void Form2::chooseScript()
 void Form2::clearSchedules()
 {
     List1->clear();
-    m_store.clearSchedules();
-    m_scheduler->clear();
+    reportUnwritten(m_service.clearSchedules());
 }
 
 void Form2::addHotFolder()
@@ -174,16 +143,16 @@ void Form2::addHotFolder()
     folder.folderPath = m_dialogs.BrowseForFolder(QStringLiteral("Hotfolder auswählen:"));
     if (folder.folderPath.isEmpty())
         return;
-    folder.slot = m_store.addHotFolder(folder.folderPath);
-    m_watcher->append(folder);
+    const ScheduleStore::Added added = m_service.addHotFolder(folder.folderPath);
+    folder.slot = added.slot;
     appendHotFolderRow(folder);
+    reportUnwritten(added.written);
 }
 
 void Form2::clearHotFolders()
 {
     List2->clear();
-    m_store.clearHotFolders();
-    m_watcher->clear();
+    reportUnwritten(m_service.clearHotFolders());
 }
 
 void Form2::deleteSelectedRow(QTreeWidget* list)
@@ -194,14 +163,9 @@ void Form2::deleteSelectedRow(QTreeWidget* list)
     QTreeWidgetItem* row = selected.first();
     // By the slot the row carries, however the list has changed since it was loaded.
     const int slot = row->data(0, Qt::UserRole).toInt();
-    if (list == List1) {
-        m_store.removeSchedule(slot);
-        m_scheduler->remove(slot);
-    } else {
-        m_store.removeHotFolder(slot);
-        m_watcher->remove(slot);
-    }
+    const bool written = list == List1 ? m_service.removeSchedule(slot) : m_service.removeHotFolder(slot);
     delete row;
+    reportUnwritten(written);
 }
 
 void Form2::appendScheduleRow(const ScheduleEntry& entry)
@@ -214,4 +178,10 @@ void Form2::appendHotFolderRow(const HotFolderEntry& folder)
 {
     auto* row = new QTreeWidgetItem(List2, {folder.folderPath});
     row->setData(0, Qt::UserRole, folder.slot);
+}
+
+void Form2::reportUnwritten(bool written)
+{
+    if (!written)
+        m_messages.showError(this, QString(), m_service.settings().writeFailureNote());
 }

@@ -1,16 +1,10 @@
 #pragma once
 
-#include "scheduling/RunGate.h"
-#include "scheduling/ScheduleStore.h"
+#include "scheduling/ScheduleService.h"
 
 #include <QDialog>
 
-#include <memory>
-
-class Clock;
 class CommonDialog;
-class HotFolderWatcher;
-class IntervalScheduler;
 class MessageSeam;
 class QCheckBox;
 class QComboBox;
@@ -18,35 +12,31 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QTimer;
 class QTreeWidget;
-class SettingsStore;
 
-/// The schedule window: the interval schedules and the hot folders, each with its "Activate" switch.
-/// Every change is stored the moment it is made; "OK" only hides the window. It is loaded hidden at
-/// program start and stays loaded, and its two timers tick whether it is shown or not.
+/// The schedule window: the interval schedules and the hot folders, each with its "Activate" switch,
+/// a view of the ScheduleService, which runs them with or without the window. Every change is stored
+/// the moment it is made; "OK" only hides the window. It is loaded hidden at program start and stays
+/// loaded; the service's timers tick whether it is shown or not.
 ///
-/// Runs start through the run function handed in, one at a time: see IntervalScheduler and
-/// HotFolderWatcher.
+/// While another process runs the schedules (the service program), a line beside "OK" says so; the
+/// window still edits them.
 class Form2 : public QDialog
 {
     Q_OBJECT
 public:
-    Form2(SettingsStore& settings, CommonDialog& dialogs, MessageSeam& messages, const Clock& clock,
-          RunGate::RunFunction run, QWidget* parent = nullptr);
+    /// `service` outlives the window.
+    Form2(ScheduleService& service, CommonDialog& dialogs, MessageSeam& messages, QWidget* parent = nullptr);
     ~Form2() override;
 
-    /// Reads the store into the window and starts the timers whose switches are on.
+    /// Reads the store through the service into the window and starts the timers whose switches are on.
     void load();
     /// At program end: both timers stop and nothing more runs.
     void unload();
 
-    IntervalScheduler& intervalScheduler() { return *m_scheduler; }
-    HotFolderWatcher& hotFolderWatcher() { return *m_watcher; }
-
-public Q_SLOTS:
-    /// Told whenever a run starts or has ended, whoever started it.
-    void setBrowserBusy(bool busy);
+    ScheduleService& service() { return m_service; }
+    IntervalScheduler& intervalScheduler() { return m_service.intervalScheduler(); }
+    HotFolderWatcher& hotFolderWatcher() { return m_service.hotFolderWatcher(); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -64,13 +54,12 @@ private:
     void deleteSelectedRow(QTreeWidget* list);
     void appendScheduleRow(const ScheduleEntry& entry);
     void appendHotFolderRow(const HotFolderEntry& folder);
+    /// A change the settings file did not take: said at once, for it holds only until the program ends.
+    void reportUnwritten(bool written);
 
-    ScheduleStore m_store;
+    ScheduleService& m_service;
     CommonDialog& m_dialogs;
     MessageSeam& m_messages;
-    RunGate m_gate;
-    std::unique_ptr<IntervalScheduler> m_scheduler;
-    std::unique_ptr<HotFolderWatcher> m_watcher;
 
     QGroupBox* Frame1 = nullptr;
     QCheckBox* Check1 = nullptr;
@@ -92,6 +81,5 @@ private:
     QPushButton* Command1 = nullptr;
     QPushButton* Command6 = nullptr;
     QPushButton* Command5 = nullptr;
-    QTimer* Timer = nullptr;
-    QTimer* hot = nullptr;
+    QLabel* OwnerLabel = nullptr;
 };

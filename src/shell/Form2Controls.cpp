@@ -1,7 +1,6 @@
 // The controls of the schedule window as they were laid out, in twips; those inside a frame are placed
 // relative to it.
 
-#include "scheduling/HotFolderWatcher.h"
 #include "shell/Form2.h"
 #include "shell/WindowLayout.h"
 
@@ -12,7 +11,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
 #include <QTreeWidget>
 
 using WindowLayout::place;
@@ -96,16 +94,6 @@ QTreeWidget* listView(QWidget* parent, const QString& name, const QStringList& c
     return list;
 }
 
-QTimer* timer(QObject* parent, const QString& name, int milliseconds)
-{
-    auto* ticker = new QTimer(parent);
-    ticker->setObjectName(name);
-    ticker->setInterval(milliseconds);
-    // To the millisecond: a coarse timer may fire 5% early or late, and the minutes are counted in ticks.
-    ticker->setTimerType(Qt::PreciseTimer);
-    return ticker;
-}
-
 } // namespace
 
 void Form2::createControls()
@@ -113,9 +101,8 @@ void Form2::createControls()
     createIntervalFrame();
     createHotFolderFrame();
     Command5 = button(this, QStringLiteral("Command5"), QStringLiteral("OK"), QRect(45, 7860, 1125, 315));
-    // Created stopped; the load starts those whose switch is on.
-    Timer = timer(this, QStringLiteral("Timer"), 60000);
-    hot = timer(this, QStringLiteral("hot"), int(HotFolderWatcher::TickPeriod.count()));
+    // Beside "OK": who runs the schedules when this program does not.
+    OwnerLabel = label(this, QStringLiteral("OwnerLabel"), QString(), QRect(1260, 7890, 5490, 255));
 }
 
 void Form2::createIntervalFrame()

@@ -1,19 +1,11 @@
 #include "shell/ScheduleWindowSetup.h"
 
-#include "execution/BrowserSession.h"
 #include "shell/Form1.h"
 #include "shell/Form2.h"
 
-Form2* addScheduleWindow(Form1& form, BrowserSession& session, SettingsStore& settings, CommonDialog& dialogs,
-                         MessageSeam& messages, const Clock& clock)
+Form2* addScheduleWindow(Form1& form, ScheduleService& service, CommonDialog& dialogs, MessageSeam& messages)
 {
-    auto* schedule = new Form2(
-        settings, dialogs, messages, clock,
-        [&form](const QString& FileList, qint16 delit, qint32 datasets) {
-            return form.RunScript(FileList, delit, datasets);
-        },
-        &form);
-    QObject::connect(&session, &BrowserSession::busyChanged, schedule, &Form2::setBrowserBusy);
+    auto* schedule = new Form2(service, dialogs, messages, &form);
     form.setScheduleWindow(schedule);
     return schedule;
 }

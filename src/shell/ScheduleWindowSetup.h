@@ -1,15 +1,11 @@
 #pragma once
 
-class BrowserSession;
-class Clock;
 class CommonDialog;
 class Form1;
 class Form2;
 class MessageSeam;
-class SettingsStore;
+class ScheduleService;
 
-/// Makes the schedule window and hands it to the main window: owned by the main window, over which it
-/// is shown, it runs scripts in the main window's browser through its `RunScript`, and starts them only
-/// while that browser is free (no run, no walk of the generator), the waiting ones once it is again.
-Form2* addScheduleWindow(Form1& form, BrowserSession& session, SettingsStore& settings, CommonDialog& dialogs,
-                         MessageSeam& messages, const Clock& clock);
+/// Makes the schedule window, a view of `service`, and hands it to the main window, which owns it,
+/// shows it over itself, loads it at its start and unloads it when it closes.
+Form2* addScheduleWindow(Form1& form, ScheduleService& service, CommonDialog& dialogs, MessageSeam& messages);

@@ -6,10 +6,10 @@
 #include <QFile>
 #include <QSignalSpy>
 
-bool QuillanRunProgram::install()
+bool QuillanRunProgram::install(const QString& name)
 {
-    const QString built = qEnvironmentVariable("QUILLAN_BUILD_DIR") + QStringLiteral("/quillan-run");
-    m_program = m_folder.filePath(QStringLiteral("quillan-run"));
+    const QString built = qEnvironmentVariable("QUILLAN_BUILD_DIR") + QLatin1Char('/') + name;
+    m_program = m_folder.filePath(name);
     return m_folder.isValid() && QFile::copy(built, m_program);
 }
 
@@ -33,7 +33,7 @@ QuillanRunProgram::Ended QuillanRunProgram::finish(QProcess& process)
         QSignalSpy finished(&process, &QProcess::finished);
         // The server lives in this process: wait with the event loop running.
         if (!finished.wait(120000))
-            qWarning("quillan-run did not finish");
+            qWarning("%s did not finish", qPrintable(process.program()));
     }
     return {process.exitCode(), process.exitStatus() == QProcess::CrashExit, process.readAllStandardOutput(),
             process.readAllStandardError()};

@@ -26,8 +26,9 @@ public:
         QByteArray err;
     };
 
-    /// Copies the program from the build folder; false when it is not there.
-    bool install();
+    /// Copies the program (quillan-run, or another one of the build) from the build folder; false when it
+    /// is not there.
+    bool install(const QString& name = QStringLiteral("quillan-run"));
     QString folder() const { return m_folder.path(); }
     QString errorLogPath() const { return m_folder.filePath(QStringLiteral("error.txt")); }
     /// The environment of every later start (the test's own by default).

@@ -1,7 +1,11 @@
+#include "execution/SettingKeys.h"
 #include "execution/SettingsStore.h"
+#include "support/FileBytes.h"
+#include "support/ReadOnlyFolder.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -25,9 +29,13 @@ private slots:
     void removeSectionDeletesOnlyThatSection();
     void secondStoreSeesWritesAtOnce();
     void handEditedCommasReadAsWritten();
+    void storeOnAFileOfItsOwn();
+    void damagedFileIsCopiedAsideFirst();
+    void failedWriteIsReported();
 
 private:
     QString fileText() const;
+    QString path() const { return m_folder->filePath(QStringLiteral("Quillan/Quillan.ini")); }
 
     std::unique_ptr<QTemporaryDir> m_folder;
 };
@@ -36,7 +44,6 @@ void tst_SettingsStore::init()
 {
     m_folder = std::make_unique<QTemporaryDir>();
     QVERIFY(m_folder->isValid());
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_folder->path());
 }
 
 void tst_SettingsStore::cleanup()
@@ -47,18 +54,18 @@ void tst_SettingsStore::cleanup()
 void tst_SettingsStore::handEditedCommasReadAsWritten()
 {
     QVERIFY(QDir().mkpath(m_folder->filePath(QStringLiteral("Quillan"))));
-    QFile file(m_folder->filePath(QStringLiteral("Quillan/Quillan.ini")));
+    QFile file(path());
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("[save]\ntrustcertificate=ab:cd, ef01\n");
     file.close();
 
-    QCOMPARE(SettingsStore().value(QStringLiteral("save"), QStringLiteral("trustcertificate")),
+    QCOMPARE(SettingsStore(path()).value(SettingKeys::TrustedCertificates),
              QStringLiteral("ab:cd, ef01"));
 }
 
 QString tst_SettingsStore::fileText() const
 {
-    QFile file(m_folder->filePath(QStringLiteral("Quillan/Quillan.ini")));
+    QFile file(path());
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return QString::fromUtf8(file.readAll());
@@ -66,14 +73,14 @@ QString tst_SettingsStore::fileText() const
 
 void tst_SettingsStore::missingKeyReadsEmpty()
 {
-    SettingsStore store;
+    SettingsStore store(path());
     QCOMPARE(store.value(QStringLiteral("save"), QStringLiteral("state")), QString());
 }
 
 void tst_SettingsStore::writesSectionAndKeyIntoTheFile()
 {
-    SettingsStore store;
-    QCOMPARE(store.fileName(), m_folder->filePath(QStringLiteral("Quillan/Quillan.ini")));
+    SettingsStore store(path());
+    QCOMPARE(store.fileName(), path());
 
     store.setValue(QStringLiteral("save"), QStringLiteral("state"), QStringLiteral("1"));
     store.setValue(QStringLiteral("list"), QStringLiteral("1a"), QStringLiteral("job.qls"));
@@ -104,17 +111,17 @@ void tst_SettingsStore::valuesRoundTrip()
 {
     QFETCH(QString, value);
     {
-        SettingsStore writer;
+        SettingsStore writer(path());
         writer.setValue(QStringLiteral("list"), QStringLiteral("1a"), value);
     }
     // A fresh store reads the file itself, not a cache of the writer.
-    SettingsStore reader;
+    SettingsStore reader(path());
     QCOMPARE(reader.value(QStringLiteral("list"), QStringLiteral("1a")), value);
 }
 
 void tst_SettingsStore::removeSectionDeletesOnlyThatSection()
 {
-    SettingsStore store;
+    SettingsStore store(path());
     store.setValue(QStringLiteral("list"), QStringLiteral("anzahl"), QStringLiteral("2"));
     store.setValue(QStringLiteral("list"), QStringLiteral("1a"), QStringLiteral("one.qls"));
     store.setValue(QStringLiteral("list"), QStringLiteral("2a"), QStringLiteral("two.qls"));
@@ -137,8 +144,8 @@ void tst_SettingsStore::removeSectionDeletesOnlyThatSection()
 
 void tst_SettingsStore::secondStoreSeesWritesAtOnce()
 {
-    SettingsStore first;
-    SettingsStore second;
+    SettingsStore first(path());
+    SettingsStore second(path());
     QCOMPARE(second.value(QStringLiteral("save"), QStringLiteral("hot")), QString());
 
     first.setValue(QStringLiteral("save"), QStringLiteral("hot"), QStringLiteral("1"));
@@ -146,6 +153,56 @@ void tst_SettingsStore::secondStoreSeesWritesAtOnce()
 
     second.removeSection(QStringLiteral("save"));
     QCOMPARE(first.value(QStringLiteral("save"), QStringLiteral("hot")), QString());
+}
+
+void tst_SettingsStore::storeOnAFileOfItsOwn()
+{
+    // Typed keys: their defaults where nothing is stored, their limits where a hand edit overshot.
+    SettingsStore store(path());
+    QCOMPARE(store.value(SettingKeys::PageTimeout), QStringLiteral("60"));
+    QVERIFY(!store.isOn(SettingKeys::IntervalsActive));
+    QVERIFY(store.setOn(SettingKeys::IntervalsActive, true));
+    QVERIFY(store.isOn(SettingKeys::IntervalsActive));
+    QVERIFY(store.setValue(SettingKeys::ScheduleCount, QStringLiteral("-4")));
+    QCOMPARE(store.wholeNumber(SettingKeys::ScheduleCount), 0);
+    QVERIFY(fileText().contains(QLatin1String("[save]\ntime=1\n")));
+    QVERIFY(store.damageNote().isEmpty());
+}
+
+void tst_SettingsStore::damagedFileIsCopiedAsideFirst()
+{
+    const QByteArray damaged = "[list]\nanzahl=2\n1a=/one.qls\n[hotlist\n1a=/drop\n\x01\x02\xff";
+    QDir().mkpath(QFileInfo(path()).path());
+    QVERIFY(writeWhole(path(), damaged));
+
+    SettingsStore store(path());
+    QVERIFY(store.setValue(QStringLiteral("list"), QStringLiteral("2a"), QStringLiteral("/two.qls")));
+
+    // The note names both files; the copy holds the file as it was found, byte for byte.
+    QVERIFY2(store.damageNote().contains(path()), qPrintable(store.damageNote()));
+    const QStringList copies =
+        QDir(QFileInfo(path()).path()).entryList({QStringLiteral("Quillan.ini.damaged-*")}, QDir::Files);
+    QCOMPARE(copies.size(), 1);
+    const QString copy = QFileInfo(path()).path() + QLatin1Char('/') + copies.first();
+    QVERIFY(store.damageNote().contains(copy));
+    QCOMPARE(readAllOf(copy), damaged);
+    // A file that reads whole says nothing.
+    QVERIFY(SettingsStore(m_folder->filePath(QStringLiteral("other.ini"))).damageNote().isEmpty());
+}
+
+void tst_SettingsStore::failedWriteIsReported()
+{
+    ReadOnlyFolder folder(m_folder->filePath(QStringLiteral("locked")));
+    if (!folder.canLock())
+        QSKIP("no folder can be made read-only here");
+    SettingsStore store(folder.path() + QStringLiteral("/Quillan.ini"));
+    QVERIFY(store.setValue(QStringLiteral("save"), QStringLiteral("hot"), QStringLiteral("1")));
+    QVERIFY(folder.lock());
+
+    QVERIFY(!store.setValue(QStringLiteral("save"), QStringLiteral("time"), QStringLiteral("1")));
+    QVERIFY(store.writeFailureNote().contains(store.fileName()));
+    // Not lost while the program runs.
+    QCOMPARE(store.value(QStringLiteral("save"), QStringLiteral("time")), QStringLiteral("1"));
 }
 
 QTEST_GUILESS_MAIN(tst_SettingsStore)

@@ -2,7 +2,7 @@
 // the real engine, the tests' HTTP server recording what arrived. Ticks are driven by hand and the
 // clock is set, so no test waits ten seconds.
 
-#include "RealRunner.h"
+#include "ServiceOnEngine.h"
 #include "execution/EngineSetup.h"
 #include "scheduling/FileStability.h"
 #include "scheduling/HotFolderListing.h"
@@ -61,8 +61,8 @@ private:
     TestHttpServer m_server;
     ManualClock m_clock;
     std::unique_ptr<QTemporaryDir> m_root;
-    std::unique_ptr<RealRunner> m_run;
-    std::unique_ptr<HotFolderWatcher> m_watcher;
+    std::unique_ptr<ServiceOnEngine> m_run;
+    HotFolderWatcher* m_watcher = nullptr;
 };
 
 void tst_HotFolderWatcher::initTestCase()
@@ -77,9 +77,8 @@ void tst_HotFolderWatcher::init()
 {
     m_root = std::make_unique<QTemporaryDir>();
     QVERIFY(m_root->isValid());
-    m_run =
-        std::make_unique<RealRunner>(RunEnvironment{m_root->filePath("program"), m_root->filePath("user")});
-    m_watcher = std::make_unique<HotFolderWatcher>(m_run->gate, m_clock);
+    m_run = std::make_unique<ServiceOnEngine>(m_root->path(), m_clock);
+    m_watcher = &m_run->service->hotFolderWatcher();
     m_server.clear();
 }
 
@@ -87,7 +86,7 @@ void tst_HotFolderWatcher::cleanup()
 {
     for (const char* path : {"/form", "/sent"})
         m_server.clearFault(QLatin1String(path));
-    m_watcher.reset();
+    m_watcher = nullptr;
     m_run.reset();
     m_root.reset();
 }
@@ -156,13 +155,11 @@ void tst_HotFolderWatcher::scriptAndDataFileInAHotFolder()
     QVERIFY(!QFile::exists(data));
     QVERIFY(QFile::exists(job));
 
-    // The data file is gone, which is a change; after that the script opens its page and finds none.
+    // With its data file gone, the script is not run at all: no page is opened for nothing.
     m_server.clear();
     tick();
-    QVERIFY(m_server.requests().isEmpty());
     tick();
-    QCOMPARE(openedPaths(), QStringList{"/form"});
-    QVERIFY(sentRecords().isEmpty());
+    QVERIFY(m_server.requests().isEmpty());
 
     // A new data file dropped beside it is consumed in its turn.
     m_server.clear();
@@ -192,6 +189,10 @@ void tst_HotFolderWatcher::foldersInListOrderFilesInNameOrder()
     tick();
     tick();
 
+    QCOMPARE(openedPaths(), (QStringList{"/z", "/a", "/b", "/c"}));
+    // Without a data-file line a script has no data file to miss: it runs at every tick.
+    m_server.clear();
+    tick();
     QCOMPARE(openedPaths(), (QStringList{"/z", "/a", "/b", "/c"}));
     QCOMPARE(HotFolderListing::scriptFiles(second), (QStringList{"a.qls", "b.qls", "C.qls"}));
     QVERIFY(HotFolderListing::scriptFiles(m_root->filePath("gone")).isEmpty());
@@ -341,10 +342,10 @@ void tst_HotFolderWatcher::tickDuringARunIsSkipped()
                 tick();
                 QTimer::singleShot(0, &duringThisTest, [&] {
                     opened = m_server.countFor("GET", QStringLiteral("/form"));
-                    m_run->runner.requestStop();
+                    m_run->runner().requestStop();
                 });
             });
-    m_run->runner.RunScript(stalled, 0, 0);
+    m_run->runner().RunScript(stalled, 0, 0);
 
     QCOMPARE(opened, 0);
     QCOMPARE(m_server.countFor("GET", QStringLiteral("/form")), 0);

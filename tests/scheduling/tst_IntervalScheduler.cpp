@@ -2,7 +2,7 @@
 // runs at a tick, in which order, with how many records, and what happens to a schedule that falls due
 // while another run is in progress. The clock is set, so no test waits for a minute or a weekday.
 
-#include "RealRunner.h"
+#include "ServiceOnEngine.h"
 #include "execution/EngineSetup.h"
 #include "scheduling/IntervalScheduler.h"
 #include "support/ManualClock.h"
@@ -40,13 +40,13 @@ private:
     QString writeFile(const QString& name, const QByteArray& bytes) const;
     QString addressScript(const QString& name, const QString& path) const;
     QByteArray url(const QString& path) const { return m_server.url(path).toString().toUtf8(); }
-    bool idle() const { return !m_run->runner.isRunning() && m_scheduler->waiting().isEmpty(); }
+    bool idle() const { return !m_run->runner().isRunning() && m_scheduler->waiting().isEmpty(); }
 
     TestHttpServer m_server;
     ManualClock m_clock{QDateTime(QDate(2024, 1, 7), QTime(9, 0))}; // a Sunday
     std::unique_ptr<QTemporaryDir> m_folder;
-    std::unique_ptr<RealRunner> m_run;
-    std::unique_ptr<IntervalScheduler> m_scheduler;
+    std::unique_ptr<ServiceOnEngine> m_run;
+    IntervalScheduler* m_scheduler = nullptr;
 };
 
 void tst_IntervalScheduler::initTestCase()
@@ -61,15 +61,14 @@ void tst_IntervalScheduler::init()
 {
     m_folder = std::make_unique<QTemporaryDir>();
     QVERIFY(m_folder->isValid());
-    m_run = std::make_unique<RealRunner>(
-        RunEnvironment{m_folder->filePath("program"), m_folder->filePath("user")});
-    m_scheduler = std::make_unique<IntervalScheduler>(m_run->gate, m_clock);
+    m_run = std::make_unique<ServiceOnEngine>(m_folder->path(), m_clock);
+    m_scheduler = &m_run->service->intervalScheduler();
     m_server.clear();
 }
 
 void tst_IntervalScheduler::cleanup()
 {
-    m_scheduler.reset();
+    m_scheduler = nullptr;
     m_run.reset();
     m_folder.reset();
 }
@@ -171,12 +170,12 @@ void tst_IntervalScheduler::dueDuringAnotherRun()
                 // Ended only after the wait has handled what the ticks posted.
                 QTimer::singleShot(0, &duringThisTest, [&] {
                     runsDuringTheWait = m_server.countFor("GET", QStringLiteral("/a"));
-                    m_run->runner.requestStop();
+                    m_run->runner().requestStop();
                 });
             });
 
     // Started as the "Run script" button starts it, not through the schedules.
-    const ScriptRunner::Result first = m_run->runner.RunScript(stalled, 0, 0);
+    const ScriptRunner::Result first = m_run->runner().RunScript(stalled, 0, 0);
 
     QCOMPARE(first.outcome, ScriptRunner::Outcome::Stopped);
     QCOMPARE(runsDuringTheWait, 0);
@@ -192,14 +191,14 @@ void tst_IntervalScheduler::browserBusyElsewhereHoldsTheQueue()
     m_scheduler->setEntries(
         {{1, addressScript("a.qls", "/a"), "1", "Su", ""}, {2, addressScript("b.qls", "/b"), "1", "Su", ""}});
     // Someone else uses the browser (the script generator walking a page) without a run of the runner.
-    m_run->gate.setBrowserBusy(true);
+    m_run->service->gate().setBrowserBusy(true);
 
     m_scheduler->tick();
     QCoreApplication::processEvents();
     QCOMPARE(m_scheduler->waiting(), (QList<int>{1, 2}));
     QVERIFY(m_server.requests().isEmpty());
 
-    m_run->gate.setBrowserBusy(false);
+    m_run->service->gate().setBrowserBusy(false);
     QTRY_VERIFY(idle());
     const QList<RecordedRequest> requests = m_server.requests();
     QCOMPARE(requests.size(), 2);

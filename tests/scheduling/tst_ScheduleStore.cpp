@@ -58,7 +58,7 @@ void tst_ScheduleStore::init()
 {
     m_folder = std::make_unique<QTemporaryDir>();
     QVERIFY(m_folder->isValid());
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_folder->path());
+    SettingsFile::path() = m_folder->filePath(QStringLiteral("Quillan.ini"));
 }
 
 void tst_ScheduleStore::cleanup()
@@ -68,17 +68,19 @@ void tst_ScheduleStore::cleanup()
 
 void tst_ScheduleStore::emptyStoreAndTheFirstEntries()
 {
-    SettingsStore settings;
+    SettingsStore settings(SettingsFile::path());
     ScheduleStore store(settings);
     QVERIFY(store.loadSchedules().isEmpty());
     QVERIFY(store.loadHotFolders().isEmpty());
     QVERIFY(!store.loadSwitches().intervals);
     QVERIFY(!store.loadSwitches().hotFolders);
 
-    QCOMPARE(store.addSchedule(schedule(QStringLiteral("/jobs/a.qls"), QStringLiteral("15"),
-                                        QStringLiteral("Tu"), QStringLiteral("3"))),
+    QCOMPARE(store
+                 .addSchedule(schedule(QStringLiteral("/jobs/a.qls"), QStringLiteral("15"),
+                                       QStringLiteral("Tu"), QStringLiteral("3")))
+                 .slot,
              1);
-    QCOMPARE(store.addHotFolder(QStringLiteral("/drop")), 1);
+    QCOMPARE(store.addHotFolder(QStringLiteral("/drop")).slot, 1);
 
     QCOMPARE(SettingsFile::read(QStringLiteral("list/1a")), QStringLiteral("/jobs/a.qls"));
     QCOMPARE(SettingsFile::read(QStringLiteral("list/1b")), QStringLiteral("15"));
@@ -89,7 +91,7 @@ void tst_ScheduleStore::emptyStoreAndTheFirstEntries()
     QCOMPARE(SettingsFile::read(QStringLiteral("hotlist/anzahl")), QStringLiteral("1"));
 
     // A fresh store on the same file: what the next program start sees.
-    SettingsStore nextStart;
+    SettingsStore nextStart(SettingsFile::path());
     const QList<ScheduleEntry> loaded = ScheduleStore(nextStart).loadSchedules();
     QCOMPARE(loaded, (QList<ScheduleEntry>{{1, QStringLiteral("/jobs/a.qls"), QStringLiteral("15"),
                                             QStringLiteral("Tu"), QStringLiteral("3")}}));
@@ -99,7 +101,7 @@ void tst_ScheduleStore::emptyStoreAndTheFirstEntries()
 
 void tst_ScheduleStore::removalLeavesEmptyKeysAndNeverRenumbers()
 {
-    SettingsStore settings;
+    SettingsStore settings(SettingsFile::path());
     ScheduleStore store(settings);
     for (const char* name : {"/one.qls", "/two.qls", "/three.qls"})
         store.addSchedule(schedule(QLatin1String(name)));
@@ -111,13 +113,13 @@ void tst_ScheduleStore::removalLeavesEmptyKeysAndNeverRenumbers()
         QCOMPARE(SettingsFile::read(QLatin1String(key)), QString());
     QCOMPARE(slotsOf(store.loadSchedules()), (QList<int>{1, 3}));
     QCOMPARE(store.loadSchedules().at(1).scriptPath, QStringLiteral("/three.qls"));
-    QCOMPARE(store.addSchedule(schedule(QStringLiteral("/four.qls"))), 4);
+    QCOMPARE(store.addSchedule(schedule(QStringLiteral("/four.qls"))).slot, 4);
     QCOMPARE(slotsOf(store.loadSchedules()), (QList<int>{1, 3, 4}));
 }
 
 void tst_ScheduleStore::removedHotFolderKeepsItsSlot()
 {
-    SettingsStore settings;
+    SettingsStore settings(SettingsFile::path());
     ScheduleStore store(settings);
     store.addHotFolder(QStringLiteral("/a"));
     store.addHotFolder(QStringLiteral("/b"));
@@ -127,12 +129,12 @@ void tst_ScheduleStore::removedHotFolderKeepsItsSlot()
     QCOMPARE(SettingsFile::read(QStringLiteral("hotlist/1a")), QString());
     QCOMPARE(SettingsFile::read(QStringLiteral("hotlist/anzahl")), QStringLiteral("2"));
     QCOMPARE(store.loadHotFolders(), (QList<HotFolderEntry>{{2, QStringLiteral("/b")}}));
-    QCOMPARE(store.addHotFolder(QStringLiteral("/c")), 3);
+    QCOMPARE(store.addHotFolder(QStringLiteral("/c")).slot, 3);
 }
 
 void tst_ScheduleStore::clearingDeletesTheSectionAndStartsAtOne()
 {
-    SettingsStore settings;
+    SettingsStore settings(SettingsFile::path());
     ScheduleStore store(settings);
     // Clearing what was never there does nothing.
     store.clearSchedules();
@@ -149,8 +151,8 @@ void tst_ScheduleStore::clearingDeletesTheSectionAndStartsAtOne()
     QVERIFY(settings.keys(QStringLiteral("hotlist")).isEmpty());
     QCOMPARE(SettingsFile::read(QStringLiteral("save/time")), QStringLiteral("1"));
     QVERIFY(store.loadSchedules().isEmpty());
-    QCOMPARE(store.addSchedule(schedule(QStringLiteral("/again.qls"))), 1);
-    QCOMPARE(store.addHotFolder(QStringLiteral("/again")), 1);
+    QCOMPARE(store.addSchedule(schedule(QStringLiteral("/again.qls"))).slot, 1);
+    QCOMPARE(store.addHotFolder(QStringLiteral("/again")).slot, 1);
 }
 
 void tst_ScheduleStore::slotWithEmptyScriptPathIsNoEntry()
@@ -162,14 +164,14 @@ void tst_ScheduleStore::slotWithEmptyScriptPathIsNoEntry()
     SettingsFile::write(QStringLiteral("list/1d"), QStringLiteral("1"));
     SettingsFile::write(QStringLiteral("list/2a"), QStringLiteral("/two.qls")); // its other keys are missing
 
-    SettingsStore settings;
+    SettingsStore settings(SettingsFile::path());
     QCOMPARE(ScheduleStore(settings).loadSchedules(),
              (QList<ScheduleEntry>{{2, QStringLiteral("/two.qls"), QString(), QString(), QString()}}));
 }
 
 void tst_ScheduleStore::textsStayAsTyped()
 {
-    SettingsStore settings;
+    SettingsStore settings(SettingsFile::path());
     ScheduleStore store(settings);
     store.addSchedule(schedule(QStringLiteral("C:\\Jobs\\a.QLS"), QStringLiteral("1.5"), QStringLiteral("Sa"),
                                QStringLiteral("10")));
@@ -203,7 +205,7 @@ void tst_ScheduleStore::switches()
     SettingsFile::write(QStringLiteral("save/time"), value);
     SettingsFile::write(QStringLiteral("save/hot"), value);
 
-    SettingsStore settings;
+    SettingsStore settings(SettingsFile::path());
     const ScheduleStore::Switches switches = ScheduleStore(settings).loadSwitches();
     QCOMPARE(switches.intervals, on);
     QCOMPARE(switches.hotFolders, on);
@@ -211,7 +213,7 @@ void tst_ScheduleStore::switches()
 
 void tst_ScheduleStore::switchesAreWrittenAsOneAndZero()
 {
-    SettingsStore settings;
+    SettingsStore settings(SettingsFile::path());
     ScheduleStore store(settings);
     store.setIntervalSwitch(true);
     store.setHotFolderSwitch(false);
@@ -251,11 +253,11 @@ void tst_ScheduleStore::handEditedStoreLoads()
     SettingsFile::write(QStringLiteral("list/3b"), QStringLiteral("often"));
     SettingsFile::write(QStringLiteral("list/3c"), QStringLiteral("Someday"));
 
-    SettingsStore settings;
+    SettingsStore settings(SettingsFile::path());
     ScheduleStore store(settings);
     // Only the keys present are read, not every number up to the count, which would take hours.
     QCOMPARE(slotsOf(store.loadSchedules()), loaded);
-    QCOMPARE(store.addSchedule(schedule(QStringLiteral("/new.qls"))), nextSlot);
+    QCOMPARE(store.addSchedule(schedule(QStringLiteral("/new.qls"))).slot, nextSlot);
 }
 
 QTEST_GUILESS_MAIN(tst_ScheduleStore)

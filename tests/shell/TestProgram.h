@@ -6,6 +6,7 @@
 #include "execution/AnsweringPage.h"
 #include "execution/BrowserSession.h"
 #include "execution/SettingsStore.h"
+#include "scheduling/ScheduleService.h"
 #include "shell/CommonDialog.h"
 #include "shell/Form1.h"
 #include "shell/Form2.h"
@@ -35,7 +36,9 @@ struct TestProgram
     /// its browser, and told when the browser is taken and freed.
     Form2& addScheduleWindow()
     {
-        schedule = ::addScheduleWindow(form, session, settings, dialogs, messages, clock);
+        scheduleService =
+            ScheduleService::forSession(session, settings, clock, ScheduleService::Role::Window);
+        schedule = ::addScheduleWindow(form, *scheduleService, dialogs, messages);
         return *schedule;
     }
 
@@ -65,6 +68,7 @@ struct TestProgram
     CapturingMessageSeam messages;
     ManualClock clock;
     BrowserSession session;
+    std::unique_ptr<ScheduleService> scheduleService;
     Form1 form;
     Form2* schedule = nullptr;
 };

@@ -732,7 +732,7 @@ void tst_Form1::startLoadsTheScheduleWindowAndScheduleShowsItModally()
     writeState(QStringLiteral("time"), QStringLiteral("1"));
     Program program;
     Form2* schedule = &program.addScheduleWindow();
-    auto* intervalTimer = schedule->findChild<QTimer*>(QStringLiteral("Timer"));
+    auto* intervalTimer = schedule->service().findChild<QTimer*>(QStringLiteral("Timer"));
     QVERIFY(intervalTimer && !intervalTimer->isActive());
 
     program.form.start();
@@ -740,7 +740,7 @@ void tst_Form1::startLoadsTheScheduleWindowAndScheduleShowsItModally()
     // Loaded, not shown: its switches are read and its timers run.
     QVERIFY(schedule->isHidden());
     QVERIFY(intervalTimer->isActive());
-    QVERIFY(!schedule->findChild<QTimer*>(QStringLiteral("hot"))->isActive());
+    QVERIFY(!schedule->service().findChild<QTimer*>(QStringLiteral("hot"))->isActive());
 
     bool modalOverTheMainWindow = false;
     QTimer::singleShot(0, schedule, [&] {
@@ -764,8 +764,8 @@ void tst_Form1::closingStopsTheScheduleTimers()
     Program program;
     Form2* schedule = &program.addScheduleWindow();
     program.form.start();
-    const QList<QTimer*> timers{schedule->findChild<QTimer*>(QStringLiteral("Timer")),
-                                schedule->findChild<QTimer*>(QStringLiteral("hot"))};
+    const QList<QTimer*> timers{schedule->service().findChild<QTimer*>(QStringLiteral("Timer")),
+                                schedule->service().findChild<QTimer*>(QStringLiteral("hot"))};
     QVERIFY(timers.at(0)->isActive() && timers.at(1)->isActive());
 
     program.form.close();

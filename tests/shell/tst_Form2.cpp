@@ -6,6 +6,7 @@
 #include "execution/EngineSetup.h"
 #include "scheduling/HotFolderWatcher.h"
 #include "scheduling/IntervalScheduler.h"
+#include "scheduling/ScheduleOwnership.h"
 #include "shell/Twips.h"
 #include "support/SettingsFile.h"
 #include "support/TestHttpServer.h"
@@ -15,6 +16,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -107,6 +109,7 @@ private Q_SLOTS:
     void activateIsStoredAtOnce();
     void okKeepsTheContents();
     void runDueDuringAnotherRunStartsAfterItOnce();
+    void anotherProcessRunningTheSchedulesIsShown();
 
 private:
     TestHttpServer m_server;
@@ -163,8 +166,8 @@ void tst_Form2::firstStartWithEmptyStore()
     QCOMPARE(program.in<QCheckBox>("Check1")->toolTip(), QStringLiteral("Activate interval schedule"));
     QCOMPARE(program.list("List1")->headerItem()->text(3), QStringLiteral("Data records"));
     QCOMPARE(program.list("List2")->headerItem()->text(0), QStringLiteral("HotFolder Path"));
-    auto* intervalTimer = program.in<QTimer>("Timer");
-    auto* hotTimer = program.in<QTimer>("hot");
+    auto* intervalTimer = program.schedule->service().findChild<QTimer*>(QStringLiteral("Timer"));
+    auto* hotTimer = program.schedule->service().findChild<QTimer*>(QStringLiteral("hot"));
     QVERIFY(!intervalTimer->isActive());
     QVERIFY(!hotTimer->isActive());
     QCOMPARE(intervalTimer->interval(), 60000);
@@ -459,7 +462,7 @@ void tst_Form2::activateIsStoredAtOnce()
     {
         Started program;
         auto* check = program.schedule->findChild<QCheckBox*>(box);
-        auto* ticker = program.schedule->findChild<QTimer*>(timer);
+        auto* ticker = program.schedule->service().findChild<QTimer*>(timer);
         program.schedule->intervalScheduler().tick();
         program.schedule->intervalScheduler().tick();
 
@@ -481,7 +484,7 @@ void tst_Form2::activateIsStoredAtOnce()
 
     Started restarted;
     QVERIFY(restarted.schedule->findChild<QCheckBox*>(box)->isChecked());
-    QVERIFY(restarted.schedule->findChild<QTimer*>(timer)->isActive());
+    QVERIFY(restarted.schedule->service().findChild<QTimer*>(timer)->isActive());
 }
 
 void tst_Form2::okKeepsTheContents()
@@ -547,6 +550,26 @@ void tst_Form2::runDueDuringAnotherRunStartsAfterItOnce()
     QCoreApplication::processEvents();
     QCOMPARE(m_server.countFor("GET", QStringLiteral("/due")), 1);
     QCOMPARE(program.label("Label6"), QStringLiteral("Executed: 1 / 1"));
+}
+
+void tst_Form2::anotherProcessRunningTheSchedulesIsShown()
+{
+    SettingsFile::write(QStringLiteral("save/hot"), QStringLiteral("1"));
+    // The lock names this process, as it would name quillan-service: the window cannot take it.
+    ScheduleOwnership service(ScheduleOwnership::defaultLockPath());
+    QVERIFY(service.take());
+    Started program;
+    const QLabel* line = program.in<QLabel>("OwnerLabel");
+    QCOMPARE(line->text(), QStringLiteral("Schedules are run by %1 (pid %2).")
+                               .arg(QFileInfo(QCoreApplication::applicationFilePath()).fileName())
+                               .arg(QCoreApplication::applicationPid()));
+    QVERIFY(!program.schedule->service().runsSchedules());
+
+    // The other one ends: the window's next tick takes over, and the line goes.
+    service.release();
+    program.schedule->service().tickHotFolders();
+    QVERIFY(program.schedule->service().runsSchedules());
+    QVERIFY(line->text().isEmpty());
 }
 
 int main(int argc, char* argv[])

@@ -7,8 +7,17 @@
 /// "section/key", as a hand edit or the next program start would see it.
 namespace SettingsFile {
 
+/// The file a test points its stores at; empty: the program's own settings file.
+inline QString& path()
+{
+    static QString file;
+    return file;
+}
+
 inline QSettings open()
 {
+    if (!path().isEmpty())
+        return QSettings(path(), QSettings::IniFormat);
     return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Quillan"),
                      QStringLiteral("Quillan"));
 }

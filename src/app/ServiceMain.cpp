@@ -1,0 +1,164 @@
+// quillan-service: runs the interval schedules and hot folders without a window, for servers and for a
+// desktop session in which the window is not open.
+
+#include "ServiceCommandLine.h"
+#include "ServiceLog.h"
+#include "StopSignals.h"
+
+#include "execution/BrowserSession.h"
+#include "execution/ElementWait.h"
+#include "execution/EngineSetup.h"
+#include "execution/PageWaiter.h"
+#include "execution/RunEnvironment.h"
+#include "execution/SettingsStore.h"
+#include "execution/WebEngineBrowser.h"
+#include "scheduling/ScheduleService.h"
+#include "scheduling/SystemClock.h"
+
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QSettings>
+#include <QTimer>
+
+#include <chrono>
+#include <cstdio>
+
+namespace {
+
+QStringList argumentsAfterProgram(int argc, char** argv)
+{
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    return arguments;
+}
+
+void print(std::FILE* stream, const QString& text)
+{
+    const QByteArray bytes = text.toLocal8Bit();
+    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream);
+    std::fflush(stream);
+}
+
+/// The tests' short tick (milliseconds, both timers); unset in real use.
+void applyTestPeriod(ScheduleService& schedules)
+{
+    bool isNumber = false;
+    const int milliseconds = qEnvironmentVariableIntValue("QUILLAN_SERVICE_TICK_MS", &isNumber);
+    if (isNumber && milliseconds > 0)
+        schedules.setPeriods(std::chrono::milliseconds(milliseconds),
+                             std::chrono::milliseconds(milliseconds));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const ServiceCommandLine commandLine = ServiceCommandLine::parse(argumentsAfterProgram(argc, argv));
+
+    // No window, so no display: a server has none.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    EngineSetup::prepare();
+    // Its own lines, and the libraries' warnings only where they are its own subsystems'; the page's
+    // console stays out (QT_LOGGING_RULES brings any of them back).
+    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n"
+                                                    "qt.*=false\n"
+                                                    "default.warning=false\n"
+                                                    "js.*=false\n"
+                                                    "quillan.page.console=false"));
+
+    QGuiApplication app(argc, argv);
+    // From here on a stop signal ends a run at its next step, with its data file finished.
+    StopSignals stops;
+    QCoreApplication::setOrganizationName(QStringLiteral("Quillan"));
+    QCoreApplication::setApplicationName(QStringLiteral("Quillan"));
+    const RunEnvironment environment = RunEnvironment::forThisProgram();
+
+    if (commandLine.action != ServiceCommandLine::Action::Serve) {
+        // Named, not opened: a look at the help changes nothing.
+        const QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Quillan"),
+                                 QStringLiteral("Quillan"));
+        const QString usage = ServiceCommandLine::usage(settings.fileName(), environment.programFolder,
+                                                        environment.userDataFolder);
+        if (commandLine.action == ServiceCommandLine::Action::Help) {
+            print(stdout, usage);
+            return ServiceCommandLine::Ended;
+        }
+        print(stderr, QStringLiteral("quillan-service: %1\n\n%2").arg(commandLine.error, usage));
+        return ServiceCommandLine::BadCommandLine;
+    }
+
+    SettingsStore settings;
+    if (!settings.damageNote().isEmpty())
+        qCWarning(serviceLog).noquote() << settings.damageNote();
+
+    BrowserSession session(WebEngineBrowser::createOffscreenPage(), environment);
+    session.waiter().setTimeoutSeconds(PageWaiter::timeoutFromText(settings.value(SettingKeys::PageTimeout)));
+    session.runner().elementWait().setLimitMs(
+        ElementWait::limitFromText(settings.value(SettingKeys::ElementWait))
+            .value_or(ElementWait::DefaultLimitMs));
+    const SystemClock clock;
+    const std::unique_ptr<ScheduleService> schedules =
+        ScheduleService::forSession(session, settings, clock, ScheduleService::Role::Service);
+
+    // One runs a user's schedules: a second service has nothing to do. A window that runs them keeps
+    // them until it is closed; this one takes over at its next tick then.
+    if (!schedules->ownership().take()) {
+        const ScheduleOwnership::Holder holder = schedules->ownership().holder();
+        if (holder.program == QFileInfo(QCoreApplication::applicationFilePath()).fileName()) {
+            print(stderr,
+                  QStringLiteral("quillan-service: another quillan-service (pid %1) already runs this "
+                                 "user's schedules; this one ends.\n")
+                      .arg(holder.pid));
+            return ServiceCommandLine::AlreadyRunning;
+        }
+    }
+
+    ServiceLog log;
+    session.runner().setObserver(&log);
+    QObject::connect(schedules.get(), &ScheduleService::runStarted, &app,
+                     [&log](const QString& script, bool hotFolder) { log.runStarted(script, hotFolder); });
+    QObject::connect(schedules.get(), &ScheduleService::runEnded, &app,
+                     [&log](const QString& script, bool, const ScriptRunner::Result& result) {
+                         log.runEnded(script, result);
+                     });
+    QObject::connect(schedules.get(), &ScheduleService::ownerChanged, &app, [&schedules] {
+        if (schedules->runsSchedules())
+            qCInfo(serviceLog).noquote() << QStringLiteral("runs the schedules from now on");
+        else
+            qCInfo(serviceLog).noquote()
+                << schedules->ownerNote() << QStringLiteral("This service takes over when it ends.");
+    });
+
+    // A stop ends the run in progress at its next step; the program ends once it has.
+    QObject::connect(&stops, &StopSignals::stopRequested, &app,
+                     [&](int number) {
+                         qCInfo(serviceLog).noquote()
+                             << QStringLiteral("signal %1 received: ends after the current step").arg(number);
+                         schedules->stop();
+                         session.requestStop();
+                         if (!session.isBusy())
+                             QCoreApplication::quit();
+                     });
+    QObject::connect(&session, &BrowserSession::busyChanged, &app, [&stops](bool busy) {
+        if (!busy && stops.received() != 0)
+            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    });
+
+    applyTestPeriod(*schedules);
+    schedules->load();
+    qCInfo(serviceLog).noquote() << QStringLiteral("started, settings %1%2")
+                                        .arg(settings.fileName(),
+                                             schedules->runsSchedules()
+                                                 ? QString()
+                                                 : QStringLiteral("; ") + schedules->ownerNote());
+    app.exec();
+    session.runner().setObserver(nullptr);
+
+    if (stops.received() != 0) {
+        qCInfo(serviceLog).noquote() << QStringLiteral("stopped");
+        return ServiceCommandLine::BySignal + stops.received();
+    }
+    return ServiceCommandLine::Ended;
+}
