@@ -10,7 +10,7 @@ Form2* addScheduleWindow(Form1& form, BrowserSession& session, SettingsStore& se
     auto* schedule = new Form2(
         settings, dialogs, messages, clock,
         [&form](const QString& FileList, qint16 delit, qint32 datasets) {
-            return form.RunScript(FileList, delit, datasets);
+            return form.RunUnattended(FileList, delit, datasets);
         },
         &form);
     QObject::connect(&session, &BrowserSession::busyChanged, schedule, &Form2::setBrowserBusy);
