@@ -1,5 +1,7 @@
 #include "ConsoleObserver.h"
 
+#include "execution/BoundedText.h"
+
 #include <QByteArray>
 
 namespace {
@@ -29,10 +31,11 @@ void ConsoleObserver::errorLabelChanged(const QString& text)
 void ConsoleObserver::showError(const QString& title, const QString& text)
 {
     Q_UNUSED(title)
-    writeLine(m_err, text);
+    writeLine(m_err, boundedText(text, ShownMessageChars));
 }
 
 void ConsoleObserver::runMessage(const QString& text)
 {
-    writeLine(m_err, text);
+    // One readable line, whatever the script or the page put into it.
+    writeLine(m_err, boundedText(text, ShownMessageChars));
 }

@@ -100,11 +100,17 @@ RunCommandLine RunCommandLine::parse(const QStringList& arguments)
             commandLine.deleteData = true;
         } else if (argument == QLatin1String("--show") && noValue()) {
             commandLine.show = true;
+        } else if (argument == QLatin1String("--check") && noValue()) {
+            commandLine.action = Action::Check;
         } else {
             return invalid(QStringLiteral("unknown option '%1'").arg(arguments.at(i)));
         }
     }
 
+    // A check consumes nothing, so what a run would do to the data file has no place in it.
+    if (commandLine.action == Action::Check && (commandLine.records != 0 || commandLine.deleteData))
+        return invalid(QStringLiteral("--check sends nothing and consumes no record: --records and "
+                                      "--delete-data do not go with it"));
     if (positional.isEmpty())
         return invalid(QStringLiteral("no script given"));
     if (positional.size() > 1)
@@ -118,10 +124,23 @@ QString RunCommandLine::usage(const QString& programFolder, const QString& userD
     return QStringLiteral(
                "Usage: quillan-run [--records N] [--delete-data] [--page-timeout SECONDS]\n"
                "                   [--element-wait SECONDS] [--trust-certificate SHA256]... [--show] SCRIPT\n"
+"       quillan-run --check [--page-timeout SECONDS] [--element-wait SECONDS] [--show] "
+               "SCRIPT\n"
                "\n"
                "Runs a Quillan script (.qls) once per record of its data file, in a browser without a "
                "window.\n"
                "\n"
+               "  --check                 send nothing and change no file: open the start page and walk "
+               "the\n"
+               "                          first pass with the first record up to its first submit line, "
+               "and\n"
+               "                          print each form, field, list option or link that is not on the "
+               "page,\n"
+               "                          each record of the data file that would be refused, and a "
+               "summary.\n"
+               "                          A check cannot see the pages behind the first submit line. Exit "
+               "status:\n"
+               "                          0 nothing found, 1 findings, 2 could not start\n"
                "  --records N             0 (default): one pass per data record; above 0: N passes, and the\n"
                "                          records used are removed from the data file; below 0: one pass "
                "per\n"

@@ -8,7 +8,7 @@
 /// What `quillan-run` was asked to do.
 struct RunCommandLine
 {
-    enum class Action { Run, Help, Invalid };
+    enum class Action { Run, Check, Help, Invalid };
 
     Action action = Action::Invalid;
     QString error;           ///< why the command line is invalid

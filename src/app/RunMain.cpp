@@ -1,5 +1,6 @@
 // quillan-run: runs one script without the main window, for schedulers, shells and other programs.
 
+#include "CheckCommand.h"
 #include "ConsoleObserver.h"
 #include "RunCommandLine.h"
 #include "StopSignals.h"
@@ -19,6 +20,7 @@
 #include <QWebEngineView>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -54,7 +56,8 @@ int main(int argc, char** argv)
     const RunCommandLine commandLine = RunCommandLine::parse(argumentsAfterProgram(argc, argv));
 
     // Without a window the run needs no display at all.
-    if (commandLine.action != RunCommandLine::Action::Run || !commandLine.show) {
+    if (commandLine.action == RunCommandLine::Action::Help ||
+        commandLine.action == RunCommandLine::Action::Invalid || !commandLine.show) {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
     }
@@ -79,6 +82,7 @@ int main(int argc, char** argv)
                           RunCommandLine::usage(environment.programFolder, environment.userDataFolder));
         return BadCommandLine;
     case RunCommandLine::Action::Run:
+    case RunCommandLine::Action::Check:
         break;
     }
 
@@ -109,6 +113,15 @@ int main(int argc, char** argv)
     browser.setTrustedCertificates(always.accepted + commandLine.trustedCertificates);
     PageWaiter waiter(browser);
     waiter.setTimeoutSeconds(commandLine.pageTimeoutSeconds);
+    if (commandLine.action == RunCommandLine::Action::Check) {
+        // The check changes nothing, so a stop signal may end it on the spot.
+        QObject::connect(&stops, &StopSignals::stopRequested, &browser, [](int number) {
+            std::fflush(stdout);
+            std::_Exit(BySignal + number);
+        });
+        return runCheck(commandLine.scriptPath, browser, waiter, commandLine.elementWaitMs, environment,
+                        stdout, stderr);
+    }
     ScriptRunner runner(browser, waiter, environment);
     runner.elementWait().setLimitMs(commandLine.elementWaitMs);
     ConsoleObserver observer(stdout, stderr);

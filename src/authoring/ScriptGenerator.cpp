@@ -3,6 +3,7 @@
 #include "authoring/ListBox.h"
 #include "authoring/PageInspection.h"
 #include "authoring/ScriptFiles.h"
+#include "execution/BoundedText.h"
 #include "execution/Browser.h"
 #include "execution/BrowserSession.h"
 #include "execution/FormKey.h"
@@ -35,6 +36,7 @@ std::optional<int> ScriptGenerator::formsBeforeSubmit(const QString& text)
 ScriptGenerator::Outcome ScriptGenerator::AutoGenerateScript(int formsBeforeSubmit, const QString& separator,
                                                              const AskForFile& askForDataFile)
 {
+    m_writeError.clear();
     if (formsBeforeSubmit < 0)
         return Outcome::NotANumber;
     if (!m_session.beginWalk())
@@ -58,9 +60,17 @@ ScriptGenerator::Outcome ScriptGenerator::AutoGenerateScript(int formsBeforeSubm
     QStringList script{address, *dataFileLine};
     script += result.lines;
     script += QStringList{QString(), QString()};
-    const bool dataWritten = ScriptFiles::writeLines(dataPath, {result.record});
-    const bool scriptWritten = ScriptFiles::writeLines(dataPath + QStringLiteral(".qls"), script);
-    return dataWritten && scriptWritten ? Outcome::Written : Outcome::NotWritten;
+    QStringList failures;
+    QString why;
+    if (!ScriptFiles::writeLines(dataPath, {result.record}, &why))
+        failures.append(
+            QStringLiteral("The data file cannot be written: %1: %2").arg(boundedText(dataPath), why));
+    const QString scriptPath = dataPath + QStringLiteral(".qls");
+    if (!ScriptFiles::writeLines(scriptPath, script, &why))
+        failures.append(
+            QStringLiteral("The script cannot be written: %1: %2").arg(boundedText(scriptPath), why));
+    m_writeError = failures.join(QLatin1Char('\n'));
+    return failures.isEmpty() ? Outcome::Written : Outcome::NotWritten;
 }
 
 bool ScriptGenerator::walk(int formsBeforeSubmit, const QString& separator, Walk& result)
@@ -158,12 +168,18 @@ QString ScriptGenerator::sampleRecord(const QStringList& script, const QString& 
     return record;
 }
 
-bool ScriptGenerator::GenerateDataFile(ListBox& script, const QString& separator,
-                                       const AskForFile& askForFile)
+FileOutcome ScriptGenerator::GenerateDataFile(ListBox& script, const QString& separator,
+                                              const AskForFile& askForFile)
 {
     for (int row = 0; row < script.count(); ++row)
         script.select(row);
     const QString record = sampleRecord(script.entries(), separator);
     const QString path = askForFile();
-    return !path.isEmpty() && ScriptFiles::writeLines(path, {record});
+    if (path.isEmpty())
+        return FileOutcome::cancelled();
+    QString why;
+    if (ScriptFiles::writeLines(path, {record}, &why))
+        return FileOutcome::done();
+    return FileOutcome::failed(
+        QStringLiteral("The data file cannot be written: %1: %2").arg(boundedText(path), why));
 }

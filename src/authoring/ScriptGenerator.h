@@ -1,6 +1,7 @@
 #pragma once
 
 #include "authoring/AskForFile.h"
+#include "authoring/FileOutcome.h"
 
 #include <QStringList>
 
@@ -36,12 +37,15 @@ public:
     /// the runner's page-wait limit.
     Outcome AutoGenerateScript(int formsBeforeSubmit, const QString& separator,
                                const AskForFile& askForDataFile);
+    /// After AutoGenerateScript() gave NotWritten: which file could not be written, and why, a line each.
+    const QString& writeError() const { return m_writeError; }
 
     /// The sample record of a script: for each value line "1" (lists, radio buttons, check boxes) or
     /// the field's name, each followed by the separator.
     static QString sampleRecord(const QStringList& script, const QString& separator);
     /// "Generate data file": selects each script entry in turn and writes the sample record as one line.
-    static bool GenerateDataFile(ListBox& script, const QString& separator, const AskForFile& askForFile);
+    static FileOutcome GenerateDataFile(ListBox& script, const QString& separator,
+                                        const AskForFile& askForFile);
 
 private:
     struct Walk
@@ -58,4 +62,5 @@ private:
 
     BrowserSession& m_session;
     PageInspection& m_inspection;
+    QString m_writeError;
 };

@@ -1,9 +1,13 @@
 #include "execution/PageDialog.h"
 
+#include "execution/BoundedText.h"
+
 namespace {
 
-QString quoted(QString text)
+QString quoted(const QString& pageText)
 {
+    // What a page says may be any length: the line quotes its beginning.
+    QString text = boundedText(pageText);
     text.replace(QLatin1String("\r\n"), QLatin1String("\\n"));
     text.replace(QLatin1Char('\n'), QLatin1String("\\n"));
     text.replace(QLatin1Char('\r'), QLatin1String("\\n"));

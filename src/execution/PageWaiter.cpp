@@ -1,5 +1,6 @@
 #include "execution/PageWaiter.h"
 
+#include "execution/BoundedText.h"
 #include "execution/Conversions.h"
 #include "execution/EventPump.h"
 
@@ -94,7 +95,7 @@ PageWaiter::Wait PageWaiter::waitForStartedNavigation(int graceMs)
     const PageLoad load = m_browser.lastLoad();
     if (!begun || load.end != PageLoad::End::Failed)
         return Wait{End::Completed, {}};
-    return Wait{End::LoadFailed, QStringLiteral("%1: %2").arg(load.url, load.error)};
+    return Wait{End::LoadFailed, QStringLiteral("%1: %2").arg(boundedText(load.url), load.error)};
 }
 
 PageWaiter::Wait PageWaiter::wait(Mode mode, const std::function<bool()>& cancelled)
@@ -169,5 +170,5 @@ PageWaiter::Wait PageWaiter::wait(Mode mode, const std::function<bool()>& cancel
 
     if (m_arrived.end == PageLoad::End::Loaded)
         return Wait{End::Completed, {}};
-    return Wait{End::LoadFailed, QStringLiteral("%1: %2").arg(m_arrived.url, m_arrived.error)};
+    return Wait{End::LoadFailed, QStringLiteral("%1: %2").arg(boundedText(m_arrived.url), m_arrived.error)};
 }

@@ -1,5 +1,6 @@
 #include "execution/RunData.h"
 
+#include "execution/BoundedText.h"
 #include "execution/Conversions.h"
 #include "execution/DataFile.h"
 #include "execution/DataFileFinish.h"
@@ -61,7 +62,7 @@ std::optional<RunData::Passes> RunData::PrepareData(const QStringList& scriptLin
     if (m_dataPath.isEmpty())
         return std::nullopt;
     // A run cut short may have sent records that are still in the file: they go first.
-    if (!applyPendingProgress())
+    if (!m_changesNothing && !applyPendingProgress())
         return std::nullopt;
     if (!TextFile::fileExists(m_dataPath))
         return std::nullopt; // that run had finished with deleting it
@@ -69,8 +70,8 @@ std::optional<RunData::Passes> RunData::PrepareData(const QStringList& scriptLin
     m_dataFile = std::make_unique<DataFile>(DataFile::read(m_dataPath));
     // A file read only in part could hold records this run never saw: nothing is run on it.
     if (!m_dataFile->readComplete()) {
-        fault(
-            QStringLiteral("The data file cannot be read: %1: %2").arg(m_dataPath, m_dataFile->readError()));
+        fault(QStringLiteral("The data file cannot be read: %1: %2")
+                  .arg(boundedText(m_dataPath), m_dataFile->readError()));
         return std::nullopt;
     }
     m_settled.assign(size_t(m_dataFile->recordCount()), false);
@@ -111,6 +112,8 @@ RunData::Evaluation RunData::EvaluateValue(const QString& line)
 
 bool RunData::EndPass(PassOutcome outcome)
 {
+    if (m_changesNothing)
+        return true;
     switch (outcome) {
     case PassOutcome::WentThrough:
         return settle();
@@ -207,7 +210,7 @@ void RunData::FinishData(bool completed)
 
 bool RunData::consuming() const
 {
-    return m_usesData && (m_datasets != 0 || m_delit == -1);
+    return m_usesData && !m_changesNothing && (m_datasets != 0 || m_delit == -1);
 }
 
 void RunData::fault(const QString& message)
@@ -234,7 +237,7 @@ bool RunData::startProgress()
                               m_delit == -1, &why))
         return true;
     fault(QStringLiteral("The data file cannot be consumed as asked, so nothing was sent: %1: %2")
-              .arg(m_dataPath, why));
+              .arg(boundedText(m_dataPath), why));
     return false;
 }
 
@@ -248,6 +251,12 @@ bool RunData::applyPendingProgress()
     if (!pending.message.isEmpty())
         note(pending.message);
     return true;
+}
+
+int RunData::currentRecordValueCount() const
+{
+    // A record cut at n separators holds n values; what follows the last one is no value.
+    return int(qMax<qsizetype>(0, ScriptLine::recordFields(m_currentRecord, m_separator).size() - 1));
 }
 
 bool RunData::currentRecordIsWellFormed() const

@@ -45,6 +45,10 @@ public:
 
     void LoadReplacements();
 
+    /// For a check that must change no file: PrepareData then leaves a progress record of a run cut
+    /// short alone (the records as the file holds them are read), and nothing is ever consumed.
+    void setChangesNothing() { m_changesNothing = true; }
+
     struct Passes
     {
         int passCount = 1;
@@ -77,6 +81,11 @@ public:
     QString dataPath() const { return m_dataPath; }
     /// The current record's line in the data file (from 1); 0 when there is none.
     qsizetype currentRecordLine() const;
+    /// The values of the current record, each followed by the separator: a well-formed record holds one
+    /// for each value line of the script.
+    int currentRecordValueCount() const;
+    /// The value lines of the script, as PrepareData counted them.
+    int itemCount() const { return m_itemCount; }
     /// Something went wrong with the data file, its progress record or "error.txt" (it was reported).
     bool faulted() const { return m_faulted; }
 
@@ -111,4 +120,5 @@ private:
     std::function<void(Report, const QString&)> m_report;
     bool m_faulted = false;
     bool m_errorLogFailed = false;
+    bool m_changesNothing = false;
 };

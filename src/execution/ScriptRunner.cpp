@@ -1,5 +1,6 @@
 #include "execution/ScriptRunner.h"
 
+#include "execution/BoundedText.h"
 #include "execution/Browser.h"
 #include "execution/Conversions.h"
 #include "execution/FormKey.h"
@@ -102,7 +103,8 @@ ScriptRunner::Result ScriptRunner::run(const QString& path, qint16 delit, qint32
     m_lineNumbers.clear();
     if (!TextFile::fileExists(path)) {
         if (m_observer)
-            m_observer->showError(QString(), QStringLiteral("Script file '%1' don't exists!").arg(path));
+            m_observer->showError(QString(),
+                                  QStringLiteral("Script file '%1' don't exists!").arg(boundedText(path)));
         return {Outcome::EndedEarly, m_errorCount, false};
     }
 
@@ -126,8 +128,9 @@ ScriptRunner::Result ScriptRunner::run(const QString& path, qint16 delit, qint32
 
     // A site that cannot even show its start page would only eat the data file's records.
     const Step start = openAndWait(
-        m_lines.first(), {Step::NotThrough,
-                          QStringLiteral("the address cannot be opened: %1").arg(m_lines.first().trimmed())});
+        m_lines.first(),
+        {Step::NotThrough,
+         QStringLiteral("the address cannot be opened: %1").arg(boundedText(m_lines.first().trimmed()))});
     if (start.kind == Step::Stopped)
         return {Outcome::Stopped, m_errorCount, false};
     if (start.kind == Step::NotThrough) {
@@ -354,7 +357,7 @@ ScriptRunner::Step ScriptRunner::openAndWait(const QString& address, Step unusab
     case PageWaiter::End::TimedOut:
         return {Step::NotThrough, QStringLiteral("the page did not come within %1 s: %2")
                                       .arg(m_waiter.timeoutSeconds())
-                                      .arg(address.trimmed())};
+                                      .arg(boundedText(address.trimmed()))};
     case PageWaiter::End::Cancelled:
         break;
     }

@@ -2,6 +2,7 @@
 
 #include "authoring/ScriptEditor.h"
 #include "authoring/ScriptFiles.h"
+#include "shell/FileFailureBox.h"
 #include "shell/FileRequestPresets.h"
 #include "shell/SelectAllOnFocus.h"
 #include "shell/WindowLayout.h"
@@ -12,7 +13,8 @@
 
 using namespace WindowLayout;
 
-DataFileFrame::DataFileFrame(ScriptEditor& editor, CommonDialog& dialogs, QWidget* parent)
+DataFileFrame::DataFileFrame(ScriptEditor& editor, CommonDialog& dialogs, MessageSeam& messages,
+                             QWidget* parent)
     : QGroupBox(QStringLiteral("Load data file"), parent)
 {
     place(this, QStringLiteral("Frame2"), QRect(4770, 360, 1785, 1005));
@@ -30,9 +32,11 @@ DataFileFrame::DataFileFrame(ScriptEditor& editor, CommonDialog& dialogs, QWidge
     Command1 =
         button(this, QStringLiteral("Command1"), QStringLiteral("Link file"), QRect(90, 570, 1590, 315));
 
-    connect(Command1, &QPushButton::clicked, this, [this, &editor, &dialogs] {
-        ScriptFiles::LinkFile(editor.script(), separator(),
-                              FileRequestPresets::asker(dialogs, this, FilePreset::LinkFile));
+    connect(Command1, &QPushButton::clicked, this, [this, &editor, &dialogs, &messages] {
+        showFileFailure(
+            messages, this, Command1->text(),
+            ScriptFiles::LinkFile(editor.script(), separator(),
+                                  FileRequestPresets::asker(dialogs, this, FilePreset::LinkFile)));
     });
 }
 

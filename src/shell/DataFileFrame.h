@@ -3,6 +3,7 @@
 #include <QGroupBox>
 
 class CommonDialog;
+class MessageSeam;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -14,7 +15,7 @@ class DataFileFrame : public QGroupBox
 {
     Q_OBJECT
 public:
-    DataFileFrame(ScriptEditor& editor, CommonDialog& dialogs, QWidget* parent);
+    DataFileFrame(ScriptEditor& editor, CommonDialog& dialogs, MessageSeam& messages, QWidget* parent);
 
     /// The separator box's text (";" unless changed; may be empty).
     QString separator() const;

@@ -1,6 +1,8 @@
 #include "shell/Form1.h"
 
 #include "authoring/ScriptAuthoring.h"
+#include "execution/BoundedText.h"
+#include "execution/Conversions.h"
 #include "execution/ElementWait.h"
 #include "execution/PageWaiter.h"
 #include "execution/SettingsStore.h"
@@ -22,6 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTimer>
 #include <QUrl>
 #include <QWebEnginePage>
@@ -45,7 +48,7 @@ constexpr int CollapsedHeight = 7785;
 Form1::Form1(SettingsStore& settings, CommonDialog& dialogs, TrayIcon& tray, MessageSeam& messages,
              BrowserSession& session, QWidget* parent)
     : QWidget(parent), m_settings(settings), m_dialogs(dialogs), m_tray(tray), m_messages(messages),
-      m_session(session), m_authoring(std::make_unique<ScriptAuthoring>(session))
+      m_session(session), m_authoring(std::make_unique<ScriptAuthoring>(session)), m_notices(tray)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Quillan - v1.5 - Corvantis"));
@@ -65,7 +68,8 @@ Form1::Form1(SettingsStore& settings, CommonDialog& dialogs, TrayIcon& tray, Mes
 
     m_session.runner().setObserver(this);
 
-    connect(&m_session.browser(), &Browser::statusTextChanged, Label10, &QLabel::setText);
+    connect(&m_session.browser(), &Browser::statusTextChanged, Label10,
+            [this](const QString& text) { Label10->setText(boundedText(text)); });
     // The page serves one run or one walk of the generator at a time: the button stays off meanwhile.
     Command3->setEnabled(!m_session.isBusy());
     connect(&m_session, &BrowserSession::busyChanged, Command3,
@@ -89,6 +93,12 @@ Form1::Form1(SettingsStore& settings, CommonDialog& dialogs, TrayIcon& tray, Mes
     connect(Command14, &QPushButton::clicked, this, &Form1::toggleScriptCreation);
     connect(Command15, &QPushButton::clicked, this, &Form1::openProgramFolder);
     connect(&m_tray, &TrayIcon::activated, this, &Form1::onTrayActivated);
+    // Esc stops the run that the window shows, as closing it would; only while there is one, so that
+    // the page gets its Esc otherwise.
+    auto* stopRun = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    stopRun->setEnabled(m_session.runner().isRunning());
+    connect(&m_session.runner(), &ScriptRunner::runningChanged, stopRun, &QShortcut::setEnabled);
+    connect(stopRun, &QShortcut::activated, this, [this] { m_session.runner().requestStop(); });
 }
 
 Form1::~Form1()
@@ -140,7 +150,7 @@ void Form1::createControls()
     Command14 = button(this, QStringLiteral("Command14"), QStringLiteral("Create script"),
                        QRect(11610, 6930, 1575, 375));
 
-    Frame1 = new ScriptCreationFrame(*m_authoring, m_dialogs, this);
+    Frame1 = new ScriptCreationFrame(*m_authoring, m_dialogs, m_messages, this);
     ClassicFrameStyle::applyToFrames(this);
 }
 
@@ -172,6 +182,20 @@ void Form1::start()
 ScriptRunner::Result Form1::RunScript(const QString& FileList, qint16 delit, qint32 datasets)
 {
     return m_session.RunScript(FileList, delit, datasets);
+}
+
+void Form1::unattendedRunStarts(const QString& script)
+{
+    m_unattended = true;
+    m_notices.runStarts(script);
+}
+
+void Form1::unattendedRunEnded(const ScriptRunner::Result& result)
+{
+    m_unattended = false;
+    // Refused because the browser was taken: the run in progress keeps its own way of telling.
+    if (result.outcome != ScriptRunner::Outcome::Busy)
+        m_notices.runEnded(result);
 }
 
 ScriptRunner& Form1::runner()
@@ -262,11 +286,18 @@ void Form1::errorLabelChanged(const QString& text)
 
 void Form1::showError(const QString& title, const QString& text)
 {
-    m_messages.showError(this, title, text);
+    if (m_unattended)
+        m_notices.collect(text);
+    else
+        m_messages.showError(this, title, boundedText(text, ShownMessageChars));
 }
 
 void Form1::runFailure(const QString& text)
 {
+    if (m_unattended) {
+        m_notices.collect(text);
+        return;
+    }
     // Said once per run; a run that fails alike while the box of an earlier one waits adds no second.
     if (!m_runFailures.contains(text))
         m_runFailures.append(text);
@@ -280,6 +311,7 @@ void Form1::showRunFailures()
         return;
     m_showingRunFailures = true;
     while (!m_runFailures.isEmpty())
-        m_messages.showError(this, QStringLiteral("Quillan"), m_runFailures.takeFirst());
+        m_messages.showError(this, QStringLiteral("Quillan"),
+                             boundedText(m_runFailures.takeFirst(), ShownMessageChars));
     m_showingRunFailures = false;
 }

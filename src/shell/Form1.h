@@ -2,6 +2,7 @@
 
 #include "execution/RunObserver.h"
 #include "execution/ScriptRunner.h"
+#include "shell/UnattendedNotices.h"
 
 #include <QPointer>
 #include <QStringList>
@@ -46,6 +47,11 @@ public:
     /// Runs a script in this window's browser; returns when the run has ended. While a run or the
     /// generator's walk drives the page, it is refused (`ScriptRunner::Outcome::Busy`).
     ScriptRunner::Result RunScript(const QString& FileList, qint16 delit, qint32 datasets);
+    /// A run that nobody started by hand (a schedule, a hot folder) begins or has ended in this
+    /// window's browser: what it would show in boxes goes to a notification of the tray icon instead
+    /// (see UnattendedNotices).
+    void unattendedRunStarts(const QString& script);
+    void unattendedRunEnded(const ScriptRunner::Result& result);
     ScriptRunner& runner();
 
     /// The schedule window that "Schedule" shows, loaded by start() and unloaded when this window
@@ -87,6 +93,8 @@ private:
     std::unique_ptr<ScriptAuthoring> m_authoring;
     QPointer<Form2> m_scheduleWindow;
     QStringList m_runFailures; ///< not shown yet
+    UnattendedNotices m_notices;
+    bool m_unattended = false; ///< the run in progress was started by a schedule or hot folder
     bool m_showingRunFailures = false;
 
     QLineEdit* Text1 = nullptr;

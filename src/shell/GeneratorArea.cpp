@@ -1,6 +1,7 @@
 #include "shell/GeneratorArea.h"
 
 #include "authoring/ScriptAuthoring.h"
+#include "shell/FileFailureBox.h"
 #include "shell/FileRequestPresets.h"
 #include "shell/WindowLayout.h"
 
@@ -10,9 +11,10 @@
 
 using namespace WindowLayout;
 
-GeneratorArea::GeneratorArea(ScriptAuthoring& authoring, CommonDialog& dialogs,
+GeneratorArea::GeneratorArea(ScriptAuthoring& authoring, CommonDialog& dialogs, MessageSeam& messages,
                              std::function<QString()> separator, QWidget* frame)
-    : QObject(frame), m_authoring(authoring), m_dialogs(dialogs), m_separator(std::move(separator))
+    : QObject(frame), m_authoring(authoring), m_dialogs(dialogs), m_messages(messages),
+      m_separator(std::move(separator))
 {
     Label12 = caption(frame, QStringLiteral("Label12"), QStringLiteral("Forms befor submit.:"),
                       QRect(3720, 3555, 1980, 330), true);
@@ -27,9 +29,10 @@ GeneratorArea::GeneratorArea(ScriptAuthoring& authoring, CommonDialog& dialogs,
 
     connect(Command16, &QPushButton::clicked, this, &GeneratorArea::autoGenerate);
     connect(Command11, &QPushButton::clicked, this, [this, frame] {
-        ScriptGenerator::GenerateDataFile(
-            m_authoring.editor.script(), m_separator(),
-            FileRequestPresets::asker(m_dialogs, frame, FilePreset::GenerateDataFile));
+        showFileFailure(m_messages, frame, Command11->text(),
+                        ScriptGenerator::GenerateDataFile(
+                            m_authoring.editor.script(), m_separator(),
+                            FileRequestPresets::asker(m_dialogs, frame, FilePreset::GenerateDataFile)));
     });
     // The walk drives the page: not while a run does, nor twice at once.
     Command16->setEnabled(!authoring.session.isBusy());
@@ -44,6 +47,9 @@ void GeneratorArea::autoGenerate()
     const auto count = ScriptGenerator::formsBeforeSubmit(Text5->text());
     if (!count)
         return;
-    m_authoring.generator.AutoGenerateScript(
+    const ScriptGenerator::Outcome outcome = m_authoring.generator.AutoGenerateScript(
         *count, m_separator(), FileRequestPresets::asker(m_dialogs, Text5, FilePreset::AutoGenerateScript));
+    if (outcome == ScriptGenerator::Outcome::NotWritten)
+        showFileFailure(m_messages, Text5, Command16->text(),
+                        FileOutcome::failed(m_authoring.generator.writeError()));
 }

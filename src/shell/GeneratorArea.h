@@ -5,6 +5,7 @@
 #include <functional>
 
 class CommonDialog;
+class MessageSeam;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -18,14 +19,15 @@ class GeneratorArea : public QObject
     Q_OBJECT
 public:
     /// `separator` reads the separator box of the frame "Load data file".
-    GeneratorArea(ScriptAuthoring& authoring, CommonDialog& dialogs, std::function<QString()> separator,
-                  QWidget* frame);
+    GeneratorArea(ScriptAuthoring& authoring, CommonDialog& dialogs, MessageSeam& messages,
+                  std::function<QString()> separator, QWidget* frame);
 
 private:
     void autoGenerate();
 
     ScriptAuthoring& m_authoring;
     CommonDialog& m_dialogs;
+    MessageSeam& m_messages;
     std::function<QString()> m_separator;
     QLabel* Label12 = nullptr;
     QLineEdit* Text5 = nullptr;

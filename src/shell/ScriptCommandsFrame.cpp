@@ -12,7 +12,8 @@
 
 using namespace WindowLayout;
 
-ScriptCommandsFrame::ScriptCommandsFrame(ScriptAuthoring& authoring, CommonDialog& dialogs, QWidget* parent)
+ScriptCommandsFrame::ScriptCommandsFrame(ScriptAuthoring& authoring, CommonDialog& dialogs,
+                                         MessageSeam& messages, QWidget* parent)
     : QGroupBox(QStringLiteral("Script Commands"), parent)
 {
     place(this, QStringLiteral("Frame3"), QRect(90, 300, 6705, 1455));
@@ -38,7 +39,7 @@ ScriptCommandsFrame::ScriptCommandsFrame(ScriptAuthoring& authoring, CommonDialo
     Combo1->setInsertPolicy(QComboBox::NoInsert);
     Command4 =
         button(this, QStringLiteral("Command4"), QStringLiteral("Set value"), QRect(3000, 1020, 1590, 315));
-    Frame2 = new DataFileFrame(authoring.editor, dialogs, this);
+    Frame2 = new DataFileFrame(authoring.editor, dialogs, messages, this);
 
     // Captions inside the red frame are black; the frame's colour would reach them otherwise.
     for (QWidget* child : {static_cast<QWidget*>(Label2), static_cast<QWidget*>(Label1),

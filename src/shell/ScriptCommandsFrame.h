@@ -4,6 +4,7 @@
 
 class CommonDialog;
 class DataFileFrame;
+class MessageSeam;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -17,7 +18,8 @@ class ScriptCommandsFrame : public QGroupBox
 {
     Q_OBJECT
 public:
-    ScriptCommandsFrame(ScriptAuthoring& authoring, CommonDialog& dialogs, QWidget* parent);
+    ScriptCommandsFrame(ScriptAuthoring& authoring, CommonDialog& dialogs, MessageSeam& messages,
+                        QWidget* parent);
 
     /// Puts the value presets into the value box's list; the box's text stays as it is.
     void addValuePresets();

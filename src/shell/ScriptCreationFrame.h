@@ -3,6 +3,7 @@
 #include <QGroupBox>
 
 class CommonDialog;
+class MessageSeam;
 class ScriptCommandsFrame;
 struct ScriptAuthoring;
 
@@ -12,7 +13,8 @@ class ScriptCreationFrame : public QGroupBox
 {
     Q_OBJECT
 public:
-    ScriptCreationFrame(ScriptAuthoring& authoring, CommonDialog& dialogs, QWidget* parent);
+    ScriptCreationFrame(ScriptAuthoring& authoring, CommonDialog& dialogs, MessageSeam& messages,
+                        QWidget* parent);
 
     /// Puts the value presets into the value box (a step of the window's start-up).
     void addValuePresets();

@@ -2,6 +2,7 @@
 
 #include "authoring/ScriptEditor.h"
 #include "authoring/ScriptFiles.h"
+#include "shell/FileFailureBox.h"
 #include "shell/FileRequestPresets.h"
 #include "shell/WindowLayout.h"
 
@@ -26,7 +27,8 @@ QPushButton* pictureButton(QWidget* parent, const QString& name, QStyle::Standar
 
 } // namespace
 
-ScriptListArea::ScriptListArea(ScriptEditor& editor, CommonDialog& dialogs, QWidget* frame)
+ScriptListArea::ScriptListArea(ScriptEditor& editor, CommonDialog& dialogs, MessageSeam& messages,
+                               QWidget* frame)
     : QObject(frame), m_editor(editor)
 {
     Label5 = caption(frame, QStringLiteral("Label5"), QStringLiteral("Script:"), QRect(6810, 180, 1575, 225),
@@ -52,13 +54,17 @@ ScriptListArea::ScriptListArea(ScriptEditor& editor, CommonDialog& dialogs, QWid
     connect(Command6, &QPushButton::clicked, this, [this] { m_editor.moveSelectedUp(); });
     connect(Command7, &QPushButton::clicked, this, [this] { m_editor.moveSelectedDown(); });
     connect(Command8, &QPushButton::clicked, this, [this] { m_editor.clear(); });
-    connect(Command9, &QPushButton::clicked, this, [this, frame, &dialogs] {
-        ScriptFiles::OpenScript(m_editor.script(),
-                                FileRequestPresets::asker(dialogs, frame, FilePreset::OpenScript));
+    connect(Command9, &QPushButton::clicked, this, [this, frame, &dialogs, &messages] {
+        showFileFailure(
+            messages, frame, Command9->text(),
+            ScriptFiles::OpenScript(m_editor.script(),
+                                    FileRequestPresets::asker(dialogs, frame, FilePreset::OpenScript)));
     });
-    connect(Command5, &QPushButton::clicked, this, [this, frame, &dialogs] {
-        ScriptFiles::SaveScript(m_editor.script(),
-                                FileRequestPresets::asker(dialogs, frame, FilePreset::SaveScript));
+    connect(Command5, &QPushButton::clicked, this, [this, frame, &dialogs, &messages] {
+        showFileFailure(
+            messages, frame, Command5->text(),
+            ScriptFiles::SaveScript(m_editor.script(),
+                                    FileRequestPresets::asker(dialogs, frame, FilePreset::SaveScript)));
     });
 }
 

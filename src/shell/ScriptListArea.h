@@ -3,6 +3,7 @@
 #include <QObject>
 
 class CommonDialog;
+class MessageSeam;
 class QLabel;
 class QListView;
 class QPushButton;
@@ -15,7 +16,7 @@ class ScriptListArea : public QObject
 {
     Q_OBJECT
 public:
-    ScriptListArea(ScriptEditor& editor, CommonDialog& dialogs, QWidget* frame);
+    ScriptListArea(ScriptEditor& editor, CommonDialog& dialogs, MessageSeam& messages, QWidget* frame);
 
 Q_SIGNALS:
     /// An opened entry's value, for the value box.

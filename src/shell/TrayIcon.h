@@ -21,6 +21,9 @@ public:
     virtual void show() = 0;
     virtual void hide() = 0;
     virtual bool isVisible() const = 0;
+    /// A notification beside the icon that goes away by itself, for what nobody has to answer; the
+    /// icon is shown for as long when it is not there. Nothing is shown without a tray host.
+    virtual void notify(const QString& title, const QString& text) = 0;
 
     /// A click on the icon; the real icon reports its clicks here, tests call it in place of a person.
     void activate(QSystemTrayIcon::ActivationReason reason) { Q_EMIT activated(reason); }

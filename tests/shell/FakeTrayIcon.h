@@ -3,6 +3,7 @@
 #include "shell/TrayIcon.h"
 
 #include <QIcon>
+#include <QList>
 #include <QString>
 
 /// Stands in for a tray host, which no test machine has.
@@ -13,6 +14,12 @@ public:
     bool visible = false;
     QIcon icon;
     QString toolTip;
+    struct Notice
+    {
+        QString title;
+        QString text;
+    };
+    QList<Notice> notices; ///< every notification shown, in order
 
     bool isAvailable() const override { return available; }
     void setRecord(const QIcon& newIcon, const QString& newToolTip) override
@@ -23,4 +30,9 @@ public:
     void show() override { visible = available; }
     void hide() override { visible = false; }
     bool isVisible() const override { return visible; }
+    void notify(const QString& title, const QString& text) override
+    {
+        if (available)
+            notices.append({title, text});
+    }
 };

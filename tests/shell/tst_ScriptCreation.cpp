@@ -5,11 +5,13 @@
 #include "execution/EngineSetup.h"
 #include "execution/PageWaiter.h"
 #include "support/FileBytes.h"
+#include "support/ReadOnlyFolder.h"
 #include "support/TestHttpServer.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QListView>
@@ -92,6 +94,8 @@ private Q_SLOTS:
     void editingTheScriptList();
     void rightButtonOffersAListsOptions();
     void listsScrollSideways();
+    void fileFailuresAreShown_data();
+    void fileFailuresAreShown();
 
 private:
     QString url(const QString& path) const { return m_server.url(path).toString(); }
@@ -395,6 +399,59 @@ void TestScriptCreation::listsScrollSideways()
         auto* list = window.control<QListView>(name);
         QTRY_COMPARE(list->horizontalScrollBar()->maximum() + list->viewport()->width(), pixels);
     }
+}
+
+void TestScriptCreation::fileFailuresAreShown_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("chosen"); // in the folder made read-only, or a folder where a file is read
+    QTest::addColumn<bool>("writes");
+    QTest::addColumn<QString>("box"); // %1: the chosen path; what follows is why
+
+    QTest::newRow("Save script") << "Command5"
+                                 << "job.qls" << true << "The script cannot be written: %1: ";
+    QTest::newRow("Generate data file") << "Command11"
+                                        << "data.txt" << true << "The data file cannot be written: %1: ";
+    QTest::newRow("Auto Generate Script") << "Command16"
+                                          << "sample.txt" << true << "The data file cannot be written: %1: ";
+    QTest::newRow("Open script") << "Command9"
+                                 << "folder" << false << "The script cannot be read: %1: ";
+    QTest::newRow("Link file") << "Command1"
+                               << "folder" << false << "The data file cannot be read: %1: ";
+}
+
+void TestScriptCreation::fileFailuresAreShown()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, chosen);
+    QFETCH(bool, writes);
+    QFETCH(QString, box);
+    ReadOnlyFolder folder(m_dir->filePath("readonly"));
+    QVERIFY(QDir(folder.path()).mkpath(QStringLiteral("folder")));
+    if (writes) {
+        if (!folder.canLock())
+            QSKIP("root writes into any folder whose permissions forbid it, and no file system could be "
+                  "mounted");
+        QVERIFY(folder.lock());
+    }
+    const QString path = QDir(folder.path()).filePath(chosen);
+    Window window;
+    QVERIFY(window.open(url("/form"), 4));
+    window.control<QLineEdit>("Text3")->setText(url("/form"));
+    window.button("Command2")->click(); // "Add": a script of one line
+    window.fileDialog->answerNext({path});
+
+    window.button(qPrintable(button))->click();
+
+    QCOMPARE(window.messages.shown.size(), 1);
+    const CapturingMessageSeam::Message& shown = window.messages.shown.first();
+    QCOMPARE(shown.title, window.button(qPrintable(button))->text());
+    QCOMPARE(shown.owner.data(), &window.form);
+    QVERIFY2(shown.text.startsWith(box.arg(path)), qPrintable(shown.text));
+    QVERIFY(shown.text.size() > box.arg(path).size()); // and why
+    QCOMPARE(window.script(), QStringList{url("/form")});
+    if (writes)
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList());
 }
 
 int main(int argc, char* argv[])

@@ -1,0 +1,33 @@
+#include "CheckCommand.h"
+
+#include "execution/BoundedText.h"
+#include "execution/ScriptCheck.h"
+
+#include <QByteArray>
+
+namespace {
+
+void writeLine(std::FILE* stream, const QString& text)
+{
+    const QByteArray bytes = boundedText(text, ShownMessageChars).toLocal8Bit() + '\n';
+    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream);
+    std::fflush(stream);
+}
+
+} // namespace
+
+int runCheck(const QString& scriptPath, Browser& browser, PageWaiter& waiter, int elementWaitMs,
+             const RunEnvironment& environment, std::FILE* out, std::FILE* err)
+{
+    ScriptCheck check(browser, waiter, environment);
+    check.elementWait().setLimitMs(elementWaitMs);
+    const ScriptCheck::Result result = check.check(scriptPath);
+    if (!result.notStarted.isEmpty()) {
+        writeLine(err, result.notStarted);
+        return 2;
+    }
+    for (const QString& finding : result.findings)
+        writeLine(out, finding);
+    writeLine(out, result.summary);
+    return result.findings.isEmpty() ? 0 : 1;
+}

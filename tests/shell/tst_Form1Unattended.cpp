@@ -1,0 +1,232 @@
+// The main window and the runs nobody watches: what a schedule or a hot folder ran is told by a
+// notification of the tray icon, once per problem, and no box waits for a click; Esc stops the run the
+// window shows; a box never quotes a script line whole. Real runs on the real engine against the tests'
+// HTTP server, real files; the tray host and the person who closes boxes are stood in for.
+
+#include "TestProgram.h"
+#include "execution/BoundedText.h"
+#include "execution/EngineSetup.h"
+#include "execution/PageWaiter.h"
+#include "scheduling/HotFolderWatcher.h"
+#include "support/FileBytes.h"
+#include "support/TestHttpServer.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+const QByteArray FormPage =
+    "<html><body><form action='/sent' method='post'><input name='q'></form></body></html>";
+const QByteArray BrokenTargetPage =
+    "<html><body><form action='/broken' method='post'><input name='q'></form></body></html>";
+
+/// The program after start-up, with its schedule window, putting "error.txt" into `folder`.
+struct Started : TestProgram
+{
+    explicit Started(const QString& folder) : TestProgram(true, RunEnvironment{folder, folder})
+    {
+        addScheduleWindow();
+        form.start();
+    }
+
+    QStringList noticeTexts() const
+    {
+        QStringList texts;
+        for (const FakeTrayIcon::Notice& notice : tray->notices)
+            texts.append(notice.title + QLatin1Char('|') + notice.text);
+        return texts;
+    }
+};
+
+} // namespace
+
+class tst_Form1Unattended : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void brokenHotFolderScriptIsToldOnce();
+    void unattendedRunsAreToldByNotification_data();
+    void unattendedRunsAreToldByNotification();
+    void escStopsTheRunTheWindowShows();
+    void hugeAddressLineGivesAShortBox();
+
+private:
+    QString path(const QString& name) const { return QDir(m_dir->path()).filePath(name); }
+    /// "run.qls" opening `start`, sending the one field of each record of "data.txt", and going back.
+    QString writeScript(const QString& start) const;
+
+    TestHttpServer m_server;
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void tst_Form1Unattended::initTestCase()
+{
+    QVERIFY(m_server.listen());
+    m_server.setPage(QStringLiteral("/form"), FormPage);
+    m_server.setPage(QStringLiteral("/toBroken"), BrokenTargetPage);
+    m_server.setFault(QStringLiteral("/broken"), TestHttpServer::Fault::ServerError);
+}
+
+void tst_Form1Unattended::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, path(QStringLiteral("config")));
+    m_server.clear();
+}
+
+void tst_Form1Unattended::cleanup()
+{
+    m_dir.reset();
+}
+
+QString tst_Form1Unattended::writeScript(const QString& start) const
+{
+    const QByteArray page = m_server.url(start).toString().toUtf8();
+    const QString script = path(QStringLiteral("run.qls"));
+    if (!writeWhole(script, page + "\r\nuse{data.txt|;}\r\n;text;q;={0}\r\n;submit;x;\r\n" + page + "\r\n"))
+        return {};
+    return script;
+}
+
+void tst_Form1Unattended::brokenHotFolderScriptIsToldOnce()
+{
+    const QString folder = path(QStringLiteral("hot"));
+    QVERIFY(QDir().mkpath(folder));
+    const QString script = QDir(folder).filePath(QStringLiteral("broken.qls"));
+    QVERIFY(writeWhole(script, "not an address\r\n"));
+    Started program(m_dir->path());
+    program.schedule->hotFolderWatcher().append({1, folder});
+    // Every ten seconds, as the timer ticks; a script is run once it has stood still between two ticks.
+    const auto ticks = [&](int count) {
+        for (int tick = 0; tick < count; ++tick) {
+            program.schedule->hotFolderWatcher().tick();
+            program.clock.advance(HotFolderWatcher::TickPeriod);
+        }
+    };
+
+    ticks(6);
+
+    QVERIFY(program.messages.shown.isEmpty());
+    const QString told =
+        QStringLiteral("Quillan: broken.qls|%1\nThe first line of the script must be the URL.").arg(script);
+    QCOMPARE(program.noticeTexts(), QStringList{told});
+
+    // A changed script is a new occasion, even when it is broken the same way.
+    QVERIFY(writeWhole(script, "still not an address\r\n"));
+    ticks(6);
+    QCOMPARE(program.noticeTexts(), (QStringList{told, told}));
+    QVERIFY(program.messages.shown.isEmpty());
+}
+
+void tst_Form1Unattended::unattendedRunsAreToldByNotification_data()
+{
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QString>("notice"); // after the script's path; empty: none
+
+    QTest::newRow("a record did not go through")
+        << "/toBroken"
+        << "1 record was refused or did not go through (see \"error.txt\")";
+    QTest::newRow("the start page did not load")
+        << "/broken"
+        << QStringLiteral("The start page could not be loaded, so nothing was sent: the page could not be "
+                          "loaded: %1: HTTP 500")
+               .arg(m_server.url(QStringLiteral("/broken")).toString());
+    QTest::newRow("every record went through") << "/form" << QString();
+}
+
+void tst_Form1Unattended::unattendedRunsAreToldByNotification()
+{
+    QFETCH(QString, start);
+    QFETCH(QString, notice);
+    const QString script = writeScript(start);
+    QVERIFY(writeWhole(path(QStringLiteral("data.txt")), "a;\r\n"));
+    Started program(m_dir->path());
+    const QStringList told =
+        notice.isEmpty() ? QStringList() : QStringList{"Quillan: run.qls|" + script + "\n" + notice};
+
+    // As a schedule runs it, twice with the same files: told once.
+    for (int run = 0; run < 2; ++run)
+        program.scheduleService->gate().run(script, 0, 0);
+    QCoreApplication::processEvents(); // what a run leaves to be shown
+    QCOMPARE(program.noticeTexts(), told);
+    QVERIFY(program.messages.shown.isEmpty());
+
+    // Another record in the data file: told again.
+    QVERIFY(writeWhole(path(QStringLiteral("data.txt")), "aa;\r\n"));
+    program.scheduleService->gate().run(script, 0, 0);
+    QCOMPARE(program.noticeTexts(), told + told);
+    QCoreApplication::processEvents();
+    QVERIFY(program.messages.shown.isEmpty());
+}
+
+void tst_Form1Unattended::escStopsTheRunTheWindowShows()
+{
+    const QByteArray records = "a;\r\nb;\r\nc;\r\n";
+    const QString data = path(QStringLiteral("data.txt"));
+    QVERIFY(writeWhole(data, records));
+    const QString script = writeScript(QStringLiteral("/form"));
+    Started program(m_dir->path());
+    program.form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&program.form));
+    // Esc while the second record's form is on its way: that one counts as sent, the third stays.
+    connect(&m_server, &TestHttpServer::requestReceived, &program.form, [&](const RecordedRequest& request) {
+        if (request.method == "POST" && m_server.countFor("POST", QStringLiteral("/sent")) == 2) {
+            QWidget* focused = QApplication::focusWidget();
+            QTest::keyClick(focused ? focused : &program.form, Qt::Key_Escape);
+        }
+    });
+
+    const ScriptRunner::Result result = program.form.RunScript(script, -1, 0);
+
+    QCOMPARE(result.outcome, ScriptRunner::Outcome::Stopped);
+    QStringList sent;
+    for (const RecordedRequest& request : m_server.requestsFor("POST", QStringLiteral("/sent")))
+        sent.append(request.value(QStringLiteral("q")));
+    QCOMPARE(sent, (QStringList{"a", "b"}));
+    QCOMPARE(readAllOf(data), QByteArray("c;\r\n"));
+    QVERIFY(program.form.isVisible());
+    QVERIFY(program.messages.shown.isEmpty());
+    QVERIFY(program.tray->notices.isEmpty());
+}
+
+void tst_Form1Unattended::hugeAddressLineGivesAShortBox()
+{
+    const QString script = path(QStringLiteral("huge.qls"));
+    QVERIFY(writeWhole(script, "http://" + QByteArray(10 * 1024 * 1024, 'a') + ".example\r\n"));
+    Started program(m_dir->path());
+    program.session.waiter().setTimeoutSeconds(5);
+
+    program.form.RunScript(script, 0, 0);
+    QCoreApplication::processEvents();
+
+    QCOMPARE(program.messages.shown.size(), 1);
+    const QString text = program.messages.shown.first().text;
+    QVERIFY2(text.startsWith(QStringLiteral("The start page could not be loaded, so nothing was sent: ")),
+             qPrintable(text.left(200)));
+    QVERIFY2(text.size() <= ShownMessageChars, qPrintable(QString::number(text.size())));
+    QVERIFY(text.contains(QStringLiteral("http://aaaa")));
+}
+
+int main(int argc, char** argv)
+{
+    EngineSetup::prepare();
+    QApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Quillan"));
+    QCoreApplication::setApplicationName(QStringLiteral("Quillan"));
+    tst_Form1Unattended test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_Form1Unattended.moc"
