@@ -73,4 +73,3 @@ FileOutcome ScriptFiles::LinkFile(ListBox& script, const QString& separator, con
     script.insert(script.count() == 0 ? 0 : 1, *line);
     return FileOutcome::done();
 }
-}

@@ -17,11 +17,6 @@ QString settingsKey(const QString& section, const QString& key)
     return section + QLatin1Char('/') + key;
 }
 
-QString settingsKey(const SettingKey& key)
-{
-    return settingsKey(key.section, key.name);
-}
-
 } // namespace
 
 SettingsStore::SettingsStore()
