@@ -3,6 +3,7 @@
 // Runs under the offscreen platform, so it needs no display, and leaves the user's settings alone.
 
 #include "execution/SettingsStore.h"
+#include "scheduling/ScheduleService.h"
 #include "scheduling/ScheduleStore.h"
 #include "scheduling/SystemClock.h"
 #include "shell/ComboSubclass.h"
@@ -15,7 +16,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
-#include <QSettings>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -30,8 +30,7 @@ int main(int argc, char* argv[])
                                     : QStringLiteral(QUILLAN_SOURCE_DIR "/docs/schedule-window.png");
 
     QTemporaryDir work;
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, work.filePath(QStringLiteral("config")));
-    SettingsStore settings;
+    SettingsStore settings(work.filePath(QStringLiteral("Quillan.ini")));
     ScheduleStore store(settings);
     store.addSchedule({0, QStringLiteral("/home/anna/jobs/newsletter.qls"), QStringLiteral("60"),
                        QStringLiteral("Mo"), QStringLiteral("5")});
@@ -47,9 +46,13 @@ int main(int argc, char* argv[])
     QtMessageSeam messages;
     SystemClock clock;
     // The picture runs nothing: the timers' first ticks come long after it is taken.
-    Form2 schedule(settings, dialogs, messages, clock, [](const QString&, qint16, qint32) {
-        return ScriptRunner::Result{ScriptRunner::Outcome::EndedEarly, 0};
-    });
+    ScheduleService service(
+        settings, clock,
+        [](const QString&, qint16, qint32) {
+            return ScriptRunner::Result{ScriptRunner::Outcome::EndedEarly, 0};
+        },
+        ScheduleService::Role::Window, work.filePath(QStringLiteral("schedules.lock")));
+    Form2 schedule(service, dialogs, messages);
     schedule.load();
     // The main window's start-up gives the day box its flat look; there is no main window here.
     ComboSubclass::SubclassCombos(&schedule, 0);
