@@ -194,19 +194,19 @@ void TestQuillanRunStops::answerThatCameWhileHeldStillCounts()
                                    m_server.url("/toSlow").toString().toUtf8() +
                                        "\r\nuse{data.txt|;}\r\n;text;name;={0}\r\n;submit;x;\r\n");
     QFile::remove(m_program.errorLogPath());
-    const auto process = m_program.start({"--page-timeout", "1", script});
+    const auto process = m_program.start({"--page-timeout", "3", script});
     bool stopped = false;
     connect(&m_server, &TestHttpServer::requestReceived, this, [&](const RecordedRequest& request) {
         if (request.path != QLatin1String("/slow") || stopped)
             return;
         stopped = sendSignal(*process, SIGSTOP);
-        QTimer::singleShot(2500, this, [&] { sendSignal(*process, SIGCONT); });
+        QTimer::singleShot(5000, this, [&] { sendSignal(*process, SIGCONT); });
     });
     const QuillanRunProgram::Ended ended = QuillanRunProgram::finish(*process);
     disconnect(&m_server, &TestHttpServer::requestReceived, this, nullptr);
 
-    QVERIFY(stopped);
     QVERIFY2(ended.exitCode == 0, ended.err.constData());
+    QVERIFY2(stopped, qPrintable(QString::number(m_server.requests().size())));
     QCOMPARE(m_server.countFor("POST", "/slow"), 1);
     QCOMPARE(readAllOf(m_program.errorLogPath()), QByteArray("<missing>"));
     QCOMPARE(readAllOf(dataPath), data);

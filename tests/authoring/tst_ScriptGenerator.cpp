@@ -60,7 +60,9 @@ const QByteArray OwnRequest = R"(<!DOCTYPE html><form action="/sent" method="pos
 <input type="submit" name="next"></form><script>
 document.forms[0].addEventListener('submit', function (e) {
   e.preventDefault();
-  fetch('/api', {method: 'POST', body: new URLSearchParams(new FormData(e.target))}).then(function () {
+  fetch('/api', {method: 'POST', body: new URLSearchParams(new FormData(e.target))}).then(function (r) {
+    return r.json();
+  }).then(function () {
     document.body.innerHTML = '<form action="/final" method="post"><input name="second">' +
         '<input type="submit" name="done"></form>';
   });
