@@ -38,7 +38,11 @@ int main(int argc, char* argv[])
     SystemClock clock;
     // The window's browser, shared by runs, page inspection, the generator and the schedules; it
     // outlives the window.
-    BrowserSession session(std::make_unique<AnsweringPage>(), RunEnvironment::forThisProgram());
+    // A relative data-file path is looked up in the current folder first, where the file dialogs leave
+    // it, as the window has always done.
+    RunEnvironment environment = RunEnvironment::forThisProgram();
+    environment.dataFolder = RunEnvironment::CurrentFolder;
+    BrowserSession session(std::make_unique<AnsweringPage>(), environment);
     Form1 form(settings, dialogs, tray, messages, session);
     addScheduleWindow(form, session, settings, dialogs, messages, clock);
     QObject::connect(&form, &Form1::closed, &app, &QCoreApplication::quit);

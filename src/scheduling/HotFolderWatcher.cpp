@@ -7,8 +7,8 @@
 
 #include <algorithm>
 
-HotFolderWatcher::HotFolderWatcher(RunGate& gate, const Clock& clock)
-    : m_gate(gate), m_stability(clock, QuietTime), m_backOff(clock)
+HotFolderWatcher::HotFolderWatcher(RunGate& gate, const Clock& clock, const QString& dataFolder)
+    : m_gate(gate), m_stability(clock, QuietTime, dataFolder), m_backOff(clock)
 {
 }
 

@@ -28,7 +28,9 @@ public:
     /// period, so that two ticks in quick succession do not count as a quiet spell.
     static constexpr std::chrono::milliseconds QuietTime = TickPeriod / 2;
 
-    HotFolderWatcher(RunGate& gate, const Clock& clock);
+    /// `dataFolder`: where the runs look up a relative data-file path first (RunEnvironment::dataFolder).
+    HotFolderWatcher(RunGate& gate, const Clock& clock,
+                     const QString& dataFolder = RunEnvironment::CurrentFolder);
 
     const QList<HotFolderEntry>& folders() const { return m_folders; }
     void setFolders(const QList<HotFolderEntry>& folders);
