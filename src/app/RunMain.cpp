@@ -16,6 +16,7 @@
 #include "execution/WebEngineBrowser.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QLoggingCategory>
 #include <QWebEngineView>
 
@@ -71,7 +72,9 @@ int main(int argc, char** argv)
     StopSignals stops;
     QCoreApplication::setOrganizationName(QStringLiteral("Quillan"));
     QCoreApplication::setApplicationName(QStringLiteral("Quillan"));
-    const RunEnvironment environment = RunEnvironment::forThisProgram();
+    // A relative data-file path is looked up where the caller started the program first.
+    RunEnvironment environment = RunEnvironment::forThisProgram();
+    environment.dataFolder = QDir::currentPath();
 
     switch (commandLine.action) {
     case RunCommandLine::Action::Help:

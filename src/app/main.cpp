@@ -42,7 +42,11 @@ int main(int argc, char* argv[])
     SystemClock clock;
     // The window's browser, shared by runs, page inspection, the generator and the schedules; it
     // outlives the window.
-    BrowserSession session(std::make_unique<AnsweringPage>(), RunEnvironment::forThisProgram());
+    // A relative data-file path is looked up in the current folder first, where the file dialogs leave
+    // it, as the window has always done.
+    RunEnvironment environment = RunEnvironment::forThisProgram();
+    environment.dataFolder = RunEnvironment::CurrentFolder;
+    BrowserSession session(std::make_unique<AnsweringPage>(), environment);
     // Sites signed by their own authority that the user accepts always; read once, at start.
     session.browser().setTrustedCertificates(
         CertificateTrust::fingerprintsFromSetting(

@@ -31,6 +31,8 @@ public:
     ~BrowserSession() override;
 
     QWebEnginePage* page() const;
+    /// Where its runs put "error.txt" and look up data files.
+    const RunEnvironment& environment() const { return m_environment; }
     Browser& browser();
     /// For its signal and state; waits are armed only through the operations below.
     const PageWaiter& waiter() const;
@@ -69,6 +71,7 @@ private:
     void updateBusy();
 
     // Declared in the order in which they use each other, so that they go in the reverse one.
+    RunEnvironment m_environment;
     std::unique_ptr<AnsweringPage> m_page;
     std::unique_ptr<WebEngineBrowser> m_browser;
     std::unique_ptr<PageWaiter> m_waiter;

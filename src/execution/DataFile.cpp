@@ -12,21 +12,19 @@ constexpr qsizetype kPieceSize = 1 << 20;
 
 } // namespace
 
-DataFile DataFile::read(const QString& path)
+DataFile DataFile::read(const QString& path, bool wholeLinesOnly)
 {
-    bool complete = false;
-    QByteArray bytes = TextFile::readBytes(path, &complete);
-    DataFile file = fromBytes(path, std::move(bytes));
-    file.m_readComplete = complete;
-    if (!complete) {
-        QFile probe(path);
-        file.m_readError = probe.open(QIODevice::ReadOnly) ? QStringLiteral("it could not be read to its end")
-                                                           : probe.errorString();
+    TextFile::Contents contents = TextFile::readRegular(path, TextFile::kDataFileLimit);
+    if (!contents.ok()) {
+        DataFile file = fromBytes(path, {}, wholeLinesOnly);
+        file.m_readComplete = false;
+        file.m_readError = contents.error;
+        return file;
     }
-    return file;
+    return fromBytes(path, std::move(contents.bytes), wholeLinesOnly);
 }
 
-DataFile DataFile::fromBytes(const QString& path, QByteArray bytes)
+DataFile DataFile::fromBytes(const QString& path, QByteArray bytes, bool wholeLinesOnly)
 {
     DataFile file;
     file.m_path = path;
@@ -38,6 +36,11 @@ DataFile DataFile::fromBytes(const QString& path, QByteArray bytes)
     const qsizetype offset = file.m_hasBom ? TextFile::kUtf8Bom.size() : 0;
     content = content.sliced(offset);
     file.m_lineEnd = TextFile::lineEndOf(content);
+    const qsizetype whole = TextFile::wholeLinesLength(content);
+    file.m_hasLineEnd = whole > 0;
+    if (wholeLinesOnly)
+        content = content.first(whole);
+    file.m_tailStart = offset + content.size();
 
     std::vector<Span>& records = file.m_records;
     TextFile::forEachLine(content, [&](qsizetype start, qsizetype length) {

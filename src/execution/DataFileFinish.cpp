@@ -70,7 +70,8 @@ private:
 } // namespace
 
 DataFileFinish::Result DataFileFinish::finish(const DataFile& read, const std::vector<bool>& settled,
-                                              qint32 datasets, bool deleteWhenDone, ProgressRecord& journal)
+                                              qint32 datasets, bool deleteWhenDone, ProgressRecord& journal,
+                                              const QString& link)
 {
     const QString& path = read.path();
     const DataFile::Now now = read.now();
@@ -85,25 +86,31 @@ DataFileFinish::Result DataFileFinish::finish(const DataFile& read, const std::v
                            "was not touched: %1")
                 .arg(path)};
 
-    // Records another program appended while the run was going were never used: they stay.
-    QByteArrayView appended(now.appended);
+    // After the records read comes what was not yet a record then (a last line without a line end) and
+    // whatever another program appended meanwhile: its whole lines were never used and stay, and so does
+    // a last line still being written, as it is.
+    QByteArray after = read.tail().toByteArray() + now.appended;
+    QByteArrayView rest(after);
     bool hasBom = read.hasBom();
     TextFile::LineEnd lineEnd = read.lineEnd();
-    if (read.bytes().isEmpty() && !appended.isEmpty()) {
-        // The file was empty when read: what was added since sets its style.
-        hasBom = TextFile::startsWithBom(appended);
-        if (hasBom)
-            appended = appended.sliced(TextFile::kUtf8Bom.size());
-        lineEnd = TextFile::lineEndOf(appended);
+    if (read.bytes().isEmpty() && TextFile::startsWithBom(rest)) {
+        hasBom = true;
+        rest = rest.sliced(TextFile::kUtf8Bom.size());
     }
-    QList<QByteArrayView> added = TextFile::splitLines(appended);
+    // A file read without a line end takes its style from what was added since.
+    if (!read.hasLineEnd())
+        lineEnd = TextFile::lineEndOf(rest);
+    const qsizetype wholeLength = TextFile::wholeLinesLength(rest);
+    const QByteArrayView tail = rest.sliced(wholeLength);
+    QList<QByteArrayView> added = TextFile::splitLines(rest.first(wholeLength));
     added.removeIf([](QByteArrayView line) { return line.isEmpty(); });
-    bool anyKept = !added.isEmpty();
+    bool anyKept = !added.isEmpty() || !tail.isEmpty();
     for (qsizetype index = 0; index < read.recordCount() && !anyKept; ++index)
         anyKept = !settled.at(size_t(index));
 
     QString why;
-    if (deleteWhenDone && !anyKept) {
+    // A file reached through a link may belong to someone else: it is emptied, and the link goes.
+    if (deleteWhenDone && !anyKept && link.isEmpty()) {
         const qint64 modified = QFileInfo(path).lastModified().toMSecsSinceEpoch();
         if (!journal.noteDeleted(modified, &why) || !DurableFile::remove(path, &why))
             return {End::Failed, QStringLiteral("The data file could not be deleted: %1: %2").arg(path, why)};
@@ -129,6 +136,7 @@ DataFileFinish::Result DataFileFinish::finish(const DataFile& read, const std::v
         }
         if (emptyLine)
             writer->write(lineEndBytes);
+        writer->write(tail);
         return writer->finish();
     };
     const auto noteRewrite = [&](QString* error) {
@@ -136,5 +144,10 @@ DataFileFinish::Result DataFileFinish::finish(const DataFile& read, const std::v
     };
     if (!DurableFile::replace(path, write, noteRewrite, &why))
         return {End::Failed, QStringLiteral("The data file could not be rewritten: %1: %2").arg(path, why)};
+    if (deleteWhenDone && !anyKept && !link.isEmpty() && !DurableFile::remove(link, &why))
+        return {
+            End::Failed,
+            QStringLiteral("The data file %1 was emptied, but the link to it could not be deleted: %2: %3")
+                .arg(path, link, why)};
     return {};
 }

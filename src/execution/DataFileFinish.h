@@ -25,9 +25,11 @@ struct Result
 /// Finishes `read` (the file as the run read it). `settled` marks its records that go. The file is
 /// rewritten as the classic runner did: the remaining records, each with the file's line end, then one
 /// empty line; with more `datasets` than records and nothing left, an empty file. With
-/// `deleteWhenDone` it is deleted instead, unless records remain, which it then holds alone.
+/// `deleteWhenDone` it is deleted instead, unless records remain, which it then holds alone; a file
+/// reached through the symbolic link `link` (empty: none) is emptied instead, and the link deleted.
+/// A last line still being written, and whatever was appended during the run, stay at the end.
 /// `journal` notes the rewrite or deletion just before it happens.
 Result finish(const DataFile& read, const std::vector<bool>& settled, qint32 datasets, bool deleteWhenDone,
-              ProgressRecord& journal);
+              ProgressRecord& journal, const QString& link = {});
 
 } // namespace DataFileFinish

@@ -6,14 +6,29 @@
 #include <QDir>
 #include <QFileInfo>
 
-QString DataFileLocation::find(const QString& linkedPath, const QString& scriptPath)
+namespace {
+
+bool standsAt(const QString& path)
 {
-    if (TextFile::fileExists(linkedPath))
-        return QFileInfo(linkedPath).absoluteFilePath();
-    if (QDir::isAbsolutePath(linkedPath))
+    return TextFile::fileExists(path) || TextFile::isSpecialFile(path);
+}
+
+} // namespace
+
+QString DataFileLocation::find(const QString& linkedPath, const QString& scriptPath,
+                               const QString& dataFolder)
+{
+    if (linkedPath.isEmpty())
         return {};
+    if (QDir::isAbsolutePath(linkedPath))
+        return standsAt(linkedPath) ? QFileInfo(linkedPath).absoluteFilePath() : QString();
+    if (!dataFolder.isEmpty()) {
+        const QString inDataFolder = QDir(dataFolder).filePath(linkedPath);
+        if (standsAt(inDataFolder))
+            return QFileInfo(inDataFolder).absoluteFilePath();
+    }
     const QString besideScript = QDir(QFileInfo(scriptPath).path()).filePath(linkedPath);
-    if (TextFile::fileExists(besideScript))
+    if (standsAt(besideScript))
         return QFileInfo(besideScript).absoluteFilePath();
     return {};
 }

@@ -27,7 +27,7 @@ bool finishedAlready(const ProgressRecord::Content& content, const QString& data
 }
 
 PendingProgress::Result finish(const ProgressRecord::Content& content, const QString& dataPath,
-                               const QByteArray& bytes, ProgressRecord& journal)
+                               const QString& link, const QByteArray& bytes, ProgressRecord& journal)
 {
     using PendingProgress::End;
     if (finishedAlready(content, dataPath, bytes))
@@ -42,14 +42,15 @@ PendingProgress::Result finish(const ProgressRecord::Content& content, const QSt
                     "it was dropped")
                     .arg(ProgressRecord::pathFor(dataPath))};
 
-    const DataFile read = DataFile::fromBytes(dataPath, bytes.first(content.readLength));
+    // Numbered as the run that wrote the record numbered them: whole lines only.
+    const DataFile read = DataFile::fromBytes(dataPath, bytes.first(content.readLength), true);
     std::vector<bool> settled(size_t(read.recordCount()), false);
     for (const qint64 record : content.settled) {
         if (record < read.recordCount())
             settled[size_t(record)] = true;
     }
     const DataFileFinish::Result finished =
-        DataFileFinish::finish(read, settled, content.datasets, content.delit, journal);
+        DataFileFinish::finish(read, settled, content.datasets, content.delit, journal, link);
     if (finished.end != DataFileFinish::End::Done)
         return {End::Failed,
                 QStringLiteral("The data file of an earlier run that was cut short cannot be finished, "
@@ -62,13 +63,22 @@ PendingProgress::Result finish(const ProgressRecord::Content& content, const QSt
 
 } // namespace
 
-PendingProgress::Result PendingProgress::apply(const QString& dataPath)
+PendingProgress::Result PendingProgress::apply(const QString& dataPath, const QString& link)
 {
     const QString recordPath = ProgressRecord::pathFor(dataPath);
     if (!QFileInfo::exists(recordPath))
         return {};
+    // A pipe would hold the run up for good, and a huge file fill the memory: neither is a record.
+    const TextFile::Contents record =
+        TextFile::readRegular(recordPath, ProgressRecord::sizeLimit(QFileInfo(dataPath).size()));
+    if (record.status == TextFile::Contents::Status::Missing)
+        return {};
+    if (!record.ok())
+        return {End::Failed, QStringLiteral("The progress record beside the data file cannot be used, so "
+                                            "nothing was sent: %1: %2")
+                                 .arg(recordPath, record.error)};
     QString why;
-    const auto content = ProgressRecord::read(recordPath);
+    const auto content = ProgressRecord::parse(record.bytes);
     if (!content) {
         // Cut off in its head: the run that wrote it had sent nothing yet.
         if (!DurableFile::remove(recordPath, &why))
@@ -76,10 +86,11 @@ PendingProgress::Result PendingProgress::apply(const QString& dataPath)
                     QStringLiteral("A progress record that holds nothing cannot be removed: %1").arg(why)};
         return {};
     }
-    bool complete = false;
-    const QByteArray bytes = TextFile::readBytes(dataPath, &complete);
-    if (!complete)
-        return {End::Failed, QStringLiteral("The data file cannot be read: %1").arg(dataPath)};
+    const TextFile::Contents data = TextFile::readRegular(dataPath, TextFile::kDataFileLimit);
+    if (!data.ok())
+        return {End::Failed,
+                QStringLiteral("The data file cannot be read: %1: %2").arg(dataPath, data.error)};
+    const QByteArray& bytes = data.bytes;
     ProgressRecord journal;
     if (!journal.resume(recordPath, &why))
         return {
@@ -87,7 +98,7 @@ PendingProgress::Result PendingProgress::apply(const QString& dataPath)
             QStringLiteral("The progress record of an earlier run cannot be used, so nothing was sent: %1")
                 .arg(why)};
 
-    Result result = finish(*content, dataPath, bytes, journal);
+    Result result = finish(*content, dataPath, link, bytes, journal);
     if (result.end != End::Failed && !journal.remove(&why))
         result.message += QStringLiteral("%1The progress record cannot be removed: %2")
                               .arg(result.message.isEmpty() ? QString() : QStringLiteral("; "), why);

@@ -18,6 +18,8 @@ struct Result
     QString message; ///< what happened, for the run's messages; empty when there is nothing to say
 };
 
-Result apply(const QString& dataPath);
+/// `dataPath` is the data file itself; `link` the symbolic link through which the run found it (empty:
+/// none), which a deleting run deletes.
+Result apply(const QString& dataPath, const QString& link = {});
 
 } // namespace PendingProgress

@@ -29,12 +29,9 @@ QByteArray ProgressRecord::hash(QByteArrayView bytes)
     return QCryptographicHash::hash(bytes, HashAlgorithm).toHex();
 }
 
-std::optional<ProgressRecord::Content> ProgressRecord::read(const QString& path)
+std::optional<ProgressRecord::Content> ProgressRecord::parse(const QByteArray& bytes)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    QList<QByteArray> lines = file.readAll().split('\n');
+    QList<QByteArray> lines = bytes.split('\n');
     // The last piece is empty after a whole line, or a line a crash cut off.
     lines.removeLast();
     if (lines.size() < 3 || lines.at(0) != kHead)

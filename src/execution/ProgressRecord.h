@@ -46,8 +46,11 @@ public:
     /// A rewrite hashes what it writes with the same one, so that a later run can recognise it.
     static constexpr QCryptographicHash::Algorithm HashAlgorithm = QCryptographicHash::Sha1;
     static QByteArray hash(QByteArrayView bytes);
-    /// What the record at `path` holds; nothing when there is none or its head is incomplete.
-    static std::optional<Content> read(const QString& path);
+    /// What a record holds; nothing when its head is incomplete.
+    static std::optional<Content> parse(const QByteArray& bytes);
+    /// The largest record a data file of `dataSize` bytes can have: a line for each of its records at
+    /// most (each is a byte and a line end at least), and the head. Anything larger is no record.
+    static qint64 sizeLimit(qint64 dataSize) { return (qint64(1) << 20) + 10 * dataSize; }
 
     /// Writes the head of a new record for a run that read `readBytes`.
     bool start(const QString& path, QByteArrayView readBytes, qint32 datasets, bool delit, QString* error);

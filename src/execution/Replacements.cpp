@@ -2,11 +2,16 @@
 
 #include "execution/TextFile.h"
 
-Replacements Replacements::fromFile(const QString& path)
+Replacements Replacements::fromFile(const QString& path, QString* unusable)
 {
-    if (!TextFile::fileExists(path))
+    const bool special = TextFile::isSpecialFile(path);
+    if (!TextFile::fileExists(path) && !special)
         return {};
-    return fromLines(TextFile::readLines(path));
+    const TextFile::Contents contents = TextFile::readRegular(path, TextFile::kReplacementsLimit);
+    using Status = TextFile::Contents::Status;
+    if ((contents.status == Status::NotRegular || contents.status == Status::TooLarge) && unusable)
+        *unusable = contents.error;
+    return fromLines(TextFile::decodeLines(contents.bytes));
 }
 
 Replacements Replacements::fromLines(const QStringList& lines)

@@ -11,8 +11,11 @@
 class Replacements
 {
 public:
-    /// Reads the table from `path`; a missing or unreadable file gives an empty table.
-    static Replacements fromFile(const QString& path);
+    /// Reads the table from `path`; a missing, hidden or unreadable file gives an empty table. So does
+    /// something that is no regular file, or a file larger than TextFile::kReplacementsLimit, and then
+    /// `unusable`, when given, says why: the values a run would send without the table are not the ones
+    /// meant.
+    static Replacements fromFile(const QString& path, QString* unusable = nullptr);
     static Replacements fromLines(const QStringList& lines);
 
     /// Takes one line of the table. The replacement ends at the next ";"; empty lines and lines

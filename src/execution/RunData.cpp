@@ -5,6 +5,7 @@
 #include "execution/DataFile.h"
 #include "execution/DataFileFinish.h"
 #include "execution/DataFileLocation.h"
+#include "execution/DataFileLock.h"
 #include "execution/ErrorLog.h"
 #include "execution/PendingProgress.h"
 #include "execution/Replacements.h"
@@ -34,7 +35,8 @@ QRandomGenerator seededFromClock()
 
 RunData::RunData(RunEnvironment environment, QString scriptPath, qint16 delit, qint32 datasets)
     : m_environment(std::move(environment)), m_scriptPath(std::move(scriptPath)), m_delit(delit),
-      m_datasets(datasets), m_replacements(std::make_unique<Replacements>()), m_random(seededFromClock())
+      m_datasets(datasets), m_replacements(std::make_unique<Replacements>()),
+      m_lock(std::make_unique<DataFileLock>()), m_random(seededFromClock())
 {
 }
 
@@ -42,15 +44,26 @@ RunData::~RunData() = default;
 
 void RunData::LoadReplacements()
 {
-    *m_replacements = m_environment.programFolder.isEmpty()
-                          ? Replacements()
-                          : Replacements::fromFile(
-                                QDir(m_environment.programFolder).filePath(QStringLiteral("replace.txt")));
+    if (m_environment.programFolder.isEmpty()) {
+        *m_replacements = Replacements();
+        return;
+    }
+    const QString path = QDir(m_environment.programFolder).filePath(QStringLiteral("replace.txt"));
+    QString unusable;
+    *m_replacements = Replacements::fromFile(path, &unusable);
+    if (unusable.isEmpty())
+        return;
+    // Values sent without the table the user put there would not be the ones meant.
+    m_replacementsUnusable = true;
+    fault(QStringLiteral("The replacement table cannot be used, so nothing is sent: %1: %2")
+              .arg(path, unusable));
 }
 
 std::optional<RunData::Passes> RunData::PrepareData(const QStringList& scriptLines, int itemCount)
 {
     m_itemCount = itemCount;
+    if (m_replacementsUnusable)
+        return std::nullopt;
     // Without a data-file line the script makes exactly one pass, whatever number of records was asked.
     if (scriptLines.size() < 2 || !ScriptLine::isDataFileLine(scriptLines.at(1)))
         return Passes{1, 2};
@@ -58,22 +71,39 @@ std::optional<RunData::Passes> RunData::PrepareData(const QStringList& scriptLin
     m_usesData = true;
     const ScriptLine::DataFileLine line = ScriptLine::parseDataFileLine(scriptLines.at(1));
     m_separator = line.separator;
-    m_dataPath = DataFileLocation::find(line.path, m_scriptPath);
+    m_dataPath = DataFileLocation::find(line.path, m_scriptPath, m_environment.dataFolder);
     if (m_dataPath.isEmpty())
         return std::nullopt;
-    // A run cut short may have sent records that are still in the file: they go first.
-    if (!m_changesNothing && !applyPendingProgress())
+    // Through a symbolic link the run reads and finishes the file it points to, so that the records sent
+    // leave that file; the link itself is only deleted.
+    if (const QFileInfo found(m_dataPath); found.isSymLink()) {
+        const QString target = found.canonicalFilePath();
+        if (target.isEmpty())
+            return std::nullopt; // a link to nothing: no data file
+        m_linkPath = m_dataPath;
+        m_dataPath = target;
+    }
+    // A check takes no lock and finishes no run that was cut short: it changes no file.
+    if (!m_changesNothing && (consuming() ? !lockDataFile() : !finishAbandonedRun()))
         return std::nullopt;
-    if (!TextFile::fileExists(m_dataPath))
-        return std::nullopt; // that run had finished with deleting it
+    // That run had finished with deleting the file, or the link to it.
+    if ((!TextFile::fileExists(m_dataPath) && !TextFile::isSpecialFile(m_dataPath)) ||
+        (!m_linkPath.isEmpty() && !QFileInfo(m_linkPath).isSymLink()))
+        return std::nullopt;
 
-    m_dataFile = std::make_unique<DataFile>(DataFile::read(m_dataPath));
+    // A last line without a line end may still be being written: a run that takes records out of the
+    // file leaves it there.
+    m_dataFile = std::make_unique<DataFile>(DataFile::read(m_dataPath, consuming()));
     // A file read only in part could hold records this run never saw: nothing is run on it.
     if (!m_dataFile->readComplete()) {
         fault(QStringLiteral("The data file cannot be read: %1: %2")
                   .arg(boundedText(m_dataPath), m_dataFile->readError()));
         return std::nullopt;
     }
+    if (!m_dataFile->tail().isEmpty())
+        note(QStringLiteral("The last line of the data file has no line end yet, so it is no record: it "
+                            "stays in the file for the next run: %1")
+                 .arg(m_dataPath));
     m_settled.assign(size_t(m_dataFile->recordCount()), false);
     if (consuming() && !startProgress())
         return std::nullopt;
@@ -189,7 +219,7 @@ void RunData::FinishData(bool completed)
         return;
     }
     const DataFileFinish::Result finished =
-        DataFileFinish::finish(*m_dataFile, m_settled, m_datasets, m_delit == -1, m_progress);
+        DataFileFinish::finish(*m_dataFile, m_settled, m_datasets, m_delit == -1, m_progress, m_linkPath);
     switch (finished.end) {
     case DataFileFinish::End::Failed:
         // The progress record stays: the next run removes the settled records before anything else.
@@ -241,9 +271,44 @@ bool RunData::startProgress()
     return false;
 }
 
+bool RunData::lockDataFile()
+{
+    // Before the progress record is looked at: a live run's record is no record of a crashed one.
+    QString detail;
+    switch (m_lock->tryLock(m_dataPath, &detail)) {
+    case DataFileLock::Result::Taken:
+        return applyPendingProgress();
+    case DataFileLock::Result::Held:
+        // Not a fault of anything: the other run is consuming the file, and this one tries again later.
+        note(QStringLiteral("The data file is being consumed by another run (%1), so nothing was sent: %2")
+                 .arg(detail, m_dataPath));
+        return false;
+    case DataFileLock::Result::Failed:
+        break;
+    }
+    fault(
+        QStringLiteral("The data file cannot be consumed as asked, so nothing was sent: %1: its lock cannot "
+                       "be made: %2")
+            .arg(m_dataPath, detail));
+    return false;
+}
+
+bool RunData::finishAbandonedRun()
+{
+    // A run that only reads takes no lock; it finishes what a crashed run left only when no run is
+    // consuming the file, and lets go at once.
+    if (!QFileInfo::exists(ProgressRecord::pathFor(m_dataPath)))
+        return true;
+    DataFileLock briefly;
+    QString detail;
+    if (briefly.tryLock(m_dataPath, &detail) != DataFileLock::Result::Taken)
+        return true;
+    return applyPendingProgress();
+}
+
 bool RunData::applyPendingProgress()
 {
-    const PendingProgress::Result pending = PendingProgress::apply(m_dataPath);
+    const PendingProgress::Result pending = PendingProgress::apply(m_dataPath, m_linkPath);
     if (pending.end == PendingProgress::End::Failed) {
         fault(pending.message);
         return false;

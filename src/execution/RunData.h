@@ -14,6 +14,7 @@
 #include <vector>
 
 class DataFile;
+class DataFileLock;
 class Replacements;
 
 /// The data side of one run: replacement table, data file and its records, values of field lines,
@@ -23,7 +24,8 @@ class Replacements;
 /// is settled; a run that consumes its data file (`datasets` not 0, or `delit`) removes exactly the
 /// settled records at the end and keeps every other one byte for byte. Such a run keeps a progress
 /// record beside the data file (ProgressRecord), and a run that finds one left by a run cut short
-/// finishes that run's data file first.
+/// finishes that run's data file first. A consuming run holds the data file's lock (DataFileLock) for
+/// the whole run: a second one on the same file sends nothing.
 class RunData
 {
 public:
@@ -43,6 +45,8 @@ public:
     /// a call; may be empty.
     void setReporter(std::function<void(Report, const QString&)> report) { m_report = std::move(report); }
 
+    /// A "replace.txt" that is no regular file, or too large, is a fault: the run then ends before the
+    /// passes (PrepareData gives nothing).
     void LoadReplacements();
 
     /// For a check that must change no file: PrepareData then leaves a progress record of a run cut
@@ -55,8 +59,8 @@ public:
         int firstCommandLine = 2; ///< 1-based number of the first command line
     };
     /// Handles line 2 of the script. Nothing when the run must end: a data file named but not found
-    /// (silently), or one that cannot be read, cannot be consumed as asked, or whose earlier run cannot
-    /// be finished (a fault, reported).
+    /// (silently), one that another run is consuming (a note), or one that cannot be read, cannot be
+    /// consumed as asked, or whose earlier run cannot be finished (a fault, reported).
     std::optional<Passes> PrepareData(const QStringList& scriptLines, int itemCount);
 
     struct Evaluation
@@ -78,6 +82,7 @@ public:
     void FinishData(bool completed = true);
 
     bool usesData() const { return m_usesData; }
+    /// The data file itself, a symbolic link's target.
     QString dataPath() const { return m_dataPath; }
     /// The current record's line in the data file (from 1); 0 when there is none.
     qsizetype currentRecordLine() const;
@@ -93,6 +98,8 @@ private:
     bool consuming() const;
     void fault(const QString& message);
     void note(const QString& message) const;
+    bool lockDataFile();
+    bool finishAbandonedRun();
     bool applyPendingProgress();
     bool startProgress();
     bool settle();
@@ -106,9 +113,12 @@ private:
     qint16 m_delit;
     qint32 m_datasets;
     std::unique_ptr<Replacements> m_replacements;
+    bool m_replacementsUnusable = false;
+    std::unique_ptr<DataFileLock> m_lock; ///< held until the run is over
     std::unique_ptr<DataFile> m_dataFile;
     bool m_usesData = false;
     QString m_dataPath;
+    QString m_linkPath; ///< the symbolic link the data file was found through; empty when none
     QString m_separator;
     int m_itemCount = 0;
     qsizetype m_recordIndex = 0;

@@ -2,14 +2,21 @@
 
 #include <QString>
 
-/// Where a run finds "replace.txt" and puts "error.txt".
+/// Where a run finds "replace.txt", puts "error.txt" and looks for a data file named by a relative path.
 struct RunEnvironment
 {
     /// The folder of the program file.
     QString programFolder;
     /// The per-user data folder, for "error.txt" when the program's folder cannot be written.
     QString userDataFolder;
+    /// Where a relative data-file path is looked up first, before the script's folder: a folder, or
+    /// CurrentFolder for the program's current folder at the moment of the run (the window's file
+    /// dialogs move it). Empty: the script's folder only.
+    QString dataFolder = QString();
 
-    /// The running program's folder and the application's per-user data folder.
+    static inline const QString CurrentFolder = QStringLiteral(".");
+
+    /// The running program's folder and the application's per-user data folder; a relative data-file
+    /// path is looked up beside the script only.
     static RunEnvironment forThisProgram();
 };

@@ -101,14 +101,23 @@ ScriptRunner::Result ScriptRunner::run(const QString& path, qint16 delit, qint32
     m_scriptText.clear();
     m_lines.clear();
     m_lineNumbers.clear();
-    if (!TextFile::fileExists(path)) {
+    if (!TextFile::fileExists(path) && !TextFile::isSpecialFile(path)) {
         if (m_observer)
             m_observer->showError(QString(),
                                   QStringLiteral("Script file '%1' don't exists!").arg(boundedText(path)));
         return {Outcome::EndedEarly, m_errorCount, false};
     }
+    // A pipe would hold the run up for good, and a huge file fill the memory.
+    const TextFile::Contents script = TextFile::readRegular(path, TextFile::kScriptLimit);
+    using Status = TextFile::Contents::Status;
+    if (script.status == Status::NotRegular || script.status == Status::TooLarge) {
+        if (m_observer)
+            m_observer->showError(
+                QString(), QStringLiteral("Script file '%1' cannot be run: %2").arg(path, script.error));
+        return {Outcome::EndedEarly, m_errorCount, false};
+    }
 
-    const QStringList allLines = TextFile::readLines(path);
+    const QStringList allLines = TextFile::decodeLines(script.bytes);
     for (int index = 0; index < allLines.size(); ++index) {
         if (allLines.at(index).isEmpty())
             continue;

@@ -21,12 +21,43 @@ enum class LineEnd { Lf, CrLf };
 /// A regular file at `path`. Hidden files and folders count as missing.
 bool fileExists(const QString& path);
 
-/// All bytes of the file; when it cannot be opened or read to its end, what was read (possibly none),
-/// and `complete`, when given, is set to false.
-QByteArray readBytes(const QString& path, bool* complete = nullptr);
+/// What reading a whole file within a bound found.
+struct Contents
+{
+    enum class Status {
+        Read,
+        Missing,    ///< nothing stands at the path
+        NotRegular, ///< a pipe, a device, a socket or a folder stands there
+        TooLarge,   ///< larger than the bound
+        Unreadable, ///< it could not be opened or read to its end
+    };
+    Status status = Status::Missing;
+    QByteArray bytes; ///< the whole file when Read
+    QString error;    ///< why not, without the path, which callers name
+    bool ok() const { return status == Status::Read; }
+};
+
+/// Bounds that fit each kind of file a run reads.
+inline constexpr qint64 kScriptLimit = qint64(16) << 20;
+inline constexpr qint64 kReplacementsLimit = qint64(16) << 20;
+inline constexpr qint64 kDataFileLimit = qint64(2) << 30;
+
+/// Reads the file at `path` whole, but only when it is a regular file (links followed) of at most
+/// `limit` bytes: whatever else stands at a path is never opened in a way that could block, and never
+/// read further than the bound.
+Contents readRegular(const QString& path, qint64 limit);
+
+/// Something that is no regular file and no folder stands at `path` (a pipe, a device, a socket);
+/// hidden entries count as missing.
+bool isSpecialFile(const QString& path);
+
+/// The length of `content` up to and including its last line end (the same line ends as
+/// forEachLine): what follows is a line still being written.
+qsizetype wholeLinesLength(QByteArrayView content);
 
 /// The file's lines, each decoded on its own (UTF-8 where valid, else Windows-1252); empty lines are
-/// kept, callers drop them. A file that cannot be read gives what was read.
+/// kept, callers drop them. A file that cannot be read, is no regular file or is larger than a script
+/// may be (kScriptLimit) gives none.
 QStringList readLines(const QString& path);
 
 /// The lines of `bytes` (a whole file, byte-order mark and all), decoded.

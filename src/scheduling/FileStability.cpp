@@ -1,12 +1,14 @@
 #include "scheduling/FileStability.h"
 
 #include "execution/DataFileLocation.h"
+#include "execution/OpenForWriting.h"
+#include "execution/TextFile.h"
 #include "scheduling/Clock.h"
 
 #include <QFileInfo>
 
-FileStability::FileStability(const Clock& clock, std::chrono::milliseconds quiet)
-    : m_clock(clock), m_quiet(quiet)
+FileStability::FileStability(const Clock& clock, std::chrono::milliseconds quiet, QString dataFolder)
+    : m_clock(clock), m_quiet(quiet), m_dataFolder(std::move(dataFolder))
 {
 }
 
@@ -17,7 +19,7 @@ bool FileStability::isReady(const QString& scriptPath)
     const QString linked = DataFileLocation::linkedPath(scriptPath);
     if (!linked.isEmpty()) {
         // A data file not there yet counts as missing: its arrival is a change like any other.
-        now.dataPath = DataFileLocation::find(linked, scriptPath);
+        now.dataPath = DataFileLocation::find(linked, scriptPath, m_dataFolder);
         now.data = stateOf(now.dataPath);
     }
     now.since = m_clock.now();
@@ -33,7 +35,11 @@ bool FileStability::isReady(const QString& scriptPath)
         m_seen.insert(scriptPath, now);
         return false;
     }
-    return unchangedFor >= m_quiet.count();
+    if (unchangedFor < m_quiet.count() || now.dataPath.isEmpty())
+        return unchangedFor >= m_quiet.count();
+    // A writer that pauses keeps the file unchanged for as long as it likes: it is asked whether it is
+    // done. A pipe is never ready.
+    return TextFile::fileExists(now.dataPath) && !OpenForWriting::byAnyProcess(now.dataPath);
 }
 
 void FileStability::retainOnly(const QSet<QString>& scriptPaths)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "execution/RunEnvironment.h"
+
 #include <QDateTime>
 #include <QHash>
 #include <QSet>
@@ -11,15 +13,19 @@ class Clock;
 
 /// Remembers how each script of the hot folders, and the data file it links to, looked when it was
 /// last seen, so that a file another program is still writing is not run (and its data file deleted)
-/// before all of it has arrived.
+/// before all of it has arrived, nor a data file that a program still holds open for writing, where
+/// the system can tell.
 class FileStability
 {
 public:
     /// `quiet`: how long both files must have stayed unchanged, seen at two ticks, to count as complete.
-    FileStability(const Clock& clock, std::chrono::milliseconds quiet);
+    /// `dataFolder`: where the runs look up a relative data-file path first (RunEnvironment::dataFolder).
+    FileStability(const Clock& clock, std::chrono::milliseconds quiet,
+                  QString dataFolder = RunEnvironment::CurrentFolder);
 
     /// Looks at the script and its data file now. True when both have the same size and modification
-    /// time (or are missing alike) as when they were first seen so, at least `quiet` ago.
+    /// time (or are missing alike) as when they were first seen so, at least `quiet` ago, and the data
+    /// file is a regular file that no program holds open for writing.
     bool isReady(const QString& scriptPath);
     /// Forgets every script but these, so that files long gone do not fill the memory.
     void retainOnly(const QSet<QString>& scriptPaths);
@@ -51,5 +57,6 @@ private:
 
     const Clock& m_clock;
     std::chrono::milliseconds m_quiet;
+    QString m_dataFolder;
     QHash<QString, Seen> m_seen;
 };

@@ -12,16 +12,16 @@ namespace {
 
 /// A script that links a data file that is not there has nothing to do: handing it over would only
 /// take the browser (the user's page, in the window) to its start page and back at every tick.
-bool linksMissingDataFile(const QString& script)
+bool linksMissingDataFile(const QString& script, const QString& dataFolder)
 {
     const QString linked = DataFileLocation::linkedPath(script);
-    return !linked.isEmpty() && DataFileLocation::find(linked, script).isEmpty();
+    return !linked.isEmpty() && DataFileLocation::find(linked, script, dataFolder).isEmpty();
 }
 
 } // namespace
 
-HotFolderWatcher::HotFolderWatcher(RunGate& gate, const Clock& clock)
-    : m_gate(gate), m_stability(clock, QuietTime), m_backOff(clock)
+HotFolderWatcher::HotFolderWatcher(RunGate& gate, const Clock& clock, const QString& dataFolder)
+    : m_gate(gate), m_dataFolder(dataFolder), m_stability(clock, QuietTime, dataFolder), m_backOff(clock)
 {
 }
 
@@ -62,7 +62,7 @@ void HotFolderWatcher::tick()
             seen.insert(script);
             // Looked at also while held back, so that the first tick after the pause can run it.
             const bool ready = m_stability.isReady(script);
-            if (!ready || m_backOff.isHeldBack(script) || linksMissingDataFile(script))
+            if (!ready || m_backOff.isHeldBack(script) || linksMissingDataFile(script, m_dataFolder))
                 continue;
             const ScriptRunner::Outcome outcome = m_gate.run(script, -1, 0).outcome;
             // Refused, or stopped by whoever closed the program: the next tick starts over.

@@ -29,7 +29,9 @@ public:
     /// period, so that two ticks in quick succession do not count as a quiet spell.
     static constexpr std::chrono::milliseconds QuietTime = TickPeriod / 2;
 
-    HotFolderWatcher(RunGate& gate, const Clock& clock);
+    /// `dataFolder`: where the runs look up a relative data-file path first (RunEnvironment::dataFolder).
+    HotFolderWatcher(RunGate& gate, const Clock& clock,
+                     const QString& dataFolder = RunEnvironment::CurrentFolder);
 
     const QList<HotFolderEntry>& folders() const { return m_folders; }
     void setFolders(const QList<HotFolderEntry>& folders);
@@ -46,6 +48,7 @@ private:
     bool contains(int slot) const;
 
     RunGate& m_gate;
+    QString m_dataFolder;
     FileStability m_stability;
     RunBackOff m_backOff;
     QList<HotFolderEntry> m_folders;

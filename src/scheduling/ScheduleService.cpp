@@ -22,7 +22,8 @@ void setRunning(QTimer& timer, bool on)
 } // namespace
 
 ScheduleService::ScheduleService(SettingsStore& settings, const Clock& clock, RunGate::RunFunction run,
-                                 Role role, const QString& lockPath, QObject* parent)
+                                 Role role, const QString& lockPath, const QString& dataFolder,
+                                 QObject* parent)
     : QObject(parent), m_role(role), m_store(settings),
       m_gate([this, run = std::move(run)](const QString& FileList, qint16 delit, qint32 datasets) {
           const bool hotFolder = delit == -1;
@@ -32,7 +33,7 @@ ScheduleService::ScheduleService(SettingsStore& settings, const Clock& clock, Ru
           return result;
       }),
       m_ownership(lockPath), m_scheduler(std::make_unique<IntervalScheduler>(m_gate, clock)),
-      m_watcher(std::make_unique<HotFolderWatcher>(m_gate, clock)), m_intervalTimer(new QTimer(this)),
+      m_watcher(std::make_unique<HotFolderWatcher>(m_gate, clock, dataFolder)), m_intervalTimer(new QTimer(this)),
       m_hotFolderTimer(new QTimer(this))
 {
     m_intervalTimer->setObjectName(QStringLiteral("Timer"));
@@ -57,7 +58,8 @@ std::unique_ptr<ScheduleService> ScheduleService::forSession(BrowserSession& ses
         [&session](const QString& FileList, qint16 delit, qint32 datasets) {
             return session.RunScript(FileList, delit, datasets);
         },
-        role, lockPath);
+        // The hot folders look for a script's data file where its runs will look.
+        role, lockPath, session.environment().dataFolder);
     connect(&session, &BrowserSession::busyChanged, service.get(), &ScheduleService::setBrowserBusy);
     service->setBrowserBusy(session.isBusy());
     return service;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "execution/RunEnvironment.h"
 #include "scheduling/RunGate.h"
 #include "scheduling/ScheduleOwnership.h"
 #include "scheduling/ScheduleStore.h"
@@ -40,7 +41,7 @@ public:
 
     ScheduleService(SettingsStore& settings, const Clock& clock, RunGate::RunFunction run, Role role,
                     const QString& lockPath = ScheduleOwnership::defaultLockPath(),
-                    QObject* parent = nullptr);
+                    const QString& dataFolder = RunEnvironment::CurrentFolder, QObject* parent = nullptr);
     ~ScheduleService() override;
 
     /// Runs go through the session's RunScript, and wait while anyone else drives its page.

@@ -128,7 +128,7 @@ void tst_DataConsumption::recordLines()
     QFETCH(QByteArray, bytes);
     QFETCH(QList<qsizetype>, lines);
 
-    const DataFile file = DataFile::fromBytes(dataPath(), bytes);
+    const DataFile file = DataFile::fromBytes(dataPath(), bytes, false);
     QList<qsizetype> found;
     for (qsizetype index = 0; index <= file.recordCount(); ++index)
         found.append(file.lineNumber(index));

@@ -137,9 +137,17 @@ void tst_RunData::passesAndDataFile_data()
         << QByteArray() << QByteArray();
     QTest::newRow("no records: no pass") << QByteArray("\r\n\r\n") << 0 << qint16(0) << QStringList{} << false
                                          << QByteArray("\r\n\r\n") << QByteArray();
-    QTest::newRow("LF file keeps LF, empty lines dropped")
-        << QByteArray("a;\nb;\n\nc;") << 1 << qint16(0) << QStringList{"a"} << false
-        << QByteArray("b;\nc;\n\n") << QByteArray();
+    // A last line without a line end is no record yet: it stays at the end, as it was.
+    QTest::newRow("LF file keeps LF, empty lines dropped, unended last line kept")
+        << QByteArray("a;\nb;\n\nc;") << 1 << qint16(0) << QStringList{"a"} << false << QByteArray("b;\n\nc;")
+        << QByteArray();
+    QTest::newRow("delit: unended last line kept, file not deleted")
+        << QByteArray("a;\r\nb;") << 0 << qint16(-1) << QStringList{"a"} << false << QByteArray("b;")
+        << QByteArray();
+    // A run that only reads takes the file as it stands, as a file written by hand often ends.
+    QTest::newRow("datasets 0: unended last line is a record")
+        << QByteArray("a;\r\nb;") << 0 << qint16(0) << QStringList{"a", "b"} << false
+        << QByteArray("a;\r\nb;") << QByteArray();
     QTest::newRow("LF file emptied to an LF line")
         << QByteArray("a;\nb;\n") << -1 << qint16(0) << QStringList{"a", "b"} << false << QByteArray("\n")
         << QByteArray();
@@ -309,11 +317,23 @@ void tst_RunData::dataFileLookup_data()
     QTest::addColumn<bool>("absolute");   // the data-file line names it by absolute path
     QTest::addColumn<QString>("foundIn"); // where the run finds it; empty: the run ends
 
-    QTest::newRow("bare name beside the script") << "script" << false << "script";
-    QTest::newRow("bare name in the current folder") << "current" << false << "current";
-    QTest::newRow("bare name nowhere") << "nowhere" << false << "";
-    QTest::newRow("absolute path") << "script" << true << "script";
-    QTest::newRow("absolute path missing") << "nowhere" << true << "";
+    QTest::addColumn<QString>("dataFolder"); // the environment's: "." the current folder, empty none
+
+    QTest::newRow("bare name beside the script") << "script" << false << "script"
+                                                 << ".";
+    QTest::newRow("bare name in the current folder") << "current" << false << "current"
+                                                     << ".";
+    QTest::newRow("bare name nowhere") << "nowhere" << false << ""
+                                       << ".";
+    QTest::newRow("absolute path") << "script" << true << "script"
+                                   << ".";
+    QTest::newRow("absolute path missing") << "nowhere" << true << ""
+                                           << ".";
+    // A program that has no current folder of its user's choosing looks beside the script only.
+    QTest::newRow("script's folder only: beside the script") << "script" << false << "script"
+                                                             << "";
+    QTest::newRow("script's folder only: current folder not looked at") << "current" << false << ""
+                                                                        << "";
 }
 
 void tst_RunData::dataFileLookup()
@@ -321,6 +341,7 @@ void tst_RunData::dataFileLookup()
     QFETCH(QString, where);
     QFETCH(bool, absolute);
     QFETCH(QString, foundIn);
+    QFETCH(QString, dataFolder);
 
     QVERIFY(QDir(m_dir->path()).mkpath("current"));
     const QString previous = QDir::currentPath();
@@ -333,7 +354,9 @@ void tst_RunData::dataFileLookup()
     const QString named = absolute ? path("scripts/data.txt") : QStringLiteral("data.txt");
     const QStringList script{"http://example.org/", "use{" + named + "|;}", "0;text;a;={0}"};
 
-    RunData data(environment(), path("scripts/run.qls"), 0, 1);
+    RunEnvironment lookingIn = environment();
+    lookingIn.dataFolder = dataFolder;
+    RunData data(lookingIn, path("scripts/run.qls"), 0, 1);
     const auto prepared = data.PrepareData(script, 1);
     QCOMPARE(prepared.has_value(), !foundIn.isEmpty());
     if (foundIn.isEmpty()) {
