@@ -9,6 +9,19 @@ Replacements Replacements::fromFile(const QString& path)
     return fromLines(TextFile::readLines(path));
 }
 
+Replacements Replacements::fromFiles(const QStringList& paths)
+{
+    Replacements table;
+    for (const QString& path : paths) {
+        const Replacements more = fromFile(path);
+        for (auto it = more.m_table.constBegin(); it != more.m_table.constEnd(); ++it) {
+            if (!table.m_table.contains(it.key()))
+                table.m_table.insert(it.key(), it.value());
+        }
+    }
+    return table;
+}
+
 Replacements Replacements::fromLines(const QStringList& lines)
 {
     Replacements table;

@@ -13,6 +13,8 @@ class Replacements
 public:
     /// Reads the table from `path`; a missing or unreadable file gives an empty table.
     static Replacements fromFile(const QString& path);
+    /// Reads the tables at `paths` in turn; a key takes the replacement of the first table that holds it.
+    static Replacements fromFiles(const QStringList& paths);
     static Replacements fromLines(const QStringList& lines);
 
     /// Takes one line of the table. The replacement ends at the next ";"; empty lines and lines

@@ -41,10 +41,17 @@ RunData::~RunData() = default;
 
 void RunData::LoadReplacements()
 {
-    *m_replacements = m_environment.programFolder.isEmpty()
-                          ? Replacements()
-                          : Replacements::fromFile(
-                                QDir(m_environment.programFolder).filePath(QStringLiteral("replace.txt")));
+    const QString name = QStringLiteral("replace.txt");
+    QStringList paths;
+    // Nobody but an administrator can put a table beside a program installed for the whole system: there
+    // the user's own table counts too, and first.
+    const bool programFolderWritable =
+        !m_environment.programFolder.isEmpty() && QFileInfo(m_environment.programFolder).isWritable();
+    if (!programFolderWritable && !m_environment.userConfigFolder.isEmpty())
+        paths.append(QDir(m_environment.userConfigFolder).filePath(name));
+    if (!m_environment.programFolder.isEmpty())
+        paths.append(QDir(m_environment.programFolder).filePath(name));
+    *m_replacements = Replacements::fromFiles(paths);
 }
 
 std::optional<RunData::Passes> RunData::PrepareData(const QStringList& scriptLines, int itemCount)

@@ -43,6 +43,8 @@ public:
     /// a call; may be empty.
     void setReporter(std::function<void(Report, const QString&)> report) { m_report = std::move(report); }
 
+    /// Reads "replace.txt" from the program's folder and, when that folder cannot be written, from the
+    /// per-user configuration folder as well.
     void LoadReplacements();
 
     struct Passes

@@ -9,7 +9,10 @@ struct RunEnvironment
     QString programFolder;
     /// The per-user data folder, for "error.txt" when the program's folder cannot be written.
     QString userDataFolder;
+    /// The per-user configuration folder, for "replace.txt" when the program's folder cannot be written.
+    /// Empty unless named (its initialiser lets a brace list name only the folders before it).
+    QString userConfigFolder{};
 
-    /// The running program's folder and the application's per-user data folder.
+    /// The running program's folder and the application's per-user data and configuration folders.
     static RunEnvironment forThisProgram();
 };
