@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages that building, running and testing Quillan need, when missing.
+# --tests: also what the tests and CI's checks use; --package: also what building the .deb uses.
 set -euo pipefail
 
 packages=(
@@ -12,6 +13,14 @@ packages=(
   # The tests make a site's certificate of its own at run time.
   openssl
 )
+for argument in "$@"; do
+  case "$argument" in
+    # The format check, and dpkg-shlibdeps for the package's dependencies (the package is tested too).
+    --tests) packages+=(clang-format dpkg-dev) ;;
+    --package) packages+=(dpkg-dev) ;;
+    *) echo "usage: $0 [--tests] [--package]" >&2; exit 64 ;;
+  esac
+done
 
 missing=()
 for package in "${packages[@]}"; do

@@ -119,7 +119,7 @@ RunCommandLine RunCommandLine::parse(const QStringList& arguments)
     return commandLine;
 }
 
-QString RunCommandLine::usage(const QString& programFolder, const QString& userDataFolder)
+QString RunCommandLine::usage(const RunEnvironment& environment)
 {
     return QStringLiteral(
                "Usage: quillan-run [--records N] [--delete-data] [--page-timeout SECONDS]\n"
@@ -195,8 +195,9 @@ QString RunCommandLine::usage(const QString& programFolder, const QString& userD
                "  0      every pass went through\n"
                "  64     a bad command line\n"
                "\n"
-               "\"replace.txt\" is read from %1\n"
+               "\"replace.txt\" is read from %1; when that folder cannot be written, also from %3,\n"
+               "whose lines count first.\n"
                "Records refused or not gone through are appended to \"error.txt\" in %1,\n"
                "or in %2 when that folder cannot be written.\n")
-        .arg(programFolder, userDataFolder);
+        .arg(environment.programFolder, environment.userDataFolder, environment.userConfigFolder);
 }

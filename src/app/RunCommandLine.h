@@ -1,5 +1,7 @@
 #pragma once
 
+#include "execution/RunEnvironment.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -24,5 +26,5 @@ struct RunCommandLine
     /// Reads the arguments after the program name.
     static RunCommandLine parse(const QStringList& arguments);
     /// The usage text, naming where this program reads "replace.txt" and writes "error.txt".
-    static QString usage(const QString& programFolder, const QString& userDataFolder);
+    static QString usage(const RunEnvironment& environment);
 };

@@ -78,11 +78,11 @@ int main(int argc, char** argv)
 
     switch (commandLine.action) {
     case RunCommandLine::Action::Help:
-        print(stdout, RunCommandLine::usage(environment.programFolder, environment.userDataFolder));
+        print(stdout, RunCommandLine::usage(environment));
         return RanClean;
     case RunCommandLine::Action::Invalid:
         print(stderr, QStringLiteral("quillan-run: %1\n\n").arg(commandLine.error) +
-                          RunCommandLine::usage(environment.programFolder, environment.userDataFolder));
+                          RunCommandLine::usage(environment));
         return BadCommandLine;
     case RunCommandLine::Action::Run:
     case RunCommandLine::Action::Check:

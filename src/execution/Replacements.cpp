@@ -14,6 +14,22 @@ Replacements Replacements::fromFile(const QString& path, QString* unusable)
     return fromLines(TextFile::decodeLines(contents.bytes));
 }
 
+Replacements Replacements::fromFiles(const QStringList& paths, QString* unusable)
+{
+    Replacements table;
+    for (const QString& path : paths) {
+        QString why;
+        const Replacements more = fromFile(path, &why);
+        if (!why.isEmpty() && unusable && unusable->isEmpty())
+            *unusable = path + QStringLiteral(": ") + why;
+        for (auto it = more.m_table.constBegin(); it != more.m_table.constEnd(); ++it) {
+            if (!table.m_table.contains(it.key()))
+                table.m_table.insert(it.key(), it.value());
+        }
+    }
+    return table;
+}
+
 Replacements Replacements::fromLines(const QStringList& lines)
 {
     Replacements table;

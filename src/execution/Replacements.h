@@ -16,6 +16,9 @@ public:
     /// `unusable`, when given, says why: the values a run would send without the table are not the ones
     /// meant.
     static Replacements fromFile(const QString& path, QString* unusable = nullptr);
+    /// Reads the tables at `paths` in turn; a key takes the replacement of the first table that holds it.
+    /// `unusable`, when given, names the first table that is no regular file or too large, and why.
+    static Replacements fromFiles(const QStringList& paths, QString* unusable = nullptr);
     static Replacements fromLines(const QStringList& lines);
 
     /// Takes one line of the table. The replacement ends at the next ";"; empty lines and lines

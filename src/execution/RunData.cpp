@@ -44,19 +44,23 @@ RunData::~RunData() = default;
 
 void RunData::LoadReplacements()
 {
-    if (m_environment.programFolder.isEmpty()) {
-        *m_replacements = Replacements();
-        return;
-    }
-    const QString path = QDir(m_environment.programFolder).filePath(QStringLiteral("replace.txt"));
+    const QString name = QStringLiteral("replace.txt");
+    QStringList paths;
+    // Nobody but an administrator can put a table beside a program installed for the whole system: there
+    // the user's own table counts too, and first.
+    const bool programFolderWritable =
+        !m_environment.programFolder.isEmpty() && QFileInfo(m_environment.programFolder).isWritable();
+    if (!programFolderWritable && !m_environment.userConfigFolder.isEmpty())
+        paths.append(QDir(m_environment.userConfigFolder).filePath(name));
+    if (!m_environment.programFolder.isEmpty())
+        paths.append(QDir(m_environment.programFolder).filePath(name));
     QString unusable;
-    *m_replacements = Replacements::fromFile(path, &unusable);
+    *m_replacements = Replacements::fromFiles(paths, &unusable);
     if (unusable.isEmpty())
         return;
     // Values sent without the table the user put there would not be the ones meant.
     m_replacementsUnusable = true;
-    fault(QStringLiteral("The replacement table cannot be used, so nothing is sent: %1: %2")
-              .arg(path, unusable));
+    fault(QStringLiteral("The replacement table cannot be used, so nothing is sent: %1").arg(unusable));
 }
 
 std::optional<RunData::Passes> RunData::PrepareData(const QStringList& scriptLines, int itemCount)

@@ -45,8 +45,9 @@ public:
     /// a call; may be empty.
     void setReporter(std::function<void(Report, const QString&)> report) { m_report = std::move(report); }
 
-    /// A "replace.txt" that is no regular file, or too large, is a fault: the run then ends before the
-    /// passes (PrepareData gives nothing).
+    /// Reads "replace.txt" from the program's folder and, when that folder cannot be written, from the
+    /// per-user configuration folder as well. A table that is no regular file, or too large, is a
+    /// fault: the run then ends before the passes (PrepareData gives nothing).
     void LoadReplacements();
 
     /// For a check that must change no file: PrepareData then leaves a progress record of a run cut

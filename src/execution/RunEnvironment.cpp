@@ -8,5 +8,6 @@ RunEnvironment RunEnvironment::forThisProgram()
     RunEnvironment environment;
     environment.programFolder = QCoreApplication::applicationDirPath();
     environment.userDataFolder = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+    environment.userConfigFolder = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
     return environment;
 }

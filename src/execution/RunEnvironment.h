@@ -9,6 +9,10 @@ struct RunEnvironment
     QString programFolder;
     /// The per-user data folder, for "error.txt" when the program's folder cannot be written.
     QString userDataFolder;
+    /// The per-user configuration folder, for "replace.txt" when the program's folder cannot be written.
+    /// Empty unless named (its initialiser lets a brace list name only the folders before it).
+    QString userConfigFolder{};
+
     /// Where a relative data-file path is looked up first, before the script's folder: a folder, or
     /// CurrentFolder for the program's current folder at the moment of the run (the window's file
     /// dialogs move it). Empty: the script's folder only.
@@ -16,7 +20,7 @@ struct RunEnvironment
 
     static inline const QString CurrentFolder = QStringLiteral(".");
 
-    /// The running program's folder and the application's per-user data folder; a relative data-file
-    /// path is looked up beside the script only.
+    /// The running program's folder and the application's per-user data and configuration folders; a
+    /// relative data-file path is looked up beside the script only.
     static RunEnvironment forThisProgram();
 };

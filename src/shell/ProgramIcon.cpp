@@ -4,9 +4,9 @@
 #include <QPainterPath>
 #include <QPixmap>
 
-namespace {
+namespace ProgramIcon {
 
-QPixmap drawAt(int size)
+QPixmap draw(int size)
 {
     QPixmap pixmap(size, size);
     pixmap.fill(Qt::transparent);
@@ -31,15 +31,11 @@ QPixmap drawAt(int size)
     return pixmap;
 }
 
-} // namespace
-
-namespace ProgramIcon {
-
 QIcon create()
 {
     QIcon icon;
     for (const int size : {16, 32, 48, 64})
-        icon.addPixmap(drawAt(size));
+        icon.addPixmap(draw(size));
     return icon;
 }
 

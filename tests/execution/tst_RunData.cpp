@@ -1,6 +1,7 @@
 #include "execution/RunData.h"
 #include "execution/ScriptLine.h"
 #include "support/FileBytes.h"
+#include "support/ReadOnlyFolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -38,6 +39,8 @@ private Q_SLOTS:
     void appendedRecordsSurviveTheRewrite_data();
     void appendedRecordsSurviveTheRewrite();
     void errorLogFallsBackToUserFolder();
+    void replacementsOfTheUser_data();
+    void replacementsOfTheUser();
 
 private:
     RunEnvironment environment() const;
@@ -434,6 +437,42 @@ void tst_RunData::errorLogFallsBackToUserFolder()
     QVERIFY(prepared);
     QCOMPARE(passes(data, script, *prepared), (QStringList{kRefused, kRefused}));
     QCOMPARE(readFile(path("user/nested/error.txt")), QByteArray("bad\r\n\xE9\r\n"));
+}
+
+void tst_RunData::replacementsOfTheUser_data()
+{
+    QTest::addColumn<bool>("programFolderWritable");
+    QTest::addColumn<QStringList>("values"); // of the record's three columns
+
+    QTest::newRow("program folder writable: its table alone")
+        << true << QStringList{"program", "only-program", "user"};
+    QTest::newRow("program folder read-only: the user's table too, first")
+        << false << QStringList{"mine", "only-program", "theirs"};
+}
+
+void tst_RunData::replacementsOfTheUser()
+{
+    QFETCH(bool, programFolderWritable);
+    QFETCH(QStringList, values);
+
+    ReadOnlyFolder program(path("installed"));
+    QVERIFY(writeWhole(program.path() + "/replace.txt", "shared;program\r\nmissing;only-program\r\n"));
+    QVERIFY(QDir().mkpath(path("config")));
+    QVERIFY(writeWhole(path("config/replace.txt"), "Shared;mine\r\nuser;theirs\r\n"));
+    if (!programFolderWritable) {
+        if (!program.canLock())
+            QSKIP("a root without a file system of its own writes into any folder");
+        QVERIFY(program.lock());
+    }
+    QVERIFY(writeWhole(path("scripts/data.txt"), "shared;missing;user;\r\n"));
+
+    RunData data(RunEnvironment{program.path(), path("user"), path("config")}, path("scripts/run.qls"), 0, 0);
+    data.LoadReplacements();
+    QVERIFY(data.PrepareData({"http://example.org/", "use{data.txt|;}"}, 3));
+    QStringList evaluated;
+    for (const char* line : {"0;text;a;={0}", "0;text;b;={1}", "0;text;c;={2}"})
+        evaluated.append(data.EvaluateValue(line).value);
+    QCOMPARE(evaluated, values);
 }
 
 QTEST_GUILESS_MAIN(tst_RunData)
