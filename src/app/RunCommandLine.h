@@ -1,12 +1,13 @@
 #pragma once
 
+#include <QDate>
 #include <QString>
 #include <QStringList>
 
 /// What `quillan-run` was asked to do.
 struct RunCommandLine
 {
-    enum class Action { Run, Help, Invalid };
+    enum class Action { Run, Help, Report, Invalid };
 
     Action action = Action::Invalid;
     QString error;           ///< why the command line is invalid
@@ -16,6 +17,9 @@ struct RunCommandLine
     int pageTimeoutSeconds = 60;
     int elementWaitMs = 5000; ///< --element-wait SECONDS; 0: no waiting for late elements
     bool show = false;
+    bool noJournal = false; ///< --no-journal
+    QString journalFile;    ///< --journal FILE; empty for the day files in the per-user data folder
+    QDate reportDay;        ///< --report [DAY]: the day whose journal to show
 
     /// Reads the arguments after the program name.
     static RunCommandLine parse(const QStringList& arguments);

@@ -6,12 +6,16 @@
 
 #include "execution/AnsweringPage.h"
 #include "execution/EngineSetup.h"
+#include "execution/JournalReport.h"
 #include "execution/PageWaiter.h"
 #include "execution/RunEnvironment.h"
+#include "execution/RunJournal.h"
 #include "execution/ScriptRunner.h"
 #include "execution/WebEngineBrowser.h"
+#include "shell/ViewPageCamera.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QWebEngineView>
 
@@ -65,7 +69,7 @@ int main(int argc, char** argv)
     StopSignals stops;
     QCoreApplication::setOrganizationName(QStringLiteral("Quillan"));
     QCoreApplication::setApplicationName(QStringLiteral("Quillan"));
-    const RunEnvironment environment = RunEnvironment::forThisProgram();
+    RunEnvironment environment = RunEnvironment::forThisProgram();
 
     switch (commandLine.action) {
     case RunCommandLine::Action::Help:
@@ -75,9 +79,30 @@ int main(int argc, char** argv)
         print(stderr, QStringLiteral("quillan-run: %1\n\n").arg(commandLine.error) +
                           RunCommandLine::usage(environment.programFolder, environment.userDataFolder));
         return BadCommandLine;
+    case RunCommandLine::Action::Report: {
+        const QString journal = !commandLine.journalFile.isEmpty()
+                                    ? commandLine.journalFile
+                                    : RunJournal::dayFile(RunJournal::dayFolder(environment.userDataFolder),
+                                                          commandLine.reportDay);
+        if (!QFileInfo(journal).isFile()) {
+            print(stderr, QStringLiteral("quillan-run: there is no journal at %1\n").arg(journal));
+            return EndedEarly;
+        }
+        const QByteArray page = JournalReport::html(journal, commandLine.reportDay);
+        std::fwrite(page.constData(), 1, static_cast<size_t>(page.size()), stdout);
+        std::fflush(stdout);
+        return RanClean;
+    }
     case RunCommandLine::Action::Run:
         break;
     }
+    // Asking for a journal of one's own keeps one whatever the setting says.
+    if (!commandLine.journalFile.isEmpty()) {
+        environment.keepsJournal = true;
+        environment.journalFile = commandLine.journalFile;
+    }
+    if (commandLine.noJournal)
+        environment.keepsJournal = false;
 
     // The page that answers the page's dialogs itself, shown in a window or not; declared before the
     // view, which must go first.
@@ -101,14 +126,17 @@ int main(int argc, char** argv)
     runner.elementWait().setLimitMs(commandLine.elementWaitMs);
     ConsoleObserver observer(stdout, stderr);
     runner.setObserver(&observer);
+    ViewPageCamera camera(*page, view.get());
+    runner.setPageCamera(&camera);
     QObject::connect(&stops, &StopSignals::stopRequested, &runner, [&runner, &observer](int number) {
         observer.runMessage(
             QStringLiteral("quillan-run: signal %1 received: the run ends at its next step").arg(number));
         runner.requestStop();
     });
 
-    const ScriptRunner::Result result = runner.RunScript(
-        commandLine.scriptPath, commandLine.deleteData ? qint16(-1) : qint16(0), commandLine.records);
+    const ScriptRunner::Result result =
+        runner.RunScript(commandLine.scriptPath, commandLine.deleteData ? qint16(-1) : qint16(0),
+                         commandLine.records, RunStart::QuillanRun);
     print(stdout, observer.errorLabel() + QLatin1Char('\n'));
 
     // A fault of the data file or "error.txt" needs a person most; then what the caller asked for.

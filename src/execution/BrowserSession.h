@@ -38,7 +38,8 @@ public:
 
     /// Runs the script (see ScriptRunner::RunScript); refused with Outcome::Busy while a run or a walk
     /// holds the page.
-    ScriptRunner::Result RunScript(const QString& FileList, qint16 delit, qint32 datasets);
+    ScriptRunner::Result RunScript(const QString& FileList, qint16 delit, qint32 datasets,
+                                   RunStart startedBy = RunStart::Button);
 
     /// Takes the page for the generator's walk; false, and nothing changes, while it is held.
     bool beginWalk();

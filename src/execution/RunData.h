@@ -77,6 +77,8 @@ public:
     QString dataPath() const { return m_dataPath; }
     /// The current record's line in the data file (from 1); 0 when there is none.
     qsizetype currentRecordLine() const;
+    /// The current record as the data file holds it; empty when there is none.
+    const QString& currentRecord() const { return m_currentRecord; }
     /// Something went wrong with the data file, its progress record or "error.txt" (it was reported).
     bool faulted() const { return m_faulted; }
 

@@ -13,6 +13,7 @@
 #include "shell/ScriptCreationFrame.h"
 #include "shell/SelectAllOnFocus.h"
 #include "shell/TrayIcon.h"
+#include "shell/ViewPageCamera.h"
 #include "shell/WindowLayout.h"
 
 #include <QCheckBox>
@@ -70,6 +71,8 @@ Form1::Form1(SettingsStore& settings, CommonDialog& dialogs, TrayIcon& tray, Mes
     createControls();
 
     m_session.runner().setObserver(this);
+    m_camera = std::make_unique<ViewPageCamera>(*m_session.page(), WebBrowser1);
+    m_session.runner().setPageCamera(m_camera.get());
 
     connect(&m_session.browser(), &Browser::statusTextChanged, Label10, &QLabel::setText);
     // The page serves one run or one walk of the generator at a time: the button stays off meanwhile.
@@ -103,6 +106,7 @@ Form1::~Form1()
     // The script-creation area shows the lists of the authoring logic: it goes first.
     delete Frame1;
     m_session.runner().setObserver(nullptr);
+    m_session.runner().setPageCamera(nullptr);
 }
 
 void Form1::createControls()
@@ -177,9 +181,10 @@ void Form1::start()
         show();
 }
 
-ScriptRunner::Result Form1::RunScript(const QString& FileList, qint16 delit, qint32 datasets)
+ScriptRunner::Result Form1::RunScript(const QString& FileList, qint16 delit, qint32 datasets,
+                                      RunStart startedBy)
 {
-    return m_session.RunScript(FileList, delit, datasets);
+    return m_session.RunScript(FileList, delit, datasets, startedBy);
 }
 
 ScriptRunner& Form1::runner()
@@ -196,7 +201,7 @@ void Form1::runChosenScript()
 {
     const QString chosen = FileRequestPresets::askForFile(m_dialogs, this, FilePreset::RunScript);
     if (!chosen.isEmpty())
-        RunScript(chosen, 0, 0);
+        RunScript(chosen, 0, 0, RunStart::Button);
 }
 
 void Form1::toggleScriptCreation()

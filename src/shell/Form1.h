@@ -23,6 +23,7 @@ class QWebEngineView;
 class ScriptCreationFrame;
 class SettingsStore;
 class TrayIcon;
+class ViewPageCamera;
 struct ScriptAuthoring;
 
 /// The main window: the embedded browser with its address box and run labels, the main buttons and the
@@ -45,7 +46,8 @@ public:
 
     /// Runs a script in this window's browser; returns when the run has ended. While a run or the
     /// generator's walk drives the page, it is refused (`ScriptRunner::Outcome::Busy`).
-    ScriptRunner::Result RunScript(const QString& FileList, qint16 delit, qint32 datasets);
+    ScriptRunner::Result RunScript(const QString& FileList, qint16 delit, qint32 datasets,
+                                   RunStart startedBy = RunStart::Button);
     ScriptRunner& runner();
 
     /// The schedule window that "Schedule" shows, loaded by start() and unloaded when this window
@@ -86,7 +88,8 @@ private:
     BrowserSession& m_session;
     std::unique_ptr<ScriptAuthoring> m_authoring;
     QPointer<Form2> m_scheduleWindow;
-    QStringList m_runFailures; ///< not shown yet
+    QStringList m_runFailures;                ///< not shown yet
+    std::unique_ptr<ViewPageCamera> m_camera; ///< pictures of failed passes, from the browser's view
     bool m_showingRunFailures = false;
 
     QLineEdit* Text1 = nullptr;

@@ -9,8 +9,8 @@ Form2* addScheduleWindow(Form1& form, BrowserSession& session, SettingsStore& se
 {
     auto* schedule = new Form2(
         settings, dialogs, messages, clock,
-        [&form](const QString& FileList, qint16 delit, qint32 datasets) {
-            return form.RunScript(FileList, delit, datasets);
+        [&form](const QString& FileList, qint16 delit, qint32 datasets, RunStart startedBy) {
+            return form.RunScript(FileList, delit, datasets, startedBy);
         },
         &form);
     QObject::connect(&session, &BrowserSession::busyChanged, schedule, &Form2::setBrowserBusy);

@@ -14,8 +14,8 @@ struct RealRunner
 {
     explicit RealRunner(const RunEnvironment& environment)
         : session(WebEngineBrowser::createOffscreenPage(), environment), runner(session.runner()),
-          gate([this](const QString& FileList, qint16 delit, qint32 datasets) {
-              return session.RunScript(FileList, delit, datasets);
+          gate([this](const QString& FileList, qint16 delit, qint32 datasets, RunStart startedBy) {
+              return session.RunScript(FileList, delit, datasets, startedBy);
           })
     {
         QObject::connect(&session, &BrowserSession::busyChanged, &gate, &RunGate::setBrowserBusy);
