@@ -47,7 +47,7 @@ int main(int argc, char* argv[])
     QtMessageSeam messages;
     SystemClock clock;
     // The picture runs nothing: the timers' first ticks come long after it is taken.
-    Form2 schedule(settings, dialogs, messages, clock, [](const QString&, qint16, qint32) {
+    Form2 schedule(settings, dialogs, messages, clock, [](const QString&, qint16, qint32, RunStart) {
         return ScriptRunner::Result{ScriptRunner::Outcome::EndedEarly, 0};
     });
     schedule.load();
