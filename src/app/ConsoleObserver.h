@@ -15,6 +15,8 @@ public:
     void errorLabelChanged(const QString& text) override;
     void showError(const QString& title, const QString& text) override;
     void runMessage(const QString& text) override;
+    /// A line on stderr for each pass that was refused or did not go through.
+    void passEnded(const PassReport& report) override;
 
     /// The error label as it stands, for the line printed at the end.
     QString errorLabel() const { return m_errorLabel; }

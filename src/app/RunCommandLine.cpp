@@ -3,8 +3,17 @@
 #include "execution/CertificateTrust.h"
 #include "execution/Conversions.h"
 #include "execution/ElementWait.h"
+#include "execution/RunJournal.h"
+
+#include <QRegularExpression>
 
 namespace {
+
+bool isDay(const QString& text)
+{
+    static const QRegularExpression pattern(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
+    return pattern.match(text).hasMatch() && QDate::fromString(text, Qt::ISODate).isValid();
+}
 
 RunCommandLine invalid(const QString& error)
 {
@@ -58,7 +67,22 @@ RunCommandLine RunCommandLine::parse(const QStringList& arguments)
             commandLine.action = Action::Help;
             return commandLine;
         }
-        if (argument == QLatin1String("--records")) {
+        if (argument == QLatin1String("--report")) {
+            commandLine.action = Action::Report;
+            QString day = inlineValue;
+            // The day is optional: the next argument is it only when it reads as one.
+            if (!hasInlineValue && i + 1 < arguments.size() && isDay(arguments.at(i + 1)))
+                day = arguments.at(++i);
+            if (!day.isEmpty() && !isDay(day))
+                return invalid(QStringLiteral("--report needs a day as YYYY-MM-DD, not '%1'").arg(day));
+            commandLine.reportDay =
+                day.isEmpty() ? QDate::currentDate() : QDate::fromString(day, Qt::ISODate);
+        } else if (argument == QLatin1String("--journal")) {
+            if (!takeValue(&commandLine.journalFile) || commandLine.journalFile.isEmpty())
+                return invalid(QStringLiteral("--journal needs a file"));
+        } else if (argument == QLatin1String("--no-journal") && noValue()) {
+            commandLine.noJournal = true;
+        } else if (argument == QLatin1String("--records")) {
             QString value;
             if (!takeValue(&value))
                 return invalid(QStringLiteral("--records needs a number"));
@@ -111,6 +135,13 @@ RunCommandLine RunCommandLine::parse(const QStringList& arguments)
     if (commandLine.action == Action::Check && (commandLine.records != 0 || commandLine.deleteData))
         return invalid(QStringLiteral("--check sends nothing and consumes no record: --records and "
                                       "--delete-data do not go with it"));
+    if (commandLine.action == Action::Report) {
+        if (!positional.isEmpty())
+            return invalid(QStringLiteral("--report takes no script"));
+        return commandLine;
+    }
+    if (commandLine.noJournal && !commandLine.journalFile.isEmpty())
+        return invalid(QStringLiteral("--journal and --no-journal contradict each other"));
     if (positional.isEmpty())
         return invalid(QStringLiteral("no script given"));
     if (positional.size() > 1)
@@ -123,9 +154,11 @@ QString RunCommandLine::usage(const RunEnvironment& environment)
 {
     return QStringLiteral(
                "Usage: quillan-run [--records N] [--delete-data] [--page-timeout SECONDS]\n"
-               "                   [--element-wait SECONDS] [--trust-certificate SHA256]... [--show] SCRIPT\n"
-"       quillan-run --check [--page-timeout SECONDS] [--element-wait SECONDS] [--show] "
+               "                   [--element-wait SECONDS] [--trust-certificate SHA256]... [--show]\n"
+               "                   [--journal FILE | --no-journal] SCRIPT\n"
+               "       quillan-run --check [--page-timeout SECONDS] [--element-wait SECONDS] [--show] "
                "SCRIPT\n"
+               "       quillan-run --report [DAY] [--journal FILE]\n"
                "\n"
                "Runs a Quillan script (.qls) once per record of its data file, in a browser without a "
                "window.\n"
@@ -166,6 +199,13 @@ QString RunCommandLine::usage(const RunEnvironment& environment)
                "                          The setting \"trustcertificate\" in section \"save\" accepts\n"
                "                          fingerprints always (several between blanks or commas).\n"
                "  --show                  run in a visible browser window\n"
+               "  --journal FILE          keep the run's journal in FILE, and the pictures of failed pages\n"
+               "                          beside it (default: one file a day in %4)\n"
+               "  --no-journal            keep no journal and no pictures (the setting \"journal\" in the\n"
+               "                          section \"save\" set to 0 does the same for every run)\n"
+               "  --report [DAY]          print the journal of DAY (YYYY-MM-DD, default today) as one HTML\n"
+               "                          page on stdout: the runs, and every failed record with its\n"
+               "                          reason and the picture of its page, newest first\n"
                "  --help                  show this text\n"
                "\n"
                "Progress (\"Executed: p / n\") and the final error count (\"Error: n\") go to stdout, one "
@@ -198,6 +238,10 @@ QString RunCommandLine::usage(const RunEnvironment& environment)
                "\"replace.txt\" is read from %1; when that folder cannot be written, also from %3,\n"
                "whose lines count first.\n"
                "Records refused or not gone through are appended to \"error.txt\" in %1,\n"
-               "or in %2 when that folder cannot be written.\n")
-        .arg(environment.programFolder, environment.userDataFolder, environment.userConfigFolder);
+               "or in %2 when that folder cannot be written.\n"
+               "The journal has one line of JSON per pass and one per run; it holds the records as the\n"
+               "data file does. It tells for each failed record whether its form left the browser (sent,\n"
+               "the answer failed: sending it again may send it twice) or never did.\n")
+        .arg(environment.programFolder, environment.userDataFolder, environment.userConfigFolder,
+             RunJournal::dayFolder(environment.userDataFolder));
 }

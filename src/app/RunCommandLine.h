@@ -3,6 +3,7 @@
 #include "execution/RunEnvironment.h"
 
 #include <QByteArray>
+#include <QDate>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -10,7 +11,7 @@
 /// What `quillan-run` was asked to do.
 struct RunCommandLine
 {
-    enum class Action { Run, Check, Help, Invalid };
+    enum class Action { Run, Check, Help, Report, Invalid };
 
     Action action = Action::Invalid;
     QString error;           ///< why the command line is invalid
@@ -22,6 +23,9 @@ struct RunCommandLine
     bool show = false;
     /// --trust-certificate SHA256, as often as given: the SHA-256 fingerprints accepted for this run.
     QList<QByteArray> trustedCertificates;
+    bool noJournal = false; ///< --no-journal
+    QString journalFile;    ///< --journal FILE; empty for the day files in the per-user data folder
+    QDate reportDay;        ///< --report [DAY]: the day whose journal to show
 
     /// Reads the arguments after the program name.
     static RunCommandLine parse(const QStringList& arguments);

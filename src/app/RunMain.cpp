@@ -8,15 +8,19 @@
 #include "execution/AnsweringPage.h"
 #include "execution/CertificateTrust.h"
 #include "execution/EngineSetup.h"
+#include "execution/JournalReport.h"
 #include "execution/PageWaiter.h"
 #include "execution/RunEnvironment.h"
+#include "execution/RunJournal.h"
 #include "execution/ScriptRunner.h"
 #include "execution/SettingKeys.h"
 #include "execution/SettingsStore.h"
 #include "execution/WebEngineBrowser.h"
+#include "shell/ViewPageCamera.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QWebEngineView>
 
@@ -84,10 +88,31 @@ int main(int argc, char** argv)
         print(stderr, QStringLiteral("quillan-run: %1\n\n").arg(commandLine.error) +
                           RunCommandLine::usage(environment));
         return BadCommandLine;
+    case RunCommandLine::Action::Report: {
+        const QString journal = !commandLine.journalFile.isEmpty()
+                                    ? commandLine.journalFile
+                                    : RunJournal::dayFile(RunJournal::dayFolder(environment.userDataFolder),
+                                                          commandLine.reportDay);
+        if (!QFileInfo(journal).isFile()) {
+            print(stderr, QStringLiteral("quillan-run: there is no journal at %1\n").arg(journal));
+            return EndedEarly;
+        }
+        const QByteArray page = JournalReport::html(journal, commandLine.reportDay);
+        std::fwrite(page.constData(), 1, static_cast<size_t>(page.size()), stdout);
+        std::fflush(stdout);
+        return RanClean;
+    }
     case RunCommandLine::Action::Run:
     case RunCommandLine::Action::Check:
         break;
     }
+    // Asking for a journal of one's own keeps one whatever the setting says.
+    if (!commandLine.journalFile.isEmpty()) {
+        environment.keepsJournal = true;
+        environment.journalFile = commandLine.journalFile;
+    }
+    if (commandLine.noJournal)
+        environment.keepsJournal = false;
 
     // The page that answers the page's dialogs itself, shown in a window or not; declared before the
     // view, which must go first.
@@ -129,14 +154,17 @@ int main(int argc, char** argv)
     runner.elementWait().setLimitMs(commandLine.elementWaitMs);
     ConsoleObserver observer(stdout, stderr);
     runner.setObserver(&observer);
+    ViewPageCamera camera(*page, view.get());
+    runner.setPageCamera(&camera);
     QObject::connect(&stops, &StopSignals::stopRequested, &runner, [&runner, &observer](int number) {
         observer.runMessage(
             QStringLiteral("quillan-run: signal %1 received: the run ends at its next step").arg(number));
         runner.requestStop();
     });
 
-    const ScriptRunner::Result result = runner.RunScript(
-        commandLine.scriptPath, commandLine.deleteData ? qint16(-1) : qint16(0), commandLine.records);
+    const ScriptRunner::Result result =
+        runner.RunScript(commandLine.scriptPath, commandLine.deleteData ? qint16(-1) : qint16(0),
+                         commandLine.records, RunStart::QuillanRun);
     print(stdout, observer.errorLabel() + QLatin1Char('\n'));
 
     // A fault of the data file or "error.txt" needs a person most; then what the caller asked for.

@@ -36,7 +36,9 @@ struct PageLoad
     };
     End end = End::Loaded;
     QString url;
-    QString error; ///< why it failed, for messages ("HTTP 500", "net::ERR_CONNECTION_REFUSED")
+    QString error; ///< why it failed, in words for messages ("HTTP 500", "the server refused the connection")
+    /// It failed before any connection to the server was made, so nothing of it reached the server.
+    bool noConnection = false;
 };
 
 /// Why the latest page operation failed, read right after it.

@@ -46,7 +46,8 @@ public:
 
     /// Runs the script (see ScriptRunner::RunScript); refused with Outcome::Busy while a run or a walk
     /// holds the page.
-    ScriptRunner::Result RunScript(const QString& FileList, qint16 delit, qint32 datasets);
+    ScriptRunner::Result RunScript(const QString& FileList, qint16 delit, qint32 datasets,
+                                   RunStart startedBy = RunStart::Button);
 
     /// Opens the address and waits for its page; true when a document completed, also as an error page.
     bool openPage(const QString& address);

@@ -92,6 +92,8 @@ public:
     int currentRecordValueCount() const;
     /// The value lines of the script, as PrepareData counted them.
     int itemCount() const { return m_itemCount; }
+    /// The current record as the data file holds it; empty when there is none.
+    const QString& currentRecord() const { return m_currentRecord; }
     /// Something went wrong with the data file, its progress record or "error.txt" (it was reported).
     bool faulted() const { return m_faulted; }
 

@@ -1,5 +1,8 @@
 #include "execution/RunEnvironment.h"
 
+#include "execution/SettingKeys.h"
+#include "execution/SettingsStore.h"
+
 #include <QCoreApplication>
 #include <QStandardPaths>
 
@@ -9,5 +12,7 @@ RunEnvironment RunEnvironment::forThisProgram()
     environment.programFolder = QCoreApplication::applicationDirPath();
     environment.userDataFolder = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
     environment.userConfigFolder = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+    const SettingsStore settings;
+    environment.keepsJournal = settings.value(SettingKeys::Journal).trimmed() != QLatin1String("0");
     return environment;
 }

@@ -2,12 +2,14 @@
 
 #include <QString>
 
-/// Where a run finds "replace.txt", puts "error.txt" and looks for a data file named by a relative path.
+/// Where a run finds "replace.txt", puts "error.txt" and its journal, and looks for a data file named
+/// by a relative path.
 struct RunEnvironment
 {
     /// The folder of the program file.
     QString programFolder;
-    /// The per-user data folder, for "error.txt" when the program's folder cannot be written.
+    /// The per-user data folder, for "error.txt" when the program's folder cannot be written, and for
+    /// the journal.
     QString userDataFolder;
     /// The per-user configuration folder, for "replace.txt" when the program's folder cannot be written.
     /// Empty unless named (its initialiser lets a brace list name only the folders before it).
@@ -20,7 +22,12 @@ struct RunEnvironment
 
     static inline const QString CurrentFolder = QStringLiteral(".");
 
+    /// Runs keep a journal (RunJournal) and pictures of their failures.
+    bool keepsJournal = true;
+    /// The journal's file; empty for one file a day in the folder "journal" of `userDataFolder`.
+    QString journalFile{};
+
     /// The running program's folder and the application's per-user data and configuration folders; a
-    /// relative data-file path is looked up beside the script only.
+    /// relative data-file path is looked up beside the script only; the journal as the settings say.
     static RunEnvironment forThisProgram();
 };

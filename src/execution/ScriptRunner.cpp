@@ -5,9 +5,12 @@
 #include "execution/Conversions.h"
 #include "execution/FormKey.h"
 #include "execution/FormSending.h"
+#include "execution/PageCamera.h"
 #include "execution/PageWaiter.h"
 #include "execution/RunData.h"
+#include "execution/RunJournal.h"
 #include "execution/RunObserver.h"
+#include "execution/RunReport.h"
 #include "execution/ScriptLine.h"
 #include "execution/TextFile.h"
 
@@ -39,7 +42,7 @@ bool namesAnotherButton(const ScriptLine::FieldLine& next, const ScriptLine::Fie
 
 ScriptRunner::ScriptRunner(Browser& browser, PageWaiter& waiter, RunEnvironment environment, QObject* parent)
     : QObject(parent), m_browser(browser), m_waiter(waiter), m_elementWait(browser),
-      m_environment(std::move(environment))
+      m_environment(std::move(environment)), m_journal(RunJournal::forEnvironment(m_environment))
 {
     connect(&browser, &Browser::dialogAnswered, this, [this](const PageDialog& dialog) {
         if (m_running)
@@ -57,7 +60,8 @@ void ScriptRunner::requestStop()
     m_stopRequested = true;
 }
 
-ScriptRunner::Result ScriptRunner::RunScript(const QString& FileList, qint16 delit, qint32 datasets)
+ScriptRunner::Result ScriptRunner::RunScript(const QString& FileList, qint16 delit, qint32 datasets,
+                                             RunStart startedBy)
 {
     // The run state exists once; a second run started from inside a wait (a timer, a button) would
     // overwrite the first one's, so it is refused.
@@ -70,6 +74,10 @@ ScriptRunner::Result ScriptRunner::RunScript(const QString& FileList, qint16 del
     Q_EMIT runningChanged(true);
     // No dialog of the page may hold up a run, with or without a person at the window.
     m_browser.setAnswersDialogs(true);
+    m_runReport = std::make_unique<RunReport>();
+    m_runReport->script = FileList;
+    m_runReport->startedBy = startedBy;
+    m_runReport->start = QDateTime::currentDateTime();
 
     Result result = run(FileList, delit, datasets);
     result.sent = m_sent;
@@ -77,6 +85,13 @@ ScriptRunner::Result ScriptRunner::RunScript(const QString& FileList, qint16 del
     result.notThrough = m_errorCount - m_refused;
 
     m_browser.setAnswersDialogs(false);
+    m_runReport->end = QDateTime::currentDateTime();
+    m_runReport->outcome = result.outcome;
+    if (m_observer)
+        m_observer->runEnded(*m_runReport);
+    if (m_journal)
+        m_journal->runEnded(*m_runReport);
+    m_runReport.reset();
     m_scriptRunning = false;
     m_running = false;
     Q_EMIT runningChanged(false);
@@ -102,18 +117,14 @@ ScriptRunner::Result ScriptRunner::run(const QString& path, qint16 delit, qint32
     m_lines.clear();
     m_lineNumbers.clear();
     if (!TextFile::fileExists(path) && !TextFile::isSpecialFile(path)) {
-        if (m_observer)
-            m_observer->showError(QString(),
-                                  QStringLiteral("Script file '%1' don't exists!").arg(boundedText(path)));
+        showError(QString(), QStringLiteral("Script file '%1' don't exists!").arg(boundedText(path)));
         return {Outcome::EndedEarly, m_errorCount, false};
     }
     // A pipe would hold the run up for good, and a huge file fill the memory.
     const TextFile::Contents script = TextFile::readRegular(path, TextFile::kScriptLimit);
     using Status = TextFile::Contents::Status;
     if (script.status == Status::NotRegular || script.status == Status::TooLarge) {
-        if (m_observer)
-            m_observer->showError(
-                QString(), QStringLiteral("Script file '%1' cannot be run: %2").arg(path, script.error));
+        showError(QString(), QStringLiteral("Script file '%1' cannot be run: %2").arg(boundedText(path), script.error));
         return {Outcome::EndedEarly, m_errorCount, false};
     }
 
@@ -129,9 +140,8 @@ ScriptRunner::Result ScriptRunner::run(const QString& path, qint16 delit, qint32
     const int itemCount = ScriptLine::countValueLines(m_lines);
 
     if (m_lines.isEmpty() || !ScriptLine::isStartAddress(m_lines.first())) {
-        if (m_observer)
-            m_observer->showError(QStringLiteral("Script Error"),
-                                  QStringLiteral("The first line of the script must be the URL."));
+        showError(QStringLiteral("Script Error"),
+                  QStringLiteral("The first line of the script must be the URL."));
         return {Outcome::EndedEarly, m_errorCount, false};
     }
 
@@ -163,6 +173,10 @@ ScriptRunner::Result ScriptRunner::run(const QString& path, qint16 delit, qint32
         }
         setProgressLabel(pass, passes->passCount);
         m_pass = pass;
+        m_passStart = QDateTime::currentDateTime();
+        m_passClock.start();
+        m_formLeft = false;
+        m_failingPageNoted = false;
         const Pass result = runPass(passes->firstCommandLine, data);
         if (result.outcome == PassOutcome::WentThrough)
             ++m_sent;
@@ -171,8 +185,8 @@ ScriptRunner::Result ScriptRunner::run(const QString& path, qint16 delit, qint32
         if (result.outcome == PassOutcome::Refused || result.outcome == PassOutcome::NotThrough) {
             ++m_errorCount;
             setErrorLabel();
-            reportPass(pass, result, data);
         }
+        reportPass(pass, passes->passCount, result, data);
         const bool keptUp = data.EndPass(result.outcome);
         data.AdvanceRecord();
         if (result.outcome == PassOutcome::NotTried) {
@@ -290,6 +304,7 @@ void ScriptRunner::returnToTheForm(int firstLine)
 {
     // The pass is over, but a script leads the browser back to its form with address lines: those still
     // run, so that one page that failed does not make the next passes fail on the wrong page.
+    noteFailingPage();
     for (int index = firstLine; index < m_lines.size() && !m_stopRequested; ++index) {
         if (ScriptLine::isAddressLine(m_lines.at(index)))
             openAndWait(m_lines.at(index), {});
@@ -382,6 +397,11 @@ ScriptRunner::Step ScriptRunner::submitAndWait(const FormKey& form, const QStrin
         m_browser, m_waiter, m_elementWait, form, button, [this] { return m_stopRequested; }, true, buttons);
     if (sending.wentOut())
         m_unwaitedSteps = false;
+    // Once it started a navigation or a request of the page's own, the form has left the browser,
+    // whatever becomes of the answer; unless not even a connection to the server could be made.
+    if (sending.wentOut() &&
+        !(sending.end == FormSending::End::LoadFailed && m_browser.lastLoad().noConnection))
+        m_formLeft = true;
     switch (sending.end) {
     case FormSending::End::PageCame:
     case FormSending::End::RequestAnswered:
@@ -403,17 +423,70 @@ ScriptRunner::Step ScriptRunner::submitAndWait(const FormKey& form, const QStrin
     return {Step::Sent, {}};
 }
 
-void ScriptRunner::reportPass(int pass, const Pass& result, const RunData& data)
+void ScriptRunner::noteFailingPage()
 {
-    QString where = QStringLiteral("Pass %1").arg(pass);
-    if (const qsizetype line = data.currentRecordLine())
-        where += QStringLiteral(", data file line %1").arg(line);
-    else if (data.usesData())
-        where += QStringLiteral(", no record left");
-    where += QStringLiteral(", script line %1").arg(result.scriptLine);
-    const QString what = result.outcome == PassOutcome::Refused ? QStringLiteral("refused")
-                                                                : QStringLiteral("did not go through");
-    message(QStringLiteral("%1: %2: %3").arg(where, what, result.reason));
+    if (m_failingPageNoted)
+        return;
+    m_failingPageNoted = true;
+    m_failingAddress = m_browser.locationUrl();
+    // Only for the journal, which names the file: a picture costs a moment that a run keeping none
+    // should not pay.
+    m_failingPicture = m_journal && m_camera ? m_camera->picture() : QImage();
+}
+
+void ScriptRunner::reportPass(int pass, int passCount, const Pass& result, const RunData& data)
+{
+    PassReport report;
+    report.script = m_runReport->script;
+    report.runStart = m_runReport->start;
+    report.pass = pass;
+    report.passCount = passCount;
+    if (data.usesData()) {
+        report.dataFile = data.dataPath();
+        report.dataLine = data.currentRecordLine();
+        report.record = data.currentRecord();
+    }
+    report.outcome = result.outcome;
+    report.reason = result.reason;
+    report.scriptLine = result.scriptLine;
+    report.start = m_passStart;
+    report.durationMs = m_passClock.elapsed();
+    report.formLeft = m_formLeft;
+    if (report.failed()) {
+        noteFailingPage(); // a refused record leaves the page where it was
+        report.address = m_failingAddress;
+        if (m_journal && !m_failingPicture.isNull())
+            report.picture = m_journal->savePicture(m_failingPicture, report);
+    } else {
+        report.address = m_browser.locationUrl();
+    }
+    m_failingPicture = QImage();
+
+    ++m_runReport->passes;
+    switch (report.outcome) {
+    case PassOutcome::WentThrough:
+        ++m_runReport->sent;
+        break;
+    case PassOutcome::Refused:
+        ++m_runReport->refused;
+        break;
+    case PassOutcome::NotThrough:
+        ++m_runReport->notThrough;
+        break;
+    case PassOutcome::NotTried:
+        break;
+    }
+    if (m_observer)
+        m_observer->passEnded(report);
+    if (m_journal)
+        m_journal->passEnded(report);
+}
+
+void ScriptRunner::showError(const QString& title, const QString& text)
+{
+    m_runReport->faults.append(text);
+    if (m_observer)
+        m_observer->showError(title, text);
 }
 
 void ScriptRunner::message(const QString& text)
@@ -424,6 +497,7 @@ void ScriptRunner::message(const QString& text)
 
 void ScriptRunner::failure(const QString& text)
 {
+    m_runReport->faults.append(text);
     if (m_observer)
         m_observer->runFailure(text);
 }

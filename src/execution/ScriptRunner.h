@@ -3,17 +3,26 @@
 #include "execution/ElementWait.h"
 #include "execution/PassOutcome.h"
 #include "execution/RunEnvironment.h"
+#include "execution/RunStart.h"
 
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QImage>
 #include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 class Browser;
 struct FormKey;
+class PageCamera;
 class PageWaiter;
 class RunData;
+class RunJournal;
 class RunObserver;
+struct RunReport;
 
 /// Replays a script file in the browser, once per data record.
 ///
@@ -62,11 +71,14 @@ public:
 
     /// Receives the label texts and messages of every run; may be null.
     void setObserver(RunObserver* observer) { m_observer = observer; }
+    /// Takes the picture of a page where a pass failed, for the journal; may be null (no pictures).
+    void setPageCamera(PageCamera* camera) { m_camera = camera; }
 
     /// Runs the script at `FileList`; returns when the run has ended. `delit` -1 deletes the data file
     /// afterwards; `datasets` 0 makes one pass per record, above 0 that many passes (removing the records
-    /// used), below 0 one pass per record and empties the data file.
-    Result RunScript(const QString& FileList, qint16 delit, qint32 datasets);
+    /// used), below 0 one pass per record and empties the data file. `startedBy` goes into the journal.
+    Result RunScript(const QString& FileList, qint16 delit, qint32 datasets,
+                     RunStart startedBy = RunStart::Button);
 
     /// Ends the current run at its next step. A form already sent is followed to its page first, so
     /// that its record counts as sent; the data file is then finished for the passes that went through.
@@ -112,7 +124,11 @@ private:
     void landLastSteps();
     /// "Pass p, script line n: " for the line being run, or "Script line n: " before the passes.
     QString where() const;
-    void reportPass(int pass, const Pass& result, const RunData& data);
+    void reportPass(int pass, int passCount, const Pass& result, const RunData& data);
+    /// Keeps the address and, for the journal, the picture of the page where the pass failed, before
+    /// anything leads the browser away.
+    void noteFailingPage();
+    void showError(const QString& title, const QString& text);
     void message(const QString& text);
     void failure(const QString& text);
     void setErrorLabel();
@@ -123,6 +139,8 @@ private:
     ElementWait m_elementWait;
     RunEnvironment m_environment;
     RunObserver* m_observer = nullptr;
+    PageCamera* m_camera = nullptr;
+    std::unique_ptr<RunJournal> m_journal; ///< null when the run keeps none
 
     QString m_scriptText;
     QStringList m_lines;      ///< the script's non-empty lines
@@ -136,4 +154,13 @@ private:
     int m_refused = 0;
     int m_pass = 0;       ///< being made, from 1; 0 before the passes
     int m_scriptLine = 1; ///< in the script file, of the line being run
+
+    // What the pass and the run being made report when they end.
+    std::unique_ptr<RunReport> m_runReport;
+    QDateTime m_passStart;
+    QElapsedTimer m_passClock;
+    bool m_formLeft = false; ///< a form of this pass left the browser
+    bool m_failingPageNoted = false;
+    QString m_failingAddress;
+    QImage m_failingPicture;
 };

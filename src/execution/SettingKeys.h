@@ -42,6 +42,9 @@ inline constexpr SettingKey ElementWait{
 /// SHA-256 fingerprints of certificates accepted always, between blanks, commas or semicolons.
 inline constexpr SettingKey TrustedCertificates{QLatin1String("save"), QLatin1String("trustcertificate"),
                                                 Kind::Text, QLatin1String("")};
+/// "0": runs keep no journal and take no pictures of failed pages; anything else keeps them.
+inline constexpr SettingKey Journal{QLatin1String("save"), QLatin1String("journal"), Kind::Text,
+                                    QLatin1String("1")};
 /// The highest slot handed out in the interval schedules' section.
 inline constexpr SettingKey ScheduleCount{
     QLatin1String("list"), QLatin1String("anzahl"), Kind::Number, QLatin1String("0"), 0, 2147483646};

@@ -3,6 +3,7 @@
 #include "execution/AnsweringPage.h"
 #include "execution/CertificateTrust.h"
 #include "execution/EventPump.h"
+#include "execution/FailureWords.h"
 #include "execution/PageRequestWatch.h"
 #include "execution/PageScripts.h"
 
@@ -25,14 +26,22 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcBrowser, "quillan.browser", QtWarningMsg)
 
-// What a failed load says about itself, short enough for a message line.
+// What a failed load says about itself, in words short enough for a message line.
 QString loadError(const QWebEngineLoadingInfo& info)
 {
-    if (info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain)
+    switch (info.errorDomain()) {
+    case QWebEngineLoadingInfo::HttpStatusCodeDomain:
         return QStringLiteral("HTTP %1").arg(info.errorCode());
-    const QString text = info.errorString();
-    return text.isEmpty() ? QStringLiteral("error %1").arg(info.errorCode())
-                          : QStringLiteral("%1 (%2)").arg(text).arg(info.errorCode());
+    case QWebEngineLoadingInfo::ConnectionErrorDomain:
+    case QWebEngineLoadingInfo::InternalErrorDomain:
+    case QWebEngineLoadingInfo::CertificateErrorDomain:
+    case QWebEngineLoadingInfo::DnsErrorDomain:
+    case QWebEngineLoadingInfo::FtpErrorDomain:
+    case QWebEngineLoadingInfo::HttpErrorDomain:
+    case QWebEngineLoadingInfo::NoErrorDomain:
+        break;
+    }
+    return FailureWords::networkError(info.errorCode(), info.errorString());
 }
 
 // Every document of the page notes when it last changed and what it still waits for, for operations
@@ -84,6 +93,7 @@ WebEngineBrowser::WebEngineBrowser(AnsweringPage* page, QObject* parent) : Brows
     connect(page, &QWebEnginePage::navigationRequested, this, &WebEngineBrowser::onNavigationRequested);
     connect(page, &AnsweringPage::dialogAnswered, this, &Browser::dialogAnswered);
     connect(page, &QWebEnginePage::certificateError, this, &WebEngineBrowser::onCertificateError);
+    connect(page, &QWebEnginePage::renderProcessTerminated, this, &WebEngineBrowser::onRendererEnded);
     installChangeTracker(*page);
     m_requestWatch = std::make_unique<PageRequestWatch>([this](const QUrl& url, const QByteArray& method) {
         // A form's data travels in a body; a GET beside it is a look-up or a poll of the page's own.
@@ -141,17 +151,23 @@ void WebEngineBrowser::onCertificateError(const QWebEngineCertificateError& erro
 void WebEngineBrowser::onLoadingChanged(const QWebEngineLoadingInfo& info)
 {
     if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus) {
+        m_rendererEnded.clear();
         setLoadingText(LoadingText);
         return;
     }
     m_lastLoad.url = info.url().toString();
     m_lastLoad.error.clear();
+    m_lastLoad.noConnection = false;
     if (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus) {
         m_lastLoad.end = PageLoad::End::Loaded;
     } else {
         m_lastLoad.end = info.status() == QWebEngineLoadingInfo::LoadStoppedStatus ? PageLoad::End::Stopped
                                                                                    : PageLoad::End::Failed;
-        m_lastLoad.error = loadError(info);
+        // A load that the renderer's end broke off gives no reason of its own.
+        const bool http = info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain;
+        m_lastLoad.error =
+            info.errorCode() == 0 && !m_rendererEnded.isEmpty() ? m_rendererEnded : loadError(info);
+        m_lastLoad.noConnection = !http && FailureWords::madeNoConnection(info.errorCode());
         if (!m_refusedCertificate.isEmpty() &&
             info.url().adjusted(QUrl::RemovePath | QUrl::RemoveQuery) ==
                 m_refusedCertificateUrl.adjusted(QUrl::RemovePath | QUrl::RemoveQuery))
@@ -159,6 +175,19 @@ void WebEngineBrowser::onLoadingChanged(const QWebEngineLoadingInfo& info)
     }
     setLoadingText(m_lastLoad.end == PageLoad::End::Loaded ? DoneText : FailedText);
     // A failed load is a completed document too: whoever waits for the page must stop waiting.
+    Q_EMIT documentComplete();
+}
+
+void WebEngineBrowser::onRendererEnded(int status, int exitCode)
+{
+    // The page is gone with its renderer, and no load may ever end: whoever waits for a page must
+    // stop waiting, and learn why.
+    m_rendererEnded = FailureWords::rendererEnded(status, exitCode);
+    m_lastLoad.end = PageLoad::End::Failed;
+    m_lastLoad.url = locationUrl();
+    m_lastLoad.error = m_rendererEnded;
+    m_lastLoad.noConnection = false;
+    setLoadingText(FailedText);
     Q_EMIT documentComplete();
 }
 

@@ -96,6 +96,7 @@ private:
     void onLinkHovered(const QString& url);
     void onLoadingChanged(const QWebEngineLoadingInfo& info);
     void onNavigationRequested(QWebEngineNavigationRequest& request);
+    void onRendererEnded(int status, int exitCode);
     void watchPageRequests(bool watch);
     void onCertificateError(const QWebEngineCertificateError& error);
 
@@ -106,6 +107,7 @@ private:
     AskedNavigations m_navigations;
     QElapsedTimer m_clock; ///< for AskedNavigations
     PageLoad m_lastLoad;
+    QString m_rendererEnded; ///< why the renderer ended, since the latest load began
     PageMiss m_lastMiss;
     int m_callTimeoutMs = DefaultCallTimeoutMs;
     QString m_loadingText;

@@ -64,7 +64,7 @@ void HotFolderWatcher::tick()
             const bool ready = m_stability.isReady(script);
             if (!ready || m_backOff.isHeldBack(script) || linksMissingDataFile(script, m_dataFolder))
                 continue;
-            const ScriptRunner::Outcome outcome = m_gate.run(script, -1, 0).outcome;
+            const ScriptRunner::Outcome outcome = m_gate.run(script, -1, 0, RunStart::HotFolder).outcome;
             // Refused, or stopped by whoever closed the program: the next tick starts over.
             if (outcome == ScriptRunner::Outcome::Busy || outcome == ScriptRunner::Outcome::Stopped)
                 return;

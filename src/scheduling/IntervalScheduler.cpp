@@ -71,7 +71,8 @@ void IntervalScheduler::runWaiting()
             continue;
         const ScheduleEntry due = *entry; // the list may change during the run
         const auto datasets = IntervalTick::datasets(due.dataRecords);
-        const ScriptRunner::Result result = m_gate.run(due.scriptPath, 0, datasets.value_or(0));
+        const ScriptRunner::Result result =
+            m_gate.run(due.scriptPath, 0, datasets.value_or(0), RunStart::IntervalEntry);
         if (result.outcome == ScriptRunner::Outcome::Busy) {
             m_queue.putBack(due.slot);
             break;

@@ -16,15 +16,15 @@ class RunGate : public QObject
 public:
     /// Runs a script and returns when the run has ended; `Outcome::Busy` when it refused because another
     /// run was in progress.
-    using RunFunction =
-        std::function<ScriptRunner::Result(const QString& FileList, qint16 delit, qint32 datasets)>;
+    using RunFunction = std::function<ScriptRunner::Result(const QString& FileList, qint16 delit,
+                                                           qint32 datasets, RunStart startedBy)>;
 
     explicit RunGate(RunFunction run, QObject* parent = nullptr);
 
     /// Whether a run (anyone's) is in progress.
     bool isBusy() const { return m_browserBusy || m_running; }
     /// Runs now when the browser is free; refuses with `Outcome::Busy` otherwise.
-    ScriptRunner::Result run(const QString& FileList, qint16 delit, qint32 datasets);
+    ScriptRunner::Result run(const QString& FileList, qint16 delit, qint32 datasets, RunStart startedBy);
 
 public Q_SLOTS:
     /// Told by whoever owns the browser when a run starts and when it has ended.

@@ -25,10 +25,11 @@ ScheduleService::ScheduleService(SettingsStore& settings, const Clock& clock, Ru
                                  Role role, const QString& lockPath, const QString& dataFolder,
                                  QObject* parent)
     : QObject(parent), m_role(role), m_store(settings),
-      m_gate([this, run = std::move(run)](const QString& FileList, qint16 delit, qint32 datasets) {
-          const bool hotFolder = delit == -1;
+      m_gate([this, run = std::move(run)](const QString& FileList, qint16 delit, qint32 datasets,
+                                          RunStart startedBy) {
+          const bool hotFolder = startedBy == RunStart::HotFolder;
           Q_EMIT runStarted(FileList, hotFolder);
-          const ScriptRunner::Result result = run(FileList, delit, datasets);
+          const ScriptRunner::Result result = run(FileList, delit, datasets, startedBy);
           Q_EMIT runEnded(FileList, hotFolder, result);
           return result;
       }),
@@ -55,8 +56,8 @@ std::unique_ptr<ScheduleService> ScheduleService::forSession(BrowserSession& ses
 {
     auto service = std::make_unique<ScheduleService>(
         settings, clock,
-        [&session](const QString& FileList, qint16 delit, qint32 datasets) {
-            return session.RunScript(FileList, delit, datasets);
+        [&session](const QString& FileList, qint16 delit, qint32 datasets, RunStart startedBy) {
+            return session.RunScript(FileList, delit, datasets, startedBy);
         },
         // The hot folders look for a script's data file where its runs will look.
         role, lockPath, session.environment().dataFolder);

@@ -14,6 +14,7 @@
 #include "shell/ScriptCreationFrame.h"
 #include "shell/SelectAllOnFocus.h"
 #include "shell/TrayIcon.h"
+#include "shell/ViewPageCamera.h"
 #include "shell/WindowLayout.h"
 
 #include <QCheckBox>
@@ -67,6 +68,8 @@ Form1::Form1(SettingsStore& settings, CommonDialog& dialogs, TrayIcon& tray, Mes
     createControls();
 
     m_session.runner().setObserver(this);
+    m_camera = std::make_unique<ViewPageCamera>(*m_session.page(), WebBrowser1);
+    m_session.runner().setPageCamera(m_camera.get());
 
     connect(&m_session.browser(), &Browser::statusTextChanged, Label10,
             [this](const QString& text) { Label10->setText(boundedText(text)); });
@@ -106,6 +109,7 @@ Form1::~Form1()
     // The script-creation area shows the lists of the authoring logic: it goes first.
     delete Frame1;
     m_session.runner().setObserver(nullptr);
+    m_session.runner().setPageCamera(nullptr);
 }
 
 void Form1::createControls()
@@ -179,9 +183,10 @@ void Form1::start()
         show();
 }
 
-ScriptRunner::Result Form1::RunScript(const QString& FileList, qint16 delit, qint32 datasets)
+ScriptRunner::Result Form1::RunScript(const QString& FileList, qint16 delit, qint32 datasets,
+                                      RunStart startedBy)
 {
-    return m_session.RunScript(FileList, delit, datasets);
+    return m_session.RunScript(FileList, delit, datasets, startedBy);
 }
 
 void Form1::unattendedRunStarts(const QString& script)
@@ -212,7 +217,7 @@ void Form1::runChosenScript()
 {
     const QString chosen = FileRequestPresets::askForFile(m_dialogs, this, FilePreset::RunScript);
     if (!chosen.isEmpty())
-        RunScript(chosen, 0, 0);
+        RunScript(chosen, 0, 0, RunStart::Button);
 }
 
 void Form1::toggleScriptCreation()

@@ -24,6 +24,7 @@ class QWebEngineView;
 class ScriptCreationFrame;
 class SettingsStore;
 class TrayIcon;
+class ViewPageCamera;
 struct ScriptAuthoring;
 
 /// The main window: the embedded browser with its address box and run labels, the main buttons and the
@@ -46,7 +47,8 @@ public:
 
     /// Runs a script in this window's browser; returns when the run has ended. While a run or the
     /// generator's walk drives the page, it is refused (`ScriptRunner::Outcome::Busy`).
-    ScriptRunner::Result RunScript(const QString& FileList, qint16 delit, qint32 datasets);
+    ScriptRunner::Result RunScript(const QString& FileList, qint16 delit, qint32 datasets,
+                                   RunStart startedBy = RunStart::Button);
     /// A run that nobody started by hand (a schedule, a hot folder) begins or has ended in this
     /// window's browser: what it would show in boxes goes to a notification of the tray icon instead
     /// (see UnattendedNotices).
@@ -95,6 +97,7 @@ private:
     QStringList m_runFailures; ///< not shown yet
     UnattendedNotices m_notices;
     bool m_unattended = false; ///< the run in progress was started by a schedule or hot folder
+    std::unique_ptr<ViewPageCamera> m_camera; ///< pictures of failed passes, from the browser's view
     bool m_showingRunFailures = false;
 
     QLineEdit* Text1 = nullptr;

@@ -230,7 +230,7 @@ void tst_QuillanService::oneOwnerOfTheSchedules()
     int windowRuns = 0;
     auto window = std::make_unique<ScheduleService>(
         settings, clock,
-        [&windowRuns](const QString&, qint16, qint32) {
+        [&windowRuns](const QString&, qint16, qint32, RunStart) {
             ++windowRuns;
             return ScriptRunner::Result{};
         },

@@ -4,6 +4,7 @@
 #include "execution/EngineSetup.h"
 #include "execution/PageWaiter.h"
 #include "execution/RunObserver.h"
+#include "execution/RunReport.h"
 #include "execution/ScriptRunner.h"
 #include "execution/WebEngineBrowser.h"
 #include "support/FileBytes.h"
@@ -28,6 +29,7 @@ struct RecordingObserver : RunObserver
     QList<QPair<QString, QString>> messages; // title, text
     QStringList notes;                       // every line of the run's log, in order
     QStringList failures;                    // those of them that concern the run as a whole
+    QList<PassReport> failedPasses;
 
     void progressChanged(const QString& text) override { progress.append(text); }
     void errorLabelChanged(const QString& text) override { errorLabels.append(text); }
@@ -37,6 +39,11 @@ struct RecordingObserver : RunObserver
     {
         failures.append(text);
         runMessage(text);
+    }
+    void passEnded(const PassReport& report) override
+    {
+        if (report.failed())
+            failedPasses.append(report);
     }
 };
 
@@ -586,21 +593,18 @@ void TestScriptRunner::pageThatNeverCompletesDoesNotHangTheRun_data()
 {
     QTest::addColumn<QByteArray>("script"); // %1 stands for the server's address
     QTest::addColumn<ScriptRunner::Outcome>("outcome");
-    QTest::addColumn<QString>("note");
+    QTest::addColumn<QString>("note"); // what the run said: of the whole run, or why its pass failed
 
     QTest::newRow("start page")
         << QByteArray("%1/never\r\n;text;name;=x\r\n;submit;x;\r\n") << ScriptRunner::Outcome::GaveUp
         << "The start page could not be loaded, so nothing was sent: the page did not come "
            "within 2 s: %1/never";
-    QTest::newRow("address line")
-        << QByteArray("%1/form\r\n%1/never\r\n;text;name;=x\r\n;submit;x;\r\n")
-        << ScriptRunner::Outcome::Completed
-        << "Pass 1, script line 2: did not go through: the page did not come within 2 s: "
-           "%1/never";
+    QTest::newRow("address line") << QByteArray("%1/form\r\n%1/never\r\n;text;name;=x\r\n;submit;x;\r\n")
+                                  << ScriptRunner::Outcome::Completed
+                                  << "the page did not come within 2 s: %1/never";
     QTest::newRow("page after sending")
         << QByteArray("%1/toNever\r\n;submit;x;\r\n;text;name;=x\r\n") << ScriptRunner::Outcome::Completed
-        << "Pass 1, script line 2: did not go through: no answer to the sending "
-           "within 2 s";
+        << "no answer to the sending within 2 s";
 }
 
 void TestScriptRunner::pageThatNeverCompletesDoesNotHangTheRun()
@@ -619,7 +623,12 @@ void TestScriptRunner::pageThatNeverCompletesDoesNotHangTheRun()
     QCOMPARE(result.outcome, outcome);
     // Given up at the limit, not before and not much after: the page costs its 2 s and the rest is quick.
     QVERIFY2(elapsed >= 2000 && elapsed <= 4000, qPrintable(QString::number(elapsed)));
-    QCOMPARE(m_observer.notes, QStringList{note.arg(base)});
+    QStringList said = m_observer.notes;
+    for (const PassReport& pass : std::as_const(m_observer.failedPasses)) {
+        QCOMPARE(pass.scriptLine, 2);
+        said.append(pass.reason);
+    }
+    QCOMPARE(said, QStringList{note.arg(base)});
     // A page of a pass is one record's trouble; the start page is the whole run's.
     QCOMPARE(m_observer.failures,
              outcome == ScriptRunner::Outcome::GaveUp ? QStringList{note.arg(base)} : QStringList{});
@@ -691,9 +700,15 @@ void TestScriptRunner::passesThatDidNotGoThrough()
     QCOMPARE(m_observer.errorLabels.last(), QStringLiteral("Error: %1").arg(failed));
     QVERIFY(!result.fault);
     if (failed > 0) {
-        QCOMPARE(m_observer.notes.first(),
-                 "Pass 1, data file line 1, script line 4: did not go through: " + reason.arg(url("")));
-        QCOMPARE(m_observer.notes.size(), failed + 1);
+        const PassReport& first = m_observer.failedPasses.first();
+        QCOMPARE((QList<qsizetype>{first.pass, first.dataLine, first.scriptLine}),
+                 (QList<qsizetype>{1, 1, 4}));
+        QCOMPARE(first.outcome, PassOutcome::NotThrough);
+        QCOMPARE(first.reason, reason.arg(url("")));
+        // Whether the record may be at the server: its form left the browser exactly when it arrived.
+        QCOMPARE(first.formLeft, !arrived.isEmpty());
+        QCOMPARE(m_observer.failedPasses.size(), failed);
+        QCOMPARE(m_observer.notes.size(), 1);
         QVERIFY(m_observer.notes.last().startsWith("3 passes in a row did not go through"));
         QCOMPARE(m_observer.failures, QStringList{m_observer.notes.last()});
     }

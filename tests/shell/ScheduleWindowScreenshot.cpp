@@ -48,7 +48,7 @@ int main(int argc, char* argv[])
     // The picture runs nothing: the timers' first ticks come long after it is taken.
     ScheduleService service(
         settings, clock,
-        [](const QString&, qint16, qint32) {
+        [](const QString&, qint16, qint32, RunStart) {
             return ScriptRunner::Result{ScriptRunner::Outcome::EndedEarly, 0};
         },
         ScheduleService::Role::Window, work.filePath(QStringLiteral("schedules.lock")));

@@ -158,14 +158,14 @@ void tst_Form1Unattended::unattendedRunsAreToldByNotification()
 
     // As a schedule runs it, twice with the same files: told once.
     for (int run = 0; run < 2; ++run)
-        program.scheduleService->gate().run(script, 0, 0);
+        program.scheduleService->gate().run(script, 0, 0, RunStart::IntervalEntry);
     QCoreApplication::processEvents(); // what a run leaves to be shown
     QCOMPARE(program.noticeTexts(), told);
     QVERIFY(program.messages.shown.isEmpty());
 
     // Another record in the data file: told again.
     QVERIFY(writeWhole(path(QStringLiteral("data.txt")), "aa;\r\n"));
-    program.scheduleService->gate().run(script, 0, 0);
+    program.scheduleService->gate().run(script, 0, 0, RunStart::IntervalEntry);
     QCOMPARE(program.noticeTexts(), told + told);
     QCoreApplication::processEvents();
     QVERIFY(program.messages.shown.isEmpty());

@@ -1,0 +1,65 @@
+#include "shell/ViewPageCamera.h"
+
+#include "execution/EventPump.h"
+
+#include <QDeadlineTimer>
+#include <QTimer>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+namespace {
+
+// A view shows its background alone until the engine's first drawing of the page arrives.
+bool onlyBackground(const QImage& image)
+{
+    if (image.isNull())
+        return true;
+    const QRgb first = image.pixel(0, 0);
+    for (int y = 0; y < image.height(); y += 7) {
+        for (int x = 0; x < image.width(); x += 7) {
+            if (image.pixel(x, y) != first)
+                return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+ViewPageCamera::ViewPageCamera(QWebEnginePage& page, QWebEngineView* view) : m_page(&page), m_view(view) {}
+
+QImage ViewPageCamera::picture()
+{
+    if (!m_page)
+        return {};
+    if (m_view)
+        return m_view->grab().toImage();
+    return pictureFromOwnView();
+}
+
+QImage ViewPageCamera::pictureFromOwnView()
+{
+    QWebEngineView view;
+    view.setAttribute(Qt::WA_DontShowOnScreen);
+    view.resize(PictureSize);
+    view.setPage(m_page);
+    view.show();
+    // A page that is plain all over (a blank one) takes the whole time; any other is drawn in a moment.
+    const QDeadlineTimer deadline{std::chrono::milliseconds(FirstDrawingMs)};
+    QImage image;
+    for (;;) {
+        QTimer tick;
+        bool ticked = false;
+        QObject::connect(&tick, &QTimer::timeout, &tick, [&ticked] { ticked = true; });
+        EventPump::startWakeUp(tick, std::chrono::milliseconds(20));
+        EventPump::processEventsUntil([&ticked] { return ticked; });
+        if (!m_page)
+            return {};
+        image = view.grab().toImage();
+        if (!onlyBackground(image) || deadline.hasExpired())
+            break;
+    }
+    // The page goes back to being drawn by no view; it stays the runner's.
+    view.setPage(nullptr);
+    return image;
+}
