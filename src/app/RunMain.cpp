@@ -131,8 +131,8 @@ int main(int argc, char** argv)
 
     WebEngineBrowser browser(page.get());
     // Certificates accepted always, from the settings, and for this run, from the command line.
-    const CertificateTrust::Fingerprints always = CertificateTrust::fingerprintsFromSetting(
-        SettingsStore().value(SettingKeys::TrustedCertificates));
+    const CertificateTrust::Fingerprints always =
+        CertificateTrust::fingerprintsFromSetting(SettingsStore().value(SettingKeys::TrustedCertificates));
     for (const QString& piece : always.notFingerprints)
         print(stderr, QStringLiteral("quillan-run: the setting %1/%2 holds '%3', which is no SHA-256 "
                                      "fingerprint: it is ignored\n")

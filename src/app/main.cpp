@@ -5,8 +5,8 @@
 #include "execution/CertificateTrust.h"
 #include "execution/EngineSetup.h"
 #include "execution/RunEnvironment.h"
-#include "execution/SettingsStore.h"
 #include "execution/SettingKeys.h"
+#include "execution/SettingsStore.h"
 #include "execution/WebEngineBrowser.h"
 #include "scheduling/ScheduleService.h"
 #include "scheduling/SystemClock.h"
@@ -49,9 +49,7 @@ int main(int argc, char* argv[])
     BrowserSession session(std::make_unique<AnsweringPage>(), environment);
     // Sites signed by their own authority that the user accepts always; read once, at start.
     session.browser().setTrustedCertificates(
-        CertificateTrust::fingerprintsFromSetting(
-            settings.value(SettingKeys::TrustedCertificates))
-            .accepted);
+        CertificateTrust::fingerprintsFromSetting(settings.value(SettingKeys::TrustedCertificates)).accepted);
     // The schedules run in the window's browser, unless quillan-service runs them; they outlive the window.
     const std::unique_ptr<ScheduleService> schedules =
         ScheduleService::forSession(session, settings, clock, ScheduleService::Role::Window);

@@ -63,7 +63,8 @@ FileOutcome ScriptFiles::LinkFile(ListBox& script, const QString& separator, con
     const auto line = ScriptLine::dataFileLine(path, separator);
     if (!line)
         return FileOutcome::failed(
-            QStringLiteral("The data file cannot be linked: a script line cannot hold its path or separator: %1")
+            QStringLiteral(
+                "The data file cannot be linked: a script line cannot hold its path or separator: %1")
                 .arg(boundedText(path)));
     // A file not there yet is linked all the same: "Generate data file" may write it next.
     QFile file(path);

@@ -8,7 +8,8 @@
 
 BrowserSession::BrowserSession(std::unique_ptr<AnsweringPage> page, RunEnvironment environment,
                                QObject* parent)
-    : QObject(parent), m_environment(environment), m_page(std::move(page)), m_browser(std::make_unique<WebEngineBrowser>(m_page.get())),
+    : QObject(parent), m_environment(environment), m_page(std::move(page)),
+      m_browser(std::make_unique<WebEngineBrowser>(m_page.get())),
       m_waiter(std::make_unique<PageWaiter>(*m_browser)),
       m_runner(std::make_unique<ScriptRunner>(*m_browser, *m_waiter, environment))
 {

@@ -124,7 +124,8 @@ ScriptRunner::Result ScriptRunner::run(const QString& path, qint16 delit, qint32
     const TextFile::Contents script = TextFile::readRegular(path, TextFile::kScriptLimit);
     using Status = TextFile::Contents::Status;
     if (script.status == Status::NotRegular || script.status == Status::TooLarge) {
-        showError(QString(), QStringLiteral("Script file '%1' cannot be run: %2").arg(boundedText(path), script.error));
+        showError(QString(),
+                  QStringLiteral("Script file '%1' cannot be run: %2").arg(boundedText(path), script.error));
         return {Outcome::EndedEarly, m_errorCount, false};
     }
 

@@ -34,8 +34,8 @@ ScheduleService::ScheduleService(SettingsStore& settings, const Clock& clock, Ru
           return result;
       }),
       m_ownership(lockPath), m_scheduler(std::make_unique<IntervalScheduler>(m_gate, clock)),
-      m_watcher(std::make_unique<HotFolderWatcher>(m_gate, clock, dataFolder)), m_intervalTimer(new QTimer(this)),
-      m_hotFolderTimer(new QTimer(this))
+      m_watcher(std::make_unique<HotFolderWatcher>(m_gate, clock, dataFolder)),
+      m_intervalTimer(new QTimer(this)), m_hotFolderTimer(new QTimer(this))
 {
     m_intervalTimer->setObjectName(QStringLiteral("Timer"));
     m_intervalTimer->setInterval(IntervalPeriod);

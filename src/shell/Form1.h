@@ -96,7 +96,7 @@ private:
     QPointer<Form2> m_scheduleWindow;
     QStringList m_runFailures; ///< not shown yet
     UnattendedNotices m_notices;
-    bool m_unattended = false; ///< the run in progress was started by a schedule or hot folder
+    bool m_unattended = false;                ///< the run in progress was started by a schedule or hot folder
     std::unique_ptr<ViewPageCamera> m_camera; ///< pictures of failed passes, from the browser's view
     bool m_showingRunFailures = false;
 

@@ -59,8 +59,7 @@ void tst_SettingsStore::handEditedCommasReadAsWritten()
     file.write("[save]\ntrustcertificate=ab:cd, ef01\n");
     file.close();
 
-    QCOMPARE(SettingsStore(path()).value(SettingKeys::TrustedCertificates),
-             QStringLiteral("ab:cd, ef01"));
+    QCOMPARE(SettingsStore(path()).value(SettingKeys::TrustedCertificates), QStringLiteral("ab:cd, ef01"));
 }
 
 QString tst_SettingsStore::fileText() const
