@@ -6,6 +6,7 @@
 #include "StopSignals.h"
 
 #include "execution/BrowserSession.h"
+#include "execution/CertificateTrust.h"
 #include "execution/ElementWait.h"
 #include "execution/EngineSetup.h"
 #include "execution/PageWaiter.h"
@@ -94,7 +95,10 @@ int main(int argc, char** argv)
         qCWarning(serviceLog).noquote() << settings.damageNote();
 
     BrowserSession session(WebEngineBrowser::createOffscreenPage(), environment);
-    session.waiter().setTimeoutSeconds(PageWaiter::timeoutFromText(settings.value(SettingKeys::PageTimeout)));
+    // Sites signed by their own authority that the user accepts always.
+    session.setTrustedCertificates(
+        CertificateTrust::fingerprintsFromSetting(settings.value(SettingKeys::TrustedCertificates)).accepted);
+    session.setPageTimeoutSeconds(PageWaiter::timeoutFromText(settings.value(SettingKeys::PageTimeout)));
     session.runner().elementWait().setLimitMs(
         ElementWait::limitFromText(settings.value(SettingKeys::ElementWait))
             .value_or(ElementWait::DefaultLimitMs));

@@ -48,7 +48,7 @@ int main(int argc, char* argv[])
     environment.dataFolder = RunEnvironment::CurrentFolder;
     BrowserSession session(std::make_unique<AnsweringPage>(), environment);
     // Sites signed by their own authority that the user accepts always; read once, at start.
-    session.browser().setTrustedCertificates(
+    session.setTrustedCertificates(
         CertificateTrust::fingerprintsFromSetting(settings.value(SettingKeys::TrustedCertificates)).accepted);
     // The schedules run in the window's browser, unless quillan-service runs them; they outlive the window.
     const std::unique_ptr<ScheduleService> schedules =

@@ -33,6 +33,11 @@ const PageWaiter& BrowserSession::waiter() const
     return *m_waiter;
 }
 
+void BrowserSession::setTrustedCertificates(const QList<QByteArray>& fingerprints)
+{
+    m_browser->setTrustedCertificates(fingerprints);
+}
+
 void BrowserSession::setPageTimeoutSeconds(int seconds)
 {
     m_waiter->setTimeoutSeconds(seconds);

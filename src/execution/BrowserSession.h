@@ -4,6 +4,8 @@
 #include "execution/RunEnvironment.h"
 #include "execution/ScriptRunner.h"
 
+#include <QByteArray>
+#include <QList>
 #include <QObject>
 
 #include <memory>
@@ -38,6 +40,8 @@ public:
     const PageWaiter& waiter() const;
     /// Seconds after which a wait gives up on its page (PageWaiter::setTimeoutSeconds()).
     void setPageTimeoutSeconds(int seconds);
+    /// Certificates accepted although the system does not trust them, by SHA-256 fingerprint.
+    void setTrustedCertificates(const QList<QByteArray>& fingerprints);
     /// For its observer and its signals; runs are started through RunScript() below.
     ScriptRunner& runner();
 

@@ -2,6 +2,7 @@
 
 #include "execution/BoundedText.h"
 #include "execution/DataFileLocation.h"
+#include "execution/RunEnvironment.h"
 #include "shell/TrayIcon.h"
 
 #include <QDateTime>
@@ -59,6 +60,6 @@ QByteArray UnattendedNotices::filesState(const QString& scriptPath)
     note(scriptPath);
     const QString linked = DataFileLocation::linkedPath(scriptPath);
     if (!linked.isEmpty())
-        note(DataFileLocation::find(linked, scriptPath));
+        note(DataFileLocation::find(linked, scriptPath, RunEnvironment::CurrentFolder));
     return state;
 }
