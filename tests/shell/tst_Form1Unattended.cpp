@@ -206,7 +206,7 @@ void tst_Form1Unattended::hugeAddressLineGivesAShortBox()
     const QString script = path(QStringLiteral("huge.qls"));
     QVERIFY(writeWhole(script, "http://" + QByteArray(10 * 1024 * 1024, 'a') + ".example\r\n"));
     Started program(m_dir->path());
-    program.session.waiter().setTimeoutSeconds(5);
+    program.session.setPageTimeoutSeconds(5);
 
     program.form.RunScript(script, 0, 0);
     QCoreApplication::processEvents();
