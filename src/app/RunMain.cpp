@@ -106,6 +106,8 @@ int main(int argc, char** argv)
     case RunCommandLine::Action::Check:
         break;
     }
+    const SettingsStore settings;
+    environment.keepsJournal = RunEnvironment::keepsJournalIn(settings);
     // Asking for a journal of one's own keeps one whatever the setting says.
     if (!commandLine.journalFile.isEmpty()) {
         environment.keepsJournal = true;
@@ -132,7 +134,7 @@ int main(int argc, char** argv)
     WebEngineBrowser browser(page.get());
     // Certificates accepted always, from the settings, and for this run, from the command line.
     const CertificateTrust::Fingerprints always =
-        CertificateTrust::fingerprintsFromSetting(SettingsStore().value(SettingKeys::TrustedCertificates));
+        CertificateTrust::fingerprintsFromSetting(settings.value(SettingKeys::TrustedCertificates));
     for (const QString& piece : always.notFingerprints)
         print(stderr, QStringLiteral("quillan-run: the setting %1/%2 holds '%3', which is no SHA-256 "
                                      "fingerprint: it is ignored\n")

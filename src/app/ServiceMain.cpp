@@ -74,7 +74,7 @@ int main(int argc, char** argv)
     StopSignals stops;
     QCoreApplication::setOrganizationName(QStringLiteral("Quillan"));
     QCoreApplication::setApplicationName(QStringLiteral("Quillan"));
-    const RunEnvironment environment = RunEnvironment::forThisProgram();
+    RunEnvironment environment = RunEnvironment::forThisProgram();
 
     if (commandLine.action != ServiceCommandLine::Action::Serve) {
         // Named, not opened: a look at the help changes nothing.
@@ -93,6 +93,7 @@ int main(int argc, char** argv)
     SettingsStore settings;
     if (!settings.damageNote().isEmpty())
         qCWarning(serviceLog).noquote() << settings.damageNote();
+    environment.keepsJournal = RunEnvironment::keepsJournalIn(settings);
 
     BrowserSession session(WebEngineBrowser::createOffscreenPage(), environment);
     // Sites signed by their own authority that the user accepts always.

@@ -12,7 +12,10 @@ RunEnvironment RunEnvironment::forThisProgram()
     environment.programFolder = QCoreApplication::applicationDirPath();
     environment.userDataFolder = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
     environment.userConfigFolder = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
-    const SettingsStore settings;
-    environment.keepsJournal = settings.value(SettingKeys::Journal).trimmed() != QLatin1String("0");
     return environment;
+}
+
+bool RunEnvironment::keepsJournalIn(const SettingsStore& settings)
+{
+    return settings.value(SettingKeys::Journal).trimmed() != QLatin1String("0");
 }

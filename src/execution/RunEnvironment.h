@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class SettingsStore;
+
 /// Where a run finds "replace.txt", puts "error.txt" and its journal, and looks for a data file named
 /// by a relative path.
 struct RunEnvironment
@@ -28,6 +30,9 @@ struct RunEnvironment
     QString journalFile{};
 
     /// The running program's folder and the application's per-user data and configuration folders; a
-    /// relative data-file path is looked up beside the script only; the journal as the settings say.
+    /// relative data-file path is looked up beside the script only; a journal is kept.
     static RunEnvironment forThisProgram();
+    /// Whether the settings keep a journal: the key "journal" of section "save" turns it off with "0".
+    /// Read by the programs from the store they hold, so that nothing else opens the settings file.
+    static bool keepsJournalIn(const SettingsStore& settings);
 };

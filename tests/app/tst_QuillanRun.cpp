@@ -68,7 +68,8 @@ void TestQuillanRun::helpPrintsTheUsage()
     QVERIFY(
         outcome.out.startsWith("Usage: quillan-run [--records N] [--delete-data] [--page-timeout SECONDS]\n"
                                "                   [--element-wait SECONDS] [--trust-certificate SHA256]... "
-                               "[--show] SCRIPT\n"));
+                               "[--show]\n"
+                               "                   [--journal FILE | --no-journal] SCRIPT\n"));
     QVERIFY(outcome.out.contains(m_program.folder().toUtf8()));
 }
 

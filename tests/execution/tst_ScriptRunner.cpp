@@ -451,9 +451,11 @@ void TestScriptRunner::records_data()
     QTest::newRow("one record serves every pass")
         << QByteArray("a;1;\n") << qint16(0) << 3 << QStringList{"a", "a", "a"} << "Executed: 3 / 3"
         << QByteArray() << QByteArray();
+    // The last line has no line end yet: it may still be being written, so it is no record and stays
+    // last, for its writer to finish.
     QTest::newRow("LF file keeps its line ends")
         << QByteArray("a;1;\nb;2;\nc;3;") << qint16(0) << 1 << QStringList{"a"} << "Executed: 1 / 1"
-        << QByteArray("b;2;\nc;3;\n\n") << QByteArray();
+        << QByteArray("b;2;\n\nc;3;") << QByteArray();
 }
 
 void TestScriptRunner::records()
