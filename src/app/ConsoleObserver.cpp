@@ -1,5 +1,7 @@
 #include "ConsoleObserver.h"
 
+#include "ConsoleText.h"
+
 #include "execution/BoundedText.h"
 #include "execution/RunReport.h"
 
@@ -9,9 +11,7 @@ namespace {
 
 void writeLine(std::FILE* stream, const QString& text)
 {
-    const QByteArray bytes = text.toLocal8Bit() + '\n';
-    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream);
-    std::fflush(stream);
+    ConsoleText::printLine(stream, text);
 }
 
 } // namespace

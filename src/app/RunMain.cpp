@@ -2,6 +2,7 @@
 
 #include "CheckCommand.h"
 #include "ConsoleObserver.h"
+#include "ConsoleText.h"
 #include "RunCommandLine.h"
 #include "StopSignals.h"
 
@@ -39,26 +40,11 @@ enum ExitStatus {
     BySignal = 128
 };
 
-QStringList argumentsAfterProgram(int argc, char** argv)
-{
-    QStringList arguments;
-    for (int i = 1; i < argc; ++i)
-        arguments.append(QString::fromLocal8Bit(argv[i]));
-    return arguments;
-}
-
-void print(std::FILE* stream, const QString& text)
-{
-    const QByteArray bytes = text.toLocal8Bit();
-    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream);
-    std::fflush(stream);
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    const RunCommandLine commandLine = RunCommandLine::parse(argumentsAfterProgram(argc, argv));
+    const RunCommandLine commandLine = RunCommandLine::parse(ConsoleText::arguments(argc, argv));
 
     // Without a window the run needs no display at all.
     if (commandLine.action == RunCommandLine::Action::Help ||
@@ -82,11 +68,11 @@ int main(int argc, char** argv)
 
     switch (commandLine.action) {
     case RunCommandLine::Action::Help:
-        print(stdout, RunCommandLine::usage(environment));
+        ConsoleText::print(stdout, RunCommandLine::usage(environment));
         return RanClean;
     case RunCommandLine::Action::Invalid:
-        print(stderr, QStringLiteral("quillan-run: %1\n\n").arg(commandLine.error) +
-                          RunCommandLine::usage(environment));
+        ConsoleText::print(stderr, QStringLiteral("quillan-run: %1\n\n").arg(commandLine.error) +
+                                       RunCommandLine::usage(environment));
         return BadCommandLine;
     case RunCommandLine::Action::Report: {
         const QString journal = !commandLine.journalFile.isEmpty()
@@ -94,12 +80,12 @@ int main(int argc, char** argv)
                                     : RunJournal::dayFile(RunJournal::dayFolder(environment.userDataFolder),
                                                           commandLine.reportDay);
         if (!QFileInfo(journal).isFile()) {
-            print(stderr, QStringLiteral("quillan-run: there is no journal at %1\n").arg(journal));
+            ConsoleText::print(stderr,
+                               QStringLiteral("quillan-run: there is no journal at %1\n").arg(journal));
             return EndedEarly;
         }
         const QByteArray page = JournalReport::html(journal, commandLine.reportDay);
-        std::fwrite(page.constData(), 1, static_cast<size_t>(page.size()), stdout);
-        std::fflush(stdout);
+        ConsoleText::write(stdout, page);
         return RanClean;
     }
     case RunCommandLine::Action::Run:
@@ -136,10 +122,11 @@ int main(int argc, char** argv)
     const CertificateTrust::Fingerprints always =
         CertificateTrust::fingerprintsFromSetting(settings.value(SettingKeys::TrustedCertificates));
     for (const QString& piece : always.notFingerprints)
-        print(stderr, QStringLiteral("quillan-run: the setting %1/%2 holds '%3', which is no SHA-256 "
-                                     "fingerprint: it is ignored\n")
-                          .arg(QString(SettingKeys::TrustedCertificates.section),
-                               QString(SettingKeys::TrustedCertificates.name), piece));
+        ConsoleText::print(stderr,
+                           QStringLiteral("quillan-run: the setting %1/%2 holds '%3', which is no SHA-256 "
+                                          "fingerprint: it is ignored\n")
+                               .arg(QString(SettingKeys::TrustedCertificates.section),
+                                    QString(SettingKeys::TrustedCertificates.name), piece));
     browser.setTrustedCertificates(always.accepted + commandLine.trustedCertificates);
     PageWaiter waiter(browser);
     waiter.setTimeoutSeconds(commandLine.pageTimeoutSeconds);
@@ -167,7 +154,7 @@ int main(int argc, char** argv)
     const ScriptRunner::Result result =
         runner.RunScript(commandLine.scriptPath, commandLine.deleteData ? qint16(-1) : qint16(0),
                          commandLine.records, RunStart::QuillanRun);
-    print(stdout, observer.errorLabel() + QLatin1Char('\n'));
+    ConsoleText::print(stdout, observer.errorLabel() + QLatin1Char('\n'));
 
     // A fault of the data file or "error.txt" needs a person most; then what the caller asked for.
     if (result.fault)

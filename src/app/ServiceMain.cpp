@@ -1,6 +1,7 @@
 // quillan-service: runs the interval schedules and hot folders without a window, for servers and for a
 // desktop session in which the window is not open.
 
+#include "ConsoleText.h"
 #include "ServiceCommandLine.h"
 #include "ServiceLog.h"
 #include "StopSignals.h"
@@ -26,21 +27,6 @@
 
 namespace {
 
-QStringList argumentsAfterProgram(int argc, char** argv)
-{
-    QStringList arguments;
-    for (int i = 1; i < argc; ++i)
-        arguments.append(QString::fromLocal8Bit(argv[i]));
-    return arguments;
-}
-
-void print(std::FILE* stream, const QString& text)
-{
-    const QByteArray bytes = text.toLocal8Bit();
-    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream);
-    std::fflush(stream);
-}
-
 /// The tests' short tick (milliseconds, both timers); unset in real use.
 void applyTestPeriod(ScheduleService& schedules)
 {
@@ -55,7 +41,7 @@ void applyTestPeriod(ScheduleService& schedules)
 
 int main(int argc, char** argv)
 {
-    const ServiceCommandLine commandLine = ServiceCommandLine::parse(argumentsAfterProgram(argc, argv));
+    const ServiceCommandLine commandLine = ServiceCommandLine::parse(ConsoleText::arguments(argc, argv));
 
     // No window, so no display: a server has none.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -83,10 +69,10 @@ int main(int argc, char** argv)
         const QString usage = ServiceCommandLine::usage(settings.fileName(), environment.programFolder,
                                                         environment.userDataFolder);
         if (commandLine.action == ServiceCommandLine::Action::Help) {
-            print(stdout, usage);
+            ConsoleText::print(stdout, usage);
             return ServiceCommandLine::Ended;
         }
-        print(stderr, QStringLiteral("quillan-service: %1\n\n%2").arg(commandLine.error, usage));
+        ConsoleText::print(stderr, QStringLiteral("quillan-service: %1\n\n%2").arg(commandLine.error, usage));
         return ServiceCommandLine::BadCommandLine;
     }
 
@@ -112,10 +98,10 @@ int main(int argc, char** argv)
     if (!schedules->ownership().take()) {
         const ScheduleOwnership::Holder holder = schedules->ownership().holder();
         if (holder.program == QFileInfo(QCoreApplication::applicationFilePath()).fileName()) {
-            print(stderr,
-                  QStringLiteral("quillan-service: another quillan-service (pid %1) already runs this "
-                                 "user's schedules; this one ends.\n")
-                      .arg(holder.pid));
+            ConsoleText::print(
+                stderr, QStringLiteral("quillan-service: another quillan-service (pid %1) already runs this "
+                                       "user's schedules; this one ends.\n")
+                            .arg(holder.pid));
             return ServiceCommandLine::AlreadyRunning;
         }
     }
