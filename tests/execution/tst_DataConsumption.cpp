@@ -52,6 +52,7 @@ private Q_SLOTS:
     void outcomesDecideWhatGoes();
     void passesInFlightSettleInAnyOrder_data();
     void passesInFlightSettleInAnyOrder();
+    void unloggedRecordStays_data();
     void unloggedRecordStays();
     void rewriteKeepsThePermissions();
     void runCutShortIsFinishedByTheNext_data();
@@ -284,26 +285,50 @@ void tst_DataConsumption::passesInFlightSettleInAnyOrder()
     QVERIFY(m_faults.isEmpty());
 }
 
+void tst_DataConsumption::unloggedRecordStays_data()
+{
+    QTest::addColumn<bool>("sideBySide"); // all four passes in flight, ended 2, 3, 0, 1
+    QTest::addColumn<int>("firstLine");   // of the record each message names
+    QTest::addColumn<int>("secondLine");
+
+    QTest::newRow("one at a time") << false << 1 << 3;
+    QTest::newRow("side by side, out of order") << true << 3 << 1;
+}
+
 void tst_DataConsumption::unloggedRecordStays()
 {
+    QFETCH(bool, sideBySide);
+    QFETCH(int, firstLine);
+    QFETCH(int, secondLine);
+
     // "error.txt" can be written nowhere, whoever runs the test: both folders lie under a regular file.
     QVERIFY(writeWhole(path("blocker"), "not a folder"));
     QVERIFY(writeWhole(dataPath(), kFour));
     auto data = prepared(0, -1, RunEnvironment{path("blocker/program"), path("blocker/user")});
     QVERIFY(data);
-    for (const PassOutcome outcome : {PassOutcome::NotThrough, PassOutcome::WentThrough, PassOutcome::Refused,
-                                      PassOutcome::WentThrough}) {
-        QVERIFY(data->EndPass(outcome));
-        data->AdvanceRecord();
+    const PassOutcome outcomes[] = {PassOutcome::NotThrough, PassOutcome::WentThrough, PassOutcome::Refused,
+                                    PassOutcome::WentThrough};
+    if (sideBySide) {
+        while (data->startPass()) {
+        }
+        for (const int pass : {2, 3, 0, 1})
+            QVERIFY(data->EndPass(pass, outcomes[pass]));
+    } else {
+        for (const PassOutcome outcome : outcomes) {
+            QVERIFY(data->EndPass(outcome));
+            data->AdvanceRecord();
+        }
     }
     data->FinishData();
 
     QCOMPARE(readFile(dataPath()), QByteArray("a;\r\nc;\r\n\r\n"));
     QVERIFY(data->faulted());
     QCOMPARE(m_messages.size(), 2);
-    QVERIFY2(m_messages.first().contains("the record on line 1 stays in the data file"),
+    QVERIFY2(m_messages.first().contains(
+                 QStringLiteral("the record on line %1 stays in the data file").arg(firstLine)),
              qPrintable(m_messages.first()));
-    QVERIFY2(m_messages.last().contains("the record on line 3 stays"), qPrintable(m_messages.last()));
+    QVERIFY2(m_messages.last().contains(QStringLiteral("the record on line %1 stays").arg(secondLine)),
+             qPrintable(m_messages.last()));
     // The fault is one, said with the first record it kept; the second is a line about that record.
     QCOMPARE(m_faults, QStringList{m_messages.first()});
 }
