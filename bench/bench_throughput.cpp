@@ -398,7 +398,8 @@ int main(int argc, char** argv)
                            "%3 (%4)")
                 .arg(goal.key())
                 .arg(goal.value())
-                .arg(figure(gain, 2, QStringLiteral("x")))
+                .arg(gain > 0 ? QString::number(gain, 'f', 2) + QLatin1Char('x')
+                              : QStringLiteral("not measured"))
                 .arg(met(gain >= goal.value())));
     }
 
