@@ -54,9 +54,10 @@ constexpr double FloorRatioGoal = 1.15;
 
 struct Measurement
 {
-    bool ran = false;   // the program ran to its end with status 0
-    bool ok = false;    // ran, and its progress lines could be timed
-    bool exact = false; // every record arrived once with its values (and in order with one page)
+    bool ran = false;     // the program ran to its end with status 0
+    bool ok = false;      // ran, and its progress lines could be timed
+    bool exact = false;   // every record arrived once with its values (and in order with one page)
+    bool refused = false; // ended before it loaded anything (a page count it does not know)
     double msPerRecord = 0;
     double medianGapMs = 0;
     double cpuMsPerRecord = -1; // CPU of the program and its engine processes; negative when unknown
@@ -69,7 +70,7 @@ struct Series
     QList<double> msPerRecord;
     QList<double> cpuMsPerRecord;
     QList<double> treePssMiB;
-    bool unavailable = false; // the program refused the page count: its other runs are skipped
+    bool unavailable = false; // the program ended before it loaded anything: its other runs are skipped
 
     void add(const Measurement& m)
     {
@@ -175,11 +176,12 @@ private:
         const QString lastLine = QStringLiteral("Executed: %1 / %1").arg(records);
         QTimer sampler;
         sampler.setInterval(MemorySampleMs);
-        QObject::connect(&sampler, &QTimer::timeout, &child, [&] {
+        const auto sample = [&] {
             const ProcessTree::Memory memory = ProcessTree::memory(child.processId());
             if (memory.treePssMiB > 0)
                 m.treePssMiB.append(memory.treePssMiB);
-        });
+        };
+        QObject::connect(&sampler, &QTimer::timeout, &child, sample);
         QObject::connect(&child, &ChildRun::lineRead, &child, [&](const QString& text) {
             if (text == firstLine) {
                 cpuFirst = ProcessTree::cpuMs(child.processId());
@@ -188,6 +190,7 @@ private:
             if (text == lastLine) {
                 cpuLast = ProcessTree::cpuMs(child.processId());
                 sampler.stop();
+                sample(); // so that a run shorter than a sampling interval has its figure too
             }
         });
         const bool ran = child.run(program, arguments, m_folder, RunLimitMs);
@@ -205,8 +208,9 @@ private:
                       .arg(child.failure().isEmpty() ? QStringLiteral("it ended") : child.failure())
                       .arg(child.exitCode())
                       .arg(stderrSummary(child.standardError(), !child.failure().isEmpty())));
-            // A program that does not know the page count refuses it before it loads anything.
-            if (pages > 1 && arrivals.once() == 0 && m_server.requests().isEmpty())
+            // Ended before it loaded anything: a page count it does not know, or no program at all.
+            m.refused = m_server.requests().isEmpty();
+            if (m.refused)
                 return m;
         }
         time(child, records, m);
@@ -312,7 +316,7 @@ int main(int argc, char** argv)
             const Measurement r = bench.runRunner(records, pages);
             check(r);
             runner.add(r);
-            runner.unavailable = pages > 1 && !r.ran && !r.ok;
+            runner.unavailable = r.refused;
             if (f.ok && r.ok)
                 pairRatios.append(r.msPerRecord / f.msPerRecord);
         }
