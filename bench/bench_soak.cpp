@@ -2,8 +2,8 @@
 // sampled all along, to show that nothing is lost and nothing grows.
 //
 // The form, the script and the records are those of bench_throughput. quillan-run is run with
-// "--records -1", so that it takes every record out of its data file as it goes (the progress record
-// and the data file's end are part of the soak); afterwards the data file must be empty and the run
+// "--records -1", so that it consumes its data file (the progress record kept along the way and
+// the file emptied at the end are part of the soak); afterwards the data file must be empty and the run
 // must report no error. The floor (bench_engine_floor) runs the same records with the same number of
 // pages. At the server every record must arrive exactly once, checked for each series of 1,000.
 //
