@@ -56,8 +56,8 @@ void ScriptRunner::requestStop()
 {
     if (!m_running)
         return;
-    // Asked for from an event handled inside a wait; the wait checks the flag after every event.
     m_stopRequested = true;
+    m_waiter.recheck(); // a page wait ends now, not when the page next reports
 }
 
 ScriptRunner::Result ScriptRunner::RunScript(const QString& FileList, qint16 delit, qint32 datasets,
