@@ -157,6 +157,8 @@ int main(int argc, char** argv)
         result = ended;
         QCoreApplication::exit(0);
     });
+    // The picture of a failing page comes from a view of the moment, whose end must not end the loop.
+    app.setQuitOnLastWindowClosed(false);
     runner.start(commandLine.scriptPath, commandLine.deleteData ? qint16(-1) : qint16(0), commandLine.records,
                  RunStart::QuillanRun);
     if (runner.isRunning())
