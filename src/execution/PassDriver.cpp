@@ -182,7 +182,11 @@ void PassDriver::returnToTheForm(int index, std::function<void()> done)
 {
     // The pass is over, but a script leads the browser back to its form with address lines: those still
     // run, so that one page that failed does not make the next passes fail on the wrong page.
-    noteFailingPage();
+    noteFailingPage([this, index, done = std::move(done)] { openAddressLines(index, done); });
+}
+
+void PassDriver::openAddressLines(int index, std::function<void()> done)
+{
     while (index < m_lines.size() && !stopRequested() && !ScriptLine::isAddressLine(m_lines.at(index)))
         ++index;
     if (index >= m_lines.size() || stopRequested()) {
@@ -190,7 +194,7 @@ void PassDriver::returnToTheForm(int index, std::function<void()> done)
         return;
     }
     openAndWait(m_lines.at(index), {},
-                [this, index, done = std::move(done)](const Step&) { returnToTheForm(index + 1, done); });
+                [this, index, done = std::move(done)](const Step&) { openAddressLines(index + 1, done); });
 }
 
 void PassDriver::runCommandLine(const QString& line, bool readButtons,
@@ -365,13 +369,21 @@ void PassDriver::landLastSteps(std::function<void()> done)
     });
 }
 
-void PassDriver::noteFailingPage()
+void PassDriver::noteFailingPage(std::function<void()> then)
 {
-    if (m_failingPageNoted)
+    if (m_failingPageNoted || !m_camera) {
+        if (!m_failingPageNoted)
+            m_failingAddress = m_browser.locationUrl();
+        m_failingPageNoted = true;
+        then();
         return;
+    }
     m_failingPageNoted = true;
     m_failingAddress = m_browser.locationUrl();
-    m_failingPicture = m_camera ? m_camera->picture() : QImage();
+    m_camera->takePicture(this, [this, then = std::move(then)](const QImage& picture) {
+        m_failingPicture = picture;
+        then();
+    });
 }
 
 QImage PassDriver::takeFailingPicture()

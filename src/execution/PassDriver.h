@@ -77,8 +77,8 @@ public:
     /// A form of this pass left the browser.
     bool formLeft() const { return m_formLeft; }
     /// Keeps the address and the picture of the page where the pass failed, before anything leads the
-    /// browser away.
-    void noteFailingPage();
+    /// browser away; `then` follows once they are kept.
+    void noteFailingPage(std::function<void()> then);
     const QString& failingAddress() const { return m_failingAddress; }
     QImage takeFailingPicture();
 
@@ -90,6 +90,7 @@ private:
     Pass stoppedPass(int index) const;
     /// After a pass that did not go through: runs its address lines from `index` (0-based) on.
     void returnToTheForm(int index, std::function<void()> done);
+    void openAddressLines(int index, std::function<void()> done);
     void endPass(const Pass& pass);
     void runCommandLine(const QString& line, bool readButtons,
                         std::function<void(Step, std::optional<QStringList>)> done);

@@ -208,6 +208,15 @@ void ScriptRunner::beginPass(int pass)
 
 void ScriptRunner::onPassEnded(const Pass& result)
 {
+    // A refused record leaves the page where it was: its picture is taken now.
+    if (result.outcome == PassOutcome::Refused || result.outcome == PassOutcome::NotThrough)
+        m_driver.noteFailingPage([this, result] { settlePass(result); });
+    else
+        settlePass(result);
+}
+
+void ScriptRunner::settlePass(const Pass& result)
+{
     const int pass = m_pass;
     if (result.outcome == PassOutcome::WentThrough)
         ++m_sent;
@@ -271,7 +280,6 @@ void ScriptRunner::reportPass(int pass, int passCount, const Pass& result, const
     report.durationMs = m_passClock.elapsed();
     report.formLeft = m_driver.formLeft();
     if (report.failed()) {
-        m_driver.noteFailingPage(); // a refused record leaves the page where it was
         report.address = m_driver.failingAddress();
         const QImage picture = m_driver.takeFailingPicture();
         if (m_journal && !picture.isNull())

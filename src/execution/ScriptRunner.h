@@ -112,6 +112,8 @@ private:
     void onStartPage(const Step& start);
     void beginPass(int pass);
     void onPassEnded(const Pass& result);
+    /// Counts, reports and settles the pass's record, and goes on with the next pass.
+    void settlePass(const Pass& result);
     /// The passes are over: the last steps land and the data file is finished.
     void finishPasses(Outcome outcome);
     void endRun(Result result);
