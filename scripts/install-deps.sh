@@ -6,6 +6,8 @@ set -euo pipefail
 packages=(
   cmake g++ make pkg-config
   qt6-base-dev qt6-webengine-dev libqt6webenginecore6-bin libgl-dev
+  # The service draws its pictures of failed pages from the engine's printing.
+  qt6-pdf-dev
   # Fonts close to the ones the window is laid out with (Arial, Courier New), and a fallback.
   fonts-liberation fonts-dejavu-core
   # "Help" opens the program's folder in the desktop's file browser.

@@ -151,9 +151,18 @@ int main(int argc, char** argv)
         runner.requestStop();
     });
 
-    const ScriptRunner::Result result =
-        runner.RunScript(commandLine.scriptPath, commandLine.deleteData ? qint16(-1) : qint16(0),
-                         commandLine.records, RunStart::QuillanRun);
+    // The run reacts to the page's events under this program's own loop, which ends with it.
+    ScriptRunner::Result result;
+    QObject::connect(&runner, &ScriptRunner::runEnded, &app, [&result](const ScriptRunner::Result& ended) {
+        result = ended;
+        QCoreApplication::exit(0);
+    });
+    // The picture of a failing page comes from a view of the moment, whose end must not end the loop.
+    app.setQuitOnLastWindowClosed(false);
+    runner.start(commandLine.scriptPath, commandLine.deleteData ? qint16(-1) : qint16(0), commandLine.records,
+                 RunStart::QuillanRun);
+    if (runner.isRunning())
+        app.exec();
     ConsoleText::print(stdout, observer.errorLabel() + QLatin1Char('\n'));
 
     // A fault of the data file or "error.txt" needs a person most; then what the caller asked for.

@@ -11,6 +11,7 @@
 #include "execution/ElementWait.h"
 #include "execution/EngineSetup.h"
 #include "execution/PageWaiter.h"
+#include "execution/PrintedPageCamera.h"
 #include "execution/RunEnvironment.h"
 #include "execution/SettingsStore.h"
 #include "execution/WebEngineBrowser.h"
@@ -108,6 +109,9 @@ int main(int argc, char** argv)
 
     ServiceLog log;
     session.runner().setObserver(&log);
+    // The journal's pictures of failed passes, drawn from the engine's printing: the service has no view.
+    PrintedPageCamera camera(*session.page());
+    session.runner().setPageCamera(&camera);
     QObject::connect(schedules.get(), &ScheduleService::runStarted, &app,
                      [&log](const QString& script, bool hotFolder) { log.runStarted(script, hotFolder); });
     QObject::connect(schedules.get(), &ScheduleService::runEnded, &app,
@@ -146,6 +150,7 @@ int main(int argc, char** argv)
                                                  : QStringLiteral("; ") + schedules->ownerNote());
     app.exec();
     session.runner().setObserver(nullptr);
+    session.runner().setPageCamera(nullptr);
 
     if (stops.received() != 0) {
         qCInfo(serviceLog).noquote() << QStringLiteral("stopped");

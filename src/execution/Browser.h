@@ -1,6 +1,7 @@
 #pragma once
 
 #include "execution/FormKey.h"
+#include "execution/PageAction.h"
 #include "execution/PageDialog.h"
 
 #include <QList>
@@ -8,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 /// One control of a form as the page reports it.
@@ -57,7 +59,9 @@ struct PageMiss
 
 /// The embedded browser as the runner, page inspection and the generator see it.
 ///
-/// Every operation is synchronous: it nests an event loop until the page has answered, bounded in time.
+/// The operations that a run uses answer asynchronously, each exactly once and bounded in time, and
+/// never before the call returns; an answer whose `context` is gone is dropped. The synchronous ones
+/// wait for the same answer on the spot, for callers that cannot react to it later.
 /// Every operation reports failure (no such form, element, option or link; a value the element refuses;
 /// no page) as false or an empty optional, so that callers can skip their step silently.
 /// Values reach the page JSON-encoded; numbers and truth values are converted before they go in.
@@ -123,6 +127,14 @@ public:
     virtual bool clickLink(int position) = 0;
     /// Why the latest operation above failed.
     virtual PageMiss lastMiss() const = 0;
+
+    /// Does what `action` says; `done` gets true when the page did it, or false (lastMiss() tells why).
+    virtual void act(const PageAction& action, QObject* context, std::function<void(bool)> done) = 0;
+    /// formElements(), answered to `done`.
+    virtual void readFormElements(const FormKey& form, QObject* context,
+                                  std::function<void(std::optional<QList<PageElement>>)> done) = 0;
+    /// pageRequestAnswered(), answered to `done`.
+    virtual void askPageRequestAnswered(QObject* context, std::function<void(bool)> done) = 0;
 
 Q_SIGNALS:
     /// Raised for every completed document, also one that failed to load or was stopped (lastLoad()).

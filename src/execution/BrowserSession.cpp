@@ -100,8 +100,10 @@ void BrowserSession::endWalk()
 void BrowserSession::requestStop()
 {
     m_runner->requestStop();
-    if (m_walking)
+    if (m_walking) {
         m_walkStopRequested = true;
+        m_waiter->recheck(); // a page wait of the walk ends now, not when the page next reports
+    }
 }
 
 void BrowserSession::updateBusy()

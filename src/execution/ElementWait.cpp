@@ -5,24 +5,12 @@
 #include "execution/EventPump.h"
 
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QTimer>
 
 #include <algorithm>
 #include <cmath>
-
-namespace {
-
-// Handles events for `milliseconds`: the page goes on building meanwhile.
-void pause(int milliseconds)
-{
-    bool due = false;
-    QTimer wake;
-    QObject::connect(&wake, &QTimer::timeout, &wake, [&due] { due = true; });
-    EventPump::startWakeUp(wake, std::chrono::milliseconds(milliseconds));
-    EventPump::processEventsUntil([&due] { return due; });
-}
-
-} // namespace
+#include <memory>
 
 std::optional<int> ElementWait::limitFromText(const QString& text)
 {
@@ -32,27 +20,76 @@ std::optional<int> ElementWait::limitFromText(const QString& text)
     return int(std::lround(*seconds * 1000));
 }
 
-bool ElementWait::run(const std::function<bool()>& step, const std::function<bool()>& cancelled)
+namespace {
+
+// One step being tried, between its tries.
+struct Attempt
 {
+    Browser* browser = nullptr;
+    int limitMs = 0;
+    ElementWait::Step step;
+    std::function<bool()> cancelled;
+    QPointer<QObject> context;
+    std::function<void(bool)> done;
     QElapsedTimer clock;
-    clock.start();
-    for (;;) {
-        if (step())
-            return true;
-        const PageMiss miss = m_browser.lastMiss();
-        if (!miss.notThere || m_limitMs == 0)
-            return false;
+};
+
+void tryOnce(const std::shared_ptr<Attempt>& attempt)
+{
+    attempt->step([attempt](bool succeeded) {
+        if (!attempt->context)
+            return;
+        if (succeeded) {
+            attempt->done(true);
+            return;
+        }
+        const PageMiss miss = attempt->browser->lastMiss();
+        if (!miss.notThere || attempt->limitMs == 0) {
+            attempt->done(false);
+            return;
+        }
         // A page that cannot tell counts as still from the moment the wait began.
-        const qint64 quiet = miss.quietMs.value_or(clock.elapsed());
-        const qint64 left = m_limitMs - clock.elapsed();
+        const qint64 elapsed = attempt->clock.elapsed();
+        const qint64 quiet = miss.quietMs.value_or(elapsed);
+        const qint64 left = attempt->limitMs - elapsed;
         // Still changing: it changed just now, or it waits for its own request or a timer that comes
         // within the limit, after which it may build what the step looks for.
         const bool waiting = miss.requestsInFlight > 0 || (miss.nextTimerMs && *miss.nextTimerMs <= left);
-        if ((quiet >= SettledMs && !waiting) || left <= 0 || (cancelled && cancelled()))
-            return false;
-        qint64 pauseMs = std::min<qint64>(RetryMs, left);
+        if ((quiet >= ElementWait::SettledMs && !waiting) || left <= 0 ||
+            (attempt->cancelled && attempt->cancelled())) {
+            attempt->done(false);
+            return;
+        }
+        qint64 pauseMs = std::min<qint64>(ElementWait::RetryMs, left);
         if (!waiting)
-            pauseMs = std::min<qint64>(pauseMs, SettledMs - quiet);
-        pause(int(pauseMs));
-    }
+            pauseMs = std::min<qint64>(pauseMs, ElementWait::SettledMs - quiet);
+        // The page goes on building meanwhile.
+        QTimer::singleShot(int(pauseMs), Qt::PreciseTimer, attempt->context.data(),
+                           [attempt] { tryOnce(attempt); });
+    });
+}
+
+} // namespace
+
+void ElementWait::start(Step step, std::function<bool()> cancelled, QObject* context,
+                        std::function<void(bool)> done)
+{
+    auto attempt = std::make_shared<Attempt>();
+    attempt->browser = &m_browser;
+    attempt->limitMs = m_limitMs;
+    attempt->step = std::move(step);
+    attempt->cancelled = std::move(cancelled);
+    attempt->context = context;
+    attempt->done = std::move(done);
+    attempt->clock.start();
+    tryOnce(attempt);
+}
+
+bool ElementWait::run(const std::function<bool()>& step, const std::function<bool()>& cancelled)
+{
+    QObject context;
+    return EventPump::await<bool>([&](std::function<void(bool)> done) {
+        start([&step](const std::function<void(bool)>& answer) { answer(step()); }, cancelled, &context,
+              std::move(done));
+    });
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 
 #include <functional>
@@ -31,9 +32,14 @@ public:
     /// point before any fraction, in milliseconds; empty when the text is no such number.
     static std::optional<int> limitFromText(const QString& text);
 
-    /// Runs `step` (a browser operation); while it fails because what it acts on is not on the page
-    /// and the page is still changing, runs it again. `cancelled` is asked between the tries. True when
-    /// the step succeeded.
+    /// Starts a browser operation, which answers whether it succeeded to the function it is handed.
+    using Step = std::function<void(std::function<void(bool)>)>;
+
+    /// Runs `step`; while it fails because what it acts on is not on the page and the page is still
+    /// changing, runs it again after a pause. `cancelled` is asked between the tries. `done` gets true
+    /// when the step succeeded; nothing comes once `context` is gone.
+    void start(Step step, std::function<bool()> cancelled, QObject* context, std::function<void(bool)> done);
+    /// The same with a step that answers on the spot, waited for on the spot.
     bool run(const std::function<bool()>& step, const std::function<bool()>& cancelled = {});
 
 private:

@@ -1,48 +1,35 @@
 #pragma once
 
-#include <QDeadlineTimer>
-#include <QElapsedTimer>
 #include <QTimer>
 
 #include <chrono>
 #include <functional>
+#include <memory>
+#include <optional>
 
-/// The nested event loops in which every synchronous browser operation and page wait runs.
+/// The one place where a caller waits for an asynchronous operation by handling events until it has
+/// answered: for callers that need the answer on the spot (page inspection, the generator's walk, the
+/// check, a run started by a window's button or by a schedule). The runner's own path never waits here;
+/// it reacts to the answers as they come.
 namespace EventPump {
 
-/// Starts a timer that wakes a blocking loop at a moment it must act on. A coarse timer may fire up to
-/// 5% early, before the deadline it stands for, and then nothing would wake the loop: precise ones.
+/// Starts a timer that must fire on time. A coarse timer may fire up to 5% early, before the deadline
+/// it stands for: precise ones.
 void startWakeUp(QTimer& timer, std::chrono::milliseconds after, bool repeating = false);
 
 /// Handles events, blocking while there are none, until `done` says so; `done` is asked before the
 /// first round and after each.
 void processEventsUntil(const std::function<bool()>& done);
 
-/// The time limit of a wait inside processEventsUntil(), which wakes the loop when it is due.
-///
-/// A limit never overrules an answer that has arrived: when it is found passed, the events already
-/// waiting are handled first, and passed() answers false once so that the wait looks again at what
-/// they brought. When the thread could not handle events for a while (the program was stopped, the
-/// machine suspended or starved), what arrived meanwhile needs a few rounds between the engine's
-/// threads to come through: the limit is then moved TakeInMs on.
-class Limit
+/// Starts an asynchronous operation with `start`, which hands it the function that takes its answer,
+/// and handles events until that answer has come. The operation must answer once, bounded in time.
+template <typename T, typename Start> T await(Start&& start)
 {
-public:
-    /// Rounds further apart than this mean the thread was held up.
-    static constexpr int HeldUpMs = 1000;
-    static constexpr int TakeInMs = 2000;
-
-    explicit Limit(std::chrono::milliseconds after);
-
-    /// Asked by the wait after every round, before it decides by the limit.
-    bool passed();
-
-private:
-    QDeadlineTimer m_deadline;
-    QTimer m_wake;
-    QTimer m_beat; ///< keeps the rounds coming, so that a gap between them tells a held-up thread
-    QElapsedTimer m_sinceLook;
-    bool m_takenIn = false;
-};
+    // The answer may come after this wait is gone (it never is, but an operation cannot know).
+    auto answer = std::make_shared<std::optional<T>>();
+    start([answer](T value) { answer->emplace(std::move(value)); });
+    processEventsUntil([&answer] { return answer->has_value(); });
+    return std::move(**answer);
+}
 
 } // namespace EventPump

@@ -4,11 +4,13 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 class Browser;
 class ElementWait;
 struct FormKey;
 class PageWaiter;
+class QObject;
 
 /// The one way to send a form and wait for what follows, for every user of the browser: the runner and
 /// the generator's walk.
@@ -31,6 +33,8 @@ struct Sending
 {
     End end = End::PageCame;
     QString detail; ///< for LoadFailed: the page's address and the error
+    /// When asked for: the names of the form's submit controls as they were just before it went out.
+    std::optional<QStringList> buttons;
     /// The form went out: the server may have it.
     bool wentOut() const
     {
@@ -43,6 +47,12 @@ struct Sending
 /// follows. `cancelled` is asked while the form is looked for and, unless `followOnceSent`, also while
 /// a form that went out is waited for. When `buttons` is given, it receives the names of the form's
 /// submit controls as they were just before it went out.
+/// The same, answered to `done` when the sending has ended; nothing comes once `context` is gone.
+void start(Browser& browser, PageWaiter& waiter, ElementWait& elementWait, const FormKey& form,
+           const QString& button, std::function<bool()> cancelled, bool followOnceSent, bool readButtons,
+           QObject* context, std::function<void(Sending)> done);
+
+/// start(), waited for on the spot.
 Sending send(Browser& browser, PageWaiter& waiter, ElementWait& elementWait, const FormKey& form,
              const QString& button, const std::function<bool()>& cancelled, bool followOnceSent,
              QStringList* buttons = nullptr);

@@ -2,13 +2,17 @@
 
 #include <QImage>
 
-/// Takes a picture of the page as a person would see it. The engine draws pages only into views, so
-/// the picture is taken by whoever can have one (a window, or a program that may make one for the
-/// moment); a run without one keeps no pictures.
+#include <functional>
+
+class QObject;
+
+/// Takes a picture of the page as a person would see it, for the journal. Whoever can draw the page
+/// takes it: a window's view, a view made for the moment, or the engine's printing of the page.
 class PageCamera
 {
 public:
     virtual ~PageCamera() = default;
-    /// The page as it stands now; null when no picture can be had.
-    virtual QImage picture() = 0;
+    /// Takes a picture of the page as it stands now; `done` gets it, or a null image when none can be
+    /// had. It comes once, bounded in time, unless `context` is gone first.
+    virtual void takePicture(QObject* context, std::function<void(QImage)> done) = 0;
 };

@@ -4,7 +4,6 @@
 #include "execution/Conversions.h"
 #include "execution/EventPump.h"
 
-#include <QScopeGuard>
 #include <QTimer>
 
 #include <optional>
@@ -19,8 +18,33 @@ PageWaiter::PageWaiter(Browser& browser, QObject* parent) : QObject(parent), m_b
             m_navigationSinceArmed = true;
         m_begunSinceWaitEnded = true;
         m_completedSinceBegun = false;
+        evaluate();
     });
-    connect(&browser, &Browser::pageRequestStarted, this, [this] { m_requestSinceArmed = true; });
+    connect(&browser, &Browser::pageRequestStarted, this, [this] {
+        m_requestSinceArmed = true;
+        evaluate();
+    });
+    connect(&m_limit, &TimeLimit::passed, this, [this] {
+        if (m_active) {
+            m_active->limitPassed = true;
+            evaluate();
+        }
+    });
+    connect(&m_grace, &TimeLimit::passed, this, [this] {
+        if (m_active) {
+            m_active->gracePassed = true;
+            evaluate();
+        }
+    });
+    connect(&m_poll, &QTimer::timeout, this, [this] {
+        if (!m_active || m_active->asking)
+            return;
+        if (m_active->mode == Mode::StartedNavigation)
+            evaluateStartedNavigation();
+        else if (m_pageLoading && m_active->mode == Mode::Submit && !m_navigationSinceArmed &&
+                 m_requestSinceArmed)
+            askForAnswer(false);
+    });
 }
 
 void PageWaiter::setTimeoutSeconds(int seconds)
@@ -55,6 +79,7 @@ void PageWaiter::onDocumentComplete()
         m_pageLoading = false;
     }
     Q_EMIT documentCompleted();
+    evaluate();
 }
 
 bool PageWaiter::waitForPage(const std::function<bool()>& cancelled)
@@ -65,110 +90,156 @@ bool PageWaiter::waitForPage(const std::function<bool()>& cancelled)
 
 PageWaiter::Wait PageWaiter::waitForDocument(const std::function<bool()>& cancelled)
 {
-    return wait(Mode::Document, cancelled);
+    return EventPump::await<Wait>([&](Done done) { startDocumentWait(cancelled, std::move(done)); });
 }
 
 PageWaiter::Wait PageWaiter::waitForSubmit(const std::function<bool()>& cancelled)
 {
-    return wait(Mode::Submit, cancelled);
+    return EventPump::await<Wait>([&](Done done) { startSubmitWait(cancelled, std::move(done)); });
 }
 
 PageWaiter::Wait PageWaiter::waitForStartedNavigation(int graceMs)
 {
-    EventPump::Limit limit{std::chrono::seconds(m_timeoutSeconds)};
-    EventPump::Limit grace{std::chrono::milliseconds(graceMs)};
-    bool timedOut = false;
-    EventPump::processEventsUntil([&] {
-        // The engine reports the end of a load before it counts the page as loaded no more.
-        if (!m_browser.isLoading() && (m_begunSinceWaitEnded ? m_completedSinceBegun : grace.passed()))
-            return true;
-        timedOut = limit.passed();
-        return timedOut;
-    });
-    if (timedOut) {
-        m_browser.stopLoading();
-        m_begunSinceWaitEnded = false;
-        return Wait{End::TimedOut, {}};
-    }
-    const bool begun = m_begunSinceWaitEnded;
-    m_begunSinceWaitEnded = false;
-    const PageLoad load = m_browser.lastLoad();
-    if (!begun || load.end != PageLoad::End::Failed)
-        return Wait{End::Completed, {}};
-    return Wait{End::LoadFailed, QStringLiteral("%1: %2").arg(boundedText(load.url), load.error)};
+    return EventPump::await<Wait>([&](Done done) { startNavigationWait(graceMs, std::move(done)); });
 }
 
-PageWaiter::Wait PageWaiter::wait(Mode mode, const std::function<bool()>& cancelled)
+void PageWaiter::startDocumentWait(std::function<bool()> cancelled, Done done)
 {
-    // Whatever began before this wait ends belongs to it.
-    const auto noteEnd = qScopeGuard([this] { m_begunSinceWaitEnded = false; });
-    const auto ended = [this](End end) {
-        m_pageLoading = false;
-        return Wait{end, {}};
-    };
-    // Neither limit wakes a wait that has nothing to wait for.
-    std::optional<EventPump::Limit> limit;
-    std::optional<EventPump::Limit> grace;
-    if (m_pageLoading) {
-        limit.emplace(std::chrono::seconds(m_timeoutSeconds));
-        if (mode == Mode::Submit)
-            grace.emplace(std::chrono::milliseconds(SubmitGraceMs));
-    }
-    QTimer answerPoll;
-    bool answerDue = false;
-    connect(&answerPoll, &QTimer::timeout, this, [&answerDue] { answerDue = true; });
+    startWait(Mode::Document, std::move(cancelled), std::move(done), 0);
+}
 
-    std::optional<Wait> early; // how the wait ended before its page came
-    EventPump::processEventsUntil([&] {
-        for (;;) {
-            if (!m_pageLoading)
-                return true;
-            if (cancelled && cancelled()) {
-                early = ended(End::Cancelled);
-                return true;
-            }
-            const bool nothingBegun = mode == Mode::Submit && !m_navigationSinceArmed && !m_requestSinceArmed;
-            // Each limit first takes in what already arrived, so both are asked before it decides.
-            const bool limitPassed = limit->passed();
-            const bool gracePassed = nothingBegun && grace->passed();
-            if (!m_pageLoading)
-                return true;
-            const bool byRequest = mode == Mode::Submit && !m_navigationSinceArmed && m_requestSinceArmed;
-            const bool nothingYet = mode == Mode::Submit && !m_navigationSinceArmed && !m_requestSinceArmed;
-            if (limitPassed || (gracePassed && nothingYet)) {
-                // The answer to the page's own request is asked for, not delivered: asked once more.
-                if (byRequest && m_browser.pageRequestAnswered()) {
-                    early = ended(End::Completed);
-                    early->pageStayed = true;
-                    return true;
-                }
-                if (!nothingYet && (mode == Mode::Document || m_navigationSinceArmed)) {
-                    // Given up on: stopped, so that it cannot complete into a later wait's page.
-                    m_browser.stopLoading();
-                }
-                early = ended(nothingYet ? End::NothingSent : End::TimedOut);
-                return true;
-            }
-            if (byRequest) {
-                if (!answerPoll.isActive())
-                    startWakeUp(answerPoll, std::chrono::milliseconds(AnswerPollMs), true);
-                if (answerDue) {
-                    answerDue = false;
-                    if (m_browser.pageRequestAnswered()) {
-                        early = ended(End::Completed);
-                        early->pageStayed = true;
-                        return true;
-                    }
-                    continue; // asking the page handled events: look again before sleeping
-                }
-            }
-            return false;
+void PageWaiter::startSubmitWait(std::function<bool()> cancelled, Done done)
+{
+    startWait(Mode::Submit, std::move(cancelled), std::move(done), SubmitGraceMs);
+}
+
+void PageWaiter::startNavigationWait(int graceMs, Done done)
+{
+    startWait(Mode::StartedNavigation, {}, std::move(done), graceMs);
+}
+
+void PageWaiter::startWait(Mode mode, std::function<bool()> cancelled, Done done, int graceMs)
+{
+    if (m_active) {
+        // Two waits on one page would take each other's page.
+        done(Wait{End::Cancelled, {}});
+        return;
+    }
+    m_active = Active{mode, std::move(cancelled), std::move(done)};
+    if (mode == Mode::StartedNavigation) {
+        m_limit.start(std::chrono::seconds(m_timeoutSeconds));
+        m_grace.start(std::chrono::milliseconds(graceMs));
+        // The engine reports the end of a load before it counts the page as loaded no more.
+        startWakeUp(m_poll, std::chrono::milliseconds(AnswerPollMs), true);
+        evaluateStartedNavigation();
+        return;
+    }
+    // Neither limit wakes a wait that has nothing to wait for.
+    if (m_pageLoading) {
+        m_limit.start(std::chrono::seconds(m_timeoutSeconds));
+        if (mode == Mode::Submit)
+            m_grace.start(std::chrono::milliseconds(graceMs));
+    }
+    evaluate();
+}
+
+void PageWaiter::recheck()
+{
+    evaluate();
+}
+
+void PageWaiter::evaluate()
+{
+    if (!m_active || m_active->asking)
+        return;
+    if (m_active->mode == Mode::StartedNavigation) {
+        evaluateStartedNavigation();
+        return;
+    }
+    if (!m_pageLoading) {
+        if (m_arrived.end == PageLoad::End::Loaded)
+            finish(Wait{End::Completed, {}});
+        else
+            finish(Wait{End::LoadFailed,
+                        QStringLiteral("%1: %2").arg(boundedText(m_arrived.url), m_arrived.error)});
+        return;
+    }
+    if (m_active->cancelled && m_active->cancelled()) {
+        m_pageLoading = false;
+        finish(Wait{End::Cancelled, {}});
+        return;
+    }
+    const bool submit = m_active->mode == Mode::Submit;
+    const bool byRequest = submit && !m_navigationSinceArmed && m_requestSinceArmed;
+    const bool nothingYet = submit && !m_navigationSinceArmed && !m_requestSinceArmed;
+    if (m_active->limitPassed || (m_active->gracePassed && nothingYet)) {
+        // The answer to the page's own request is asked for, not delivered: asked once more.
+        if (byRequest)
+            askForAnswer(true);
+        else
+            giveUp();
+        return;
+    }
+    if (byRequest && !m_poll.isActive())
+        startWakeUp(m_poll, std::chrono::milliseconds(AnswerPollMs), true);
+}
+
+void PageWaiter::askForAnswer(bool atLimit)
+{
+    m_active->asking = true;
+    m_browser.askPageRequestAnswered(this, [this, atLimit](bool answered) {
+        if (!m_active)
+            return;
+        m_active->asking = false;
+        if (m_pageLoading && answered) {
+            m_pageLoading = false;
+            Wait wait{End::Completed, {}};
+            wait.pageStayed = true;
+            finish(wait);
+        } else if (m_pageLoading && atLimit) {
+            giveUp();
+        } else {
+            evaluate();
         }
     });
-    if (early)
-        return *early;
+}
 
-    if (m_arrived.end == PageLoad::End::Loaded)
-        return Wait{End::Completed, {}};
-    return Wait{End::LoadFailed, QStringLiteral("%1: %2").arg(boundedText(m_arrived.url), m_arrived.error)};
+void PageWaiter::giveUp()
+{
+    const bool nothingYet = m_active->mode == Mode::Submit && !m_navigationSinceArmed && !m_requestSinceArmed;
+    if (!nothingYet && (m_active->mode == Mode::Document || m_navigationSinceArmed)) {
+        // Given up on: stopped, so that it cannot complete into a later wait's page.
+        m_browser.stopLoading();
+    }
+    m_pageLoading = false;
+    finish(Wait{nothingYet ? End::NothingSent : End::TimedOut, {}});
+}
+
+void PageWaiter::evaluateStartedNavigation()
+{
+    if (!m_browser.isLoading() && (m_begunSinceWaitEnded ? m_completedSinceBegun : m_active->gracePassed)) {
+        const bool begun = m_begunSinceWaitEnded;
+        const PageLoad load = m_browser.lastLoad();
+        if (!begun || load.end != PageLoad::End::Failed)
+            finish(Wait{End::Completed, {}});
+        else
+            finish(Wait{End::LoadFailed, QStringLiteral("%1: %2").arg(boundedText(load.url), load.error)});
+        return;
+    }
+    if (m_active->limitPassed) {
+        m_browser.stopLoading();
+        finish(Wait{End::TimedOut, {}});
+    }
+}
+
+void PageWaiter::finish(Wait wait)
+{
+    m_limit.stop();
+    m_grace.stop();
+    m_poll.stop();
+    // Whatever began before this wait ends belongs to it.
+    m_begunSinceWaitEnded = false;
+    const Done done = std::move(m_active->done);
+    m_active.reset();
+    done(wait);
 }

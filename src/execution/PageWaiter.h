@@ -1,15 +1,19 @@
 #pragma once
 
 #include "execution/Browser.h"
+#include "execution/TimeLimit.h"
 
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 #include <functional>
+#include <optional>
 
 /// The one protocol for waiting on a page: `pageLoading` is set just before a navigation or a form is
-/// sent, and a wait handles window events until the page has come, bounded by the page-wait limit so
-/// that an unattended run never hangs for ever.
+/// sent, and a wait reacts to the page's events until the page has come, bounded by the page-wait limit
+/// so that an unattended run never hangs for ever. One wait at a time: a wait started while another
+/// is on is refused (it ends at once as Cancelled).
 ///
 /// A wait belongs to its navigation. Setting `pageLoading` arms it, and only a document whose
 /// navigation was asked for after that ends it (or one that nobody asked for, as a person's click): a
@@ -52,8 +56,21 @@ public:
     /// Setting it arms a wait (see the class comment); clearing it disarms.
     void setPageLoading(bool loading);
 
-    /// Handles window events while `pageLoading` is set, until the document of a navigation begun
-    /// since then completes, the limit passes or `cancelled` (asked after every event) says so.
+    /// How a wait ends, handed to its starter.
+    using Done = std::function<void(const Wait&)>;
+
+    /// While `pageLoading` is set, waits until the document of a navigation begun since then completes,
+    /// the limit passes or `cancelled` (asked whenever the page reports, and at recheck()) says so.
+    void startDocumentWait(std::function<bool()> cancelled, Done done);
+    /// The wait of waitForSubmit(), see there.
+    void startSubmitWait(std::function<bool()> cancelled, Done done);
+    /// The wait of waitForStartedNavigation(), see there.
+    void startNavigationWait(int graceMs, Done done);
+    /// Asks the wait's `cancelled` again: a stop was asked for.
+    void recheck();
+    bool isWaiting() const { return m_active.has_value(); }
+
+    /// startDocumentWait(), waited for on the spot.
     Wait waitForDocument(const std::function<bool()>& cancelled = {});
     /// The same after a form was sent: when the form starts a navigation, its document; when the page
     /// sends the form by a request of its own and stays, the request's answer; when it starts neither
@@ -72,8 +89,22 @@ Q_SIGNALS:
     void documentCompleted();
 
 private:
-    enum class Mode { Document, Submit };
-    Wait wait(Mode mode, const std::function<bool()>& cancelled);
+    enum class Mode { Document, Submit, StartedNavigation };
+    struct Active
+    {
+        Mode mode = Mode::Document;
+        std::function<bool()> cancelled;
+        Done done;
+        bool limitPassed = false;
+        bool gracePassed = false;
+        bool asking = false; ///< the page is being asked whether its own request was answered
+    };
+    void startWait(Mode mode, std::function<bool()> cancelled, Done done, int graceMs);
+    void evaluate();
+    void evaluateStartedNavigation();
+    void askForAnswer(bool atLimit);
+    void giveUp();
+    void finish(Wait wait);
     void onDocumentComplete();
 
     Browser& m_browser;
@@ -85,4 +116,8 @@ private:
     bool m_requestSinceArmed = false;
     PageLoad m_arrived; ///< how the document that ended the wait ended
     int m_timeoutSeconds = DefaultTimeoutSeconds;
+    std::optional<Active> m_active;
+    TimeLimit m_limit;
+    TimeLimit m_grace;
+    QTimer m_poll; ///< asks the page while its own request is out; sees a load end on the page
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "execution/ElementWait.h"
+#include "execution/PassDriver.h"
 #include "execution/PassOutcome.h"
 #include "execution/RunEnvironment.h"
 #include "execution/RunStart.h"
@@ -64,7 +65,7 @@ public:
     static constexpr int NotThroughInARowToGiveUp = 3;
     /// How long a run's last steps that do not wait for a page (a link, a field whose page script moves
     /// on) may take to start a navigation, which the run then follows before it ends.
-    static constexpr int LastStepGraceMs = 500;
+    static constexpr int LastStepGraceMs = PassDriver::LastStepGraceMs;
 
     ScriptRunner(Browser& browser, PageWaiter& waiter, RunEnvironment environment, QObject* parent = nullptr);
     ~ScriptRunner() override;
@@ -72,11 +73,16 @@ public:
     /// Receives the label texts and messages of every run; may be null.
     void setObserver(RunObserver* observer) { m_observer = observer; }
     /// Takes the picture of a page where a pass failed, for the journal; may be null (no pictures).
-    void setPageCamera(PageCamera* camera) { m_camera = camera; }
+    void setPageCamera(PageCamera* camera);
 
-    /// Runs the script at `FileList`; returns when the run has ended. `delit` -1 deletes the data file
-    /// afterwards; `datasets` 0 makes one pass per record, above 0 that many passes (removing the records
-    /// used), below 0 one pass per record and empties the data file. `startedBy` goes into the journal.
+    /// Starts a run of the script at `FileList` and returns at once; runEnded() tells when it has
+    /// ended. `delit` -1 deletes the data file afterwards; `datasets` 0 makes one pass per record,
+    /// above 0 that many passes (removing the records used), below 0 one pass per record and empties
+    /// the data file. `startedBy` goes into the journal. False, and nothing happens, while a run is on.
+    bool start(const QString& FileList, qint16 delit, qint32 datasets, RunStart startedBy = RunStart::Button);
+
+    /// start(), its end waited for: returns when the run has ended, for callers that need the result on
+    /// the spot (a window's button, a schedule). Outcome::Busy at once while a run is on.
     Result RunScript(const QString& FileList, qint16 delit, qint32 datasets,
                      RunStart startedBy = RunStart::Button);
 
@@ -85,7 +91,7 @@ public:
     void requestStop();
 
     /// How long a step waits for a form, element or link that the page builds late.
-    ElementWait& elementWait() { return m_elementWait; }
+    ElementWait& elementWait() { return m_driver.elementWait(); }
 
     bool isRunning() const { return m_running; }
     bool scriptRunning() const { return m_scriptRunning; }
@@ -94,40 +100,24 @@ public:
 Q_SIGNALS:
     /// A run starts or ends (for windows that allow one run at a time).
     void runningChanged(bool running);
+    /// A run started by start() has ended, with its result; after runningChanged(false).
+    void runEnded(const ScriptRunner::Result& result);
 
 private:
-    struct Step
-    {
-        /// SentNothing: a submit step found no form, or its form sent nothing; the pass goes on, and
-        /// it decides the pass when no later submit step sends.
-        enum Kind { Next, Sent, SentNothing, Refused, NotThrough, Stopped };
-        Kind kind = Next;
-        QString reason;
-    };
-    struct Pass
-    {
-        PassOutcome outcome = PassOutcome::WentThrough;
-        QString reason;
-        int scriptLine = 0; ///< in the script file, from 1
-    };
+    using Step = PassDriver::Step;
+    using Pass = PassDriver::Pass;
 
-    Result run(const QString& path, qint16 delit, qint32 datasets);
-    Pass runPass(int firstLine, RunData& data);
-    /// After a pass that did not go through: runs its address lines from `firstLine` (0-based) on.
-    void returnToTheForm(int firstLine);
-    /// `buttons`: see FormSending::send(); only for a submit line.
-    Step runCommandLine(const QString& line, RunData& data, QStringList* buttons = nullptr);
-    /// Opens the address and waits for its page; `unusable` is the step when it cannot be opened at all.
-    Step openAndWait(const QString& address, Step unusable);
-    Step submitAndWait(const FormKey& form, const QString& button, QStringList* buttons);
-    /// Follows a navigation that the steps after the latest page wait started (see LastStepGraceMs).
-    void landLastSteps();
-    /// "Pass p, script line n: " for the line being run, or "Script line n: " before the passes.
-    QString where() const;
+    /// Reads the script and opens its start page; false when the run ended before.
+    void begin(const QString& path, qint16 delit, qint32 datasets);
+    void onStartPage(const Step& start);
+    void beginPass(int pass);
+    void onPassEnded(const Pass& result);
+    /// Counts, reports and settles the pass's record, and goes on with the next pass.
+    void settlePass(const Pass& result);
+    /// The passes are over: the last steps land and the data file is finished.
+    void finishPasses(Outcome outcome);
+    void endRun(Result result);
     void reportPass(int pass, int passCount, const Pass& result, const RunData& data);
-    /// Keeps the address and, for the journal, the picture of the page where the pass failed, before
-    /// anything leads the browser away.
-    void noteFailingPage();
     void showError(const QString& title, const QString& text);
     void message(const QString& text);
     void failure(const QString& text);
@@ -136,10 +126,9 @@ private:
 
     Browser& m_browser;
     PageWaiter& m_waiter;
-    ElementWait m_elementWait;
+    PassDriver m_driver;
     RunEnvironment m_environment;
     RunObserver* m_observer = nullptr;
-    PageCamera* m_camera = nullptr;
     std::unique_ptr<RunJournal> m_journal; ///< null when the run keeps none
 
     QString m_scriptText;
@@ -148,19 +137,20 @@ private:
     bool m_scriptRunning = false;
     bool m_running = false;
     bool m_stopRequested = false;
-    bool m_unwaitedSteps = false; ///< a step acted since the latest page wait and did not wait itself
     int m_errorCount = 0;
     int m_sent = 0;
     int m_refused = 0;
-    int m_pass = 0;       ///< being made, from 1; 0 before the passes
-    int m_scriptLine = 1; ///< in the script file, of the line being run
+
+    // The run being made.
+    std::unique_ptr<RunData> m_data;
+    int m_itemCount = 0;
+    int m_passCount = 0;
+    int m_firstLine = 0;
+    int m_pass = 0; ///< being made, from 1; 0 before the passes
+    int m_notThroughInARow = 0;
 
     // What the pass and the run being made report when they end.
     std::unique_ptr<RunReport> m_runReport;
     QDateTime m_passStart;
     QElapsedTimer m_passClock;
-    bool m_formLeft = false; ///< a form of this pass left the browser
-    bool m_failingPageNoted = false;
-    QString m_failingAddress;
-    QImage m_failingPicture;
 };

@@ -6,11 +6,13 @@
 #include "execution/FailureWords.h"
 #include "execution/PageRequestWatch.h"
 #include "execution/PageScripts.h"
+#include "execution/TimeLimit.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLoggingCategory>
+#include <QTimer>
 #include <QUrl>
 #include <QWebEngineCertificateError>
 #include <QWebEngineLoadingInfo>
@@ -273,34 +275,73 @@ void WebEngineBrowser::setAnswersDialogs(bool answers)
 
 std::optional<QVariantMap> WebEngineBrowser::call(const QString& script)
 {
+    return EventPump::await<std::optional<QVariantMap>>(
+        [&](std::function<void(std::optional<QVariantMap>)> done) {
+            callAsync(script, this, std::move(done));
+        });
+}
+
+void WebEngineBrowser::callAsync(const QString& script, QObject* context,
+                                 std::function<void(std::optional<QVariantMap>)> done)
+{
     m_lastMiss = PageMiss();
-    if (!m_page)
-        return std::nullopt;
-    // The answer may come after the wait gave up, or never; the callback must then touch nothing
-    // that is gone.
-    struct Answer
+    // The call lives in its holder until it is answered: by the page, by its limit, by the page's end.
+    // The page's answer may come after that, or never, or after this browser is gone: it then touches
+    // nothing that is gone.
+    struct Call
     {
-        bool arrived = false;
-        QVariant value;
+        bool starting = true;
+        bool answered = false;
+        QPointer<QObject> holder;
     };
-    auto answer = std::make_shared<Answer>();
-    m_page->runJavaScript(script, QWebEngineScript::ApplicationWorld, [answer](const QVariant& value) {
-        answer->arrived = true;
-        answer->value = value;
+    auto call = std::make_shared<Call>();
+    auto* holder = new QObject(this);
+    call->holder = holder;
+    const QPointer<WebEngineBrowser> self(this);
+    const QPointer<QObject> target(context ? context : this);
+    const auto answer = [call, self, target, done = std::move(done)](const std::optional<QVariant>& value) {
+        if (call->answered || !self)
+            return;
+        call->answered = true;
+        if (call->holder)
+            call->holder->deleteLater();
+        std::optional<QVariantMap> result = self->takeAnswer(value);
+        if (target)
+            done(std::move(result));
+    };
+    connect(target.data(), &QObject::destroyed, holder, [call] {
+        call->answered = true;
+        if (call->holder)
+            call->holder->deleteLater();
     });
-    if (!answer->arrived) {
-        bool ended = false;
-        QObject guard;
-        connect(m_page, &QObject::destroyed, &guard, [&ended] { ended = true; });
-        connect(m_page, &QWebEnginePage::renderProcessTerminated, &guard, [&ended] { ended = true; });
-        EventPump::Limit limit{std::chrono::milliseconds(m_callTimeoutMs)};
-        EventPump::processEventsUntil([&] { return answer->arrived || ended || limit.passed(); });
+    if (!m_page) {
+        QTimer::singleShot(0, holder, [answer] { answer(std::nullopt); });
+        return;
     }
-    if (!answer->arrived) {
+    auto* limit = new TimeLimit(holder);
+    connect(limit, &TimeLimit::passed, holder, [answer] {
         qCWarning(lcBrowser) << "the page did not answer";
+        answer(std::nullopt);
+    });
+    limit->start(std::chrono::milliseconds(m_callTimeoutMs));
+    connect(m_page, &QObject::destroyed, holder, [answer] { answer(std::nullopt); });
+    connect(m_page, &QWebEnginePage::renderProcessTerminated, holder, [answer] { answer(std::nullopt); });
+    m_page->runJavaScript(script, QWebEngineScript::ApplicationWorld, [call, answer](const QVariant& value) {
+        // An answer on the spot is handed on from the event loop, as every other one.
+        if (call->starting && call->holder)
+            QTimer::singleShot(0, call->holder, [answer, value] { answer(value); });
+        else
+            answer(value);
+    });
+    call->starting = false;
+}
+
+std::optional<QVariantMap> WebEngineBrowser::takeAnswer(const std::optional<QVariant>& answer)
+{
+    m_lastMiss = PageMiss();
+    if (!answer)
         return std::nullopt;
-    }
-    const QVariantMap result = answer->value.toMap();
+    const QVariantMap result = answer->toMap();
     const QVariant ok = result.value(QStringLiteral("ok"));
     if (ok.typeId() != QMetaType::Bool || !ok.toBool()) {
         qCDebug(lcBrowser) << "page operation failed:" << result.value(QStringLiteral("error")).toString();
@@ -328,16 +369,29 @@ std::optional<QStringList> WebEngineBrowser::formNames()
 
 std::optional<QList<PageElement>> WebEngineBrowser::formElements(const FormKey& form)
 {
-    const auto result = call(PageScripts::formElements(form));
-    if (!result)
-        return std::nullopt;
-    QList<PageElement> elements;
-    for (const QVariant& item : result->value(QStringLiteral("elements")).toList()) {
-        const QVariantMap element = item.toMap();
-        elements.append({element.value(QStringLiteral("type")).toString(),
-                         element.value(QStringLiteral("name")).toString()});
-    }
-    return elements;
+    return EventPump::await<std::optional<QList<PageElement>>>(
+        [&](std::function<void(std::optional<QList<PageElement>>)> done) {
+            readFormElements(form, this, std::move(done));
+        });
+}
+
+void WebEngineBrowser::readFormElements(const FormKey& form, QObject* context,
+                                        std::function<void(std::optional<QList<PageElement>>)> done)
+{
+    callAsync(PageScripts::formElements(form), context,
+              [done = std::move(done)](const std::optional<QVariantMap>& result) {
+                  if (!result) {
+                      done(std::nullopt);
+                      return;
+                  }
+                  QList<PageElement> elements;
+                  for (const QVariant& item : result->value(QStringLiteral("elements")).toList()) {
+                      const QVariantMap element = item.toMap();
+                      elements.append({element.value(QStringLiteral("type")).toString(),
+                                       element.value(QStringLiteral("name")).toString()});
+                  }
+                  done(std::move(elements));
+              });
 }
 
 std::optional<QStringList> WebEngineBrowser::links()
@@ -389,61 +443,118 @@ std::optional<QStringList> WebEngineBrowser::optionTexts(const FormKey& form, co
     return toStringList(result->value(QStringLiteral("texts")));
 }
 
+bool WebEngineBrowser::actAndWait(const PageAction& action)
+{
+    return EventPump::await<bool>(
+        [&](std::function<void(bool)> done) { act(action, this, std::move(done)); });
+}
+
+void WebEngineBrowser::act(const PageAction& action, QObject* context, std::function<void(bool)> done)
+{
+    const int position = action.position.value_or(-1);
+    QString script;
+    switch (action.kind) {
+    case PageAction::Kind::SetValue:
+        script = PageScripts::setValue(action.form, action.element, action.text);
+        break;
+    case PageAction::Kind::SetChecked:
+        script = PageScripts::setChecked(action.form, action.element, action.checked);
+        break;
+    case PageAction::Kind::SelectOne:
+        script = PageScripts::selectOne(action.form, action.element, action.text, action.position);
+        break;
+    case PageAction::Kind::SetSelectedIndex:
+        script = PageScripts::setSelectedIndex(action.form, action.element, position);
+        break;
+    case PageAction::Kind::SelectMultiple:
+        script = PageScripts::selectMultiple(action.form, action.element, position);
+        break;
+    case PageAction::Kind::ClickRadio:
+        script = PageScripts::clickRadio(action.form, action.element, position);
+        break;
+    case PageAction::Kind::SubmitForm:
+        m_pageRequests.clear();
+        watchPageRequests(true);
+        m_navigations.askSubmit();
+        script = PageScripts::submitForm(action.form, action.element);
+        break;
+    case PageAction::Kind::ClickLink:
+        watchPageRequests(false);
+        m_navigations.askClick(m_clock.elapsed());
+        script = PageScripts::clickLink(position);
+        break;
+    }
+    callAsync(script, context, [done = std::move(done)](const std::optional<QVariantMap>& result) {
+        done(result.has_value());
+    });
+}
+
 bool WebEngineBrowser::setValue(const FormKey& form, const QString& element, const QString& value)
 {
-    return call(PageScripts::setValue(form, element, value)).has_value();
+    return actAndWait(PageAction::setValue(form, element, value));
 }
 
 bool WebEngineBrowser::setChecked(const FormKey& form, const QString& element, bool checked)
 {
-    return call(PageScripts::setChecked(form, element, checked)).has_value();
+    return actAndWait(PageAction::setChecked(form, element, checked));
 }
 
 bool WebEngineBrowser::selectOne(const FormKey& form, const QString& element, const QString& text,
                                  std::optional<int> position)
 {
-    return call(PageScripts::selectOne(form, element, text, position)).has_value();
+    return actAndWait(PageAction::selectOne(form, element, text, position));
 }
 
 bool WebEngineBrowser::setSelectedIndex(const FormKey& form, const QString& element, int position)
 {
-    return call(PageScripts::setSelectedIndex(form, element, position)).has_value();
+    return actAndWait(PageAction::setSelectedIndex(form, element, position));
 }
 
 bool WebEngineBrowser::selectMultiple(const FormKey& form, const QString& element, int position)
 {
-    return call(PageScripts::selectMultiple(form, element, position)).has_value();
+    return actAndWait(PageAction::selectMultiple(form, element, position));
 }
 
 bool WebEngineBrowser::clickRadio(const FormKey& form, const QString& element, int position)
 {
-    return call(PageScripts::clickRadio(form, element, position)).has_value();
+    return actAndWait(PageAction::clickRadio(form, element, position));
 }
 
 bool WebEngineBrowser::submitForm(const FormKey& form, const QString& button)
 {
-    m_pageRequests.clear();
-    watchPageRequests(true);
-    m_navigations.askSubmit();
-    return call(PageScripts::submitForm(form, button)).has_value();
+    return actAndWait(PageAction::submitForm(form, button));
 }
 
 bool WebEngineBrowser::pageRequestAnswered()
 {
     if (m_pageRequests.isEmpty())
         return false;
-    const auto result = call(PageScripts::answeredRequests());
-    if (!result)
-        return false;
-    const QVariantList answered = result->value(QStringLiteral("names")).toList();
-    return std::any_of(answered.cbegin(), answered.cend(), [this](const QVariant& name) {
-        return m_pageRequests.contains(QUrl(name.toString()).adjusted(QUrl::RemoveFragment));
-    });
+    return EventPump::await<bool>(
+        [&](std::function<void(bool)> done) { askPageRequestAnswered(this, std::move(done)); });
+}
+
+void WebEngineBrowser::askPageRequestAnswered(QObject* context, std::function<void(bool)> done)
+{
+    if (m_pageRequests.isEmpty()) {
+        QTimer::singleShot(0, context ? context : this, [done = std::move(done)] { done(false); });
+        return;
+    }
+    const QPointer<WebEngineBrowser> self(this);
+    callAsync(PageScripts::answeredRequests(), context,
+              [self, done = std::move(done)](const std::optional<QVariantMap>& result) {
+                  if (!result || !self) {
+                      done(false);
+                      return;
+                  }
+                  const QVariantList answered = result->value(QStringLiteral("names")).toList();
+                  done(std::any_of(answered.cbegin(), answered.cend(), [&self](const QVariant& name) {
+                      return self->m_pageRequests.contains(
+                          QUrl(name.toString()).adjusted(QUrl::RemoveFragment));
+                  }));
+              });
 }
 
 bool WebEngineBrowser::clickLink(int position)
 {
-    watchPageRequests(false);
-    m_navigations.askClick(m_clock.elapsed());
-    return call(PageScripts::clickLink(position)).has_value();
+    return actAndWait(PageAction::clickLink(position));
 }

@@ -21,8 +21,8 @@ class QWebEnginePage;
 /// or an offscreen page made by createOffscreenPage().
 ///
 /// Each page operation is one script run in the application world, where the page's own scripts
-/// cannot reach it, and waited for in a nested event loop bounded by callTimeout(). No answer in time,
-/// an exception, a page that went away or a refusal by the page all count as failure.
+/// cannot reach it, its answer bounded in time by callTimeout(). No answer in time, an exception, a
+/// page that went away or a refusal by the page all count as failure.
 ///
 /// Status texts (statusTextChanged): the address of the link under the pointer while there is one;
 /// otherwise the loading state: "Loading page..." from the start of a load, "Done" when it completed,
@@ -89,9 +89,20 @@ public:
     bool clickLink(int position) override;
     PageMiss lastMiss() const override { return m_lastMiss; }
 
+    void act(const PageAction& action, QObject* context, std::function<void(bool)> done) override;
+    void readFormElements(const FormKey& form, QObject* context,
+                          std::function<void(std::optional<QList<PageElement>>)> done) override;
+    void askPageRequestAnswered(QObject* context, std::function<void(bool)> done) override;
+
 private:
-    /// Runs one page script and returns its answer when the page answered {ok: true}.
+    /// Runs one page script; `done` gets its answer when the page answered {ok: true}, or nothing.
+    void callAsync(const QString& script, QObject* context,
+                   std::function<void(std::optional<QVariantMap>)> done);
+    /// callAsync(), its answer waited for on the spot.
     std::optional<QVariantMap> call(const QString& script);
+    bool actAndWait(const PageAction& action);
+    /// Reads the page's answer to a call (nothing: none came) and notes why it failed.
+    std::optional<QVariantMap> takeAnswer(const std::optional<QVariant>& answer);
     void setLoadingText(const QString& text);
     void onLinkHovered(const QString& url);
     void onLoadingChanged(const QWebEngineLoadingInfo& info);

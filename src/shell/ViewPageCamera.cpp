@@ -37,6 +37,14 @@ QImage ViewPageCamera::picture()
     return pictureFromOwnView();
 }
 
+void ViewPageCamera::takePicture(QObject* context, std::function<void(QImage)> done)
+{
+    const QPointer<QObject> target(context);
+    QImage image = picture();
+    if (target)
+        done(std::move(image));
+}
+
 QImage ViewPageCamera::pictureFromOwnView()
 {
     QWebEngineView view;

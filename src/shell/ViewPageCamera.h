@@ -22,7 +22,9 @@ public:
     /// that no view shows.
     explicit ViewPageCamera(QWebEnginePage& page, QWebEngineView* view = nullptr);
 
-    QImage picture() override;
+    /// The picture, taken on the spot.
+    QImage picture();
+    void takePicture(QObject* context, std::function<void(QImage)> done) override;
 
 private:
     QImage pictureFromOwnView();

@@ -126,6 +126,7 @@ private Q_SLOTS:
     void stopFollowsASentFormToItsPage();
     void stopAskedJustBeforeAWaitIsHonoured();
     void secondRunDuringARunIsRefused();
+    void runsOnTwoPagesOverlap();
 
 private:
     QString writeFile(const QString& name, const QByteArray& bytes);
@@ -789,6 +790,43 @@ void TestScriptRunner::secondRunDuringARunIsRefused()
     QCOMPARE(second.outcome, ScriptRunner::Outcome::Busy);
     QCOMPARE(first.outcome, ScriptRunner::Outcome::Stopped);
     QCOMPARE(m_server.countFor("GET", "/never"), 1);
+}
+
+void TestScriptRunner::runsOnTwoPagesOverlap()
+{
+    // A run waits for its page by reacting to it, not inside a loop of its own: a second run on
+    // another page of the same thread goes on meanwhile, and ends first when its site is quicker.
+    auto page = WebEngineBrowser::createOffscreenPage();
+    WebEngineBrowser browser(page.get());
+    PageWaiter waiter(browser);
+    RunEnvironment environment{m_programDir->path(), m_programDir->filePath(QStringLiteral("user"))};
+    ScriptRunner quick(browser, waiter, environment);
+    const QString slowScript =
+        writeFile("slow.qls", url("/toLate") + "\r\n;text;name;=slow\r\n;submit;x;\r\n");
+    const QString quickScript =
+        writeFile("quick.qls", url("/form") + "\r\n;text;name;=quick\r\n;submit;x;\r\n");
+
+    QStringList ended;
+    QList<ScriptRunner::Result> results;
+    for (ScriptRunner* runner : {m_runner.get(), &quick}) {
+        connect(runner, &ScriptRunner::runEnded, this, [&, runner](const ScriptRunner::Result& result) {
+            ended.append(runner == &quick ? QStringLiteral("quick") : QStringLiteral("slow"));
+            results.append(result);
+        });
+    }
+    QVERIFY(m_runner->start(slowScript, 0, 0));
+    QVERIFY(m_runner->isRunning());
+    QVERIFY(!m_runner->start(slowScript, 0, 0)); // one run per runner at a time
+    QVERIFY(quick.start(quickScript, 0, 0));
+    QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 2, 30000);
+
+    QCOMPARE(ended, (QStringList{"quick", "slow"}));
+    for (const ScriptRunner::Result& result : results) {
+        QCOMPARE(result.outcome, ScriptRunner::Outcome::Completed);
+        QCOMPARE(result.sent, 1);
+    }
+    QVERIFY(m_server.requestsFor("POST", "/late").first().fields.contains({"name", "slow"}));
+    QVERIFY(m_server.requestsFor("POST", "/sent").first().fields.contains({"name", "quick"}));
 }
 
 int main(int argc, char** argv)

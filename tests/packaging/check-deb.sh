@@ -31,7 +31,7 @@ done
 
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
-for package in libqt6core6 libqt6gui6 libqt6widgets6 libqt6webenginecore6 libqt6webenginewidgets6 \
+for package in libqt6core6 libqt6gui6 libqt6widgets6 libqt6webenginecore6 libqt6webenginewidgets6 libqt6pdf6 \
     libqt6webenginecore6-bin; do
     grep -qE "(^|, )$package( |,|$)" <<<"$depends" || fail "Depends does not name $package"
 done
