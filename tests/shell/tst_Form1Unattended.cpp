@@ -9,11 +9,11 @@
 #include "execution/PageWaiter.h"
 #include "scheduling/HotFolderWatcher.h"
 #include "support/FileBytes.h"
+#include "support/SettingsFile.h"
 #include "support/TestHttpServer.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -29,7 +29,8 @@ const QByteArray BrokenTargetPage =
 /// The program after start-up, with its schedule window, putting "error.txt" into `folder`.
 struct Started : TestProgram
 {
-    explicit Started(const QString& folder) : TestProgram(true, RunEnvironment{folder, folder})
+    explicit Started(const QString& folder)
+        : TestProgram(SettingsFile::path(), true, RunEnvironment{folder, folder})
     {
         addScheduleWindow();
         form.start();
@@ -82,7 +83,7 @@ void tst_Form1Unattended::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, path(QStringLiteral("config")));
+    SettingsFile::path() = path(QStringLiteral("Quillan.ini"));
     m_server.clear();
 }
 

@@ -22,7 +22,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -37,7 +36,7 @@ const QString Refusal = QStringLiteral("Please correct your input!");
 /// The program after start-up, with its schedule window.
 struct Started : TestProgram
 {
-    Started()
+    Started() : TestProgram(SettingsFile::path())
     {
         addScheduleWindow();
         form.start();
@@ -127,8 +126,7 @@ void tst_Form2::init()
 {
     m_folder = std::make_unique<QTemporaryDir>();
     QVERIFY(m_folder->isValid());
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope,
-                       m_folder->filePath(QStringLiteral("config")));
+    SettingsFile::path() = m_folder->filePath(QStringLiteral("Quillan.ini"));
     m_server.clear();
 }
 
@@ -556,7 +554,7 @@ void tst_Form2::anotherProcessRunningTheSchedulesIsShown()
 {
     SettingsFile::write(QStringLiteral("save/hot"), QStringLiteral("1"));
     // The lock names this process, as it would name quillan-service: the window cannot take it.
-    ScheduleOwnership service(ScheduleOwnership::defaultLockPath());
+    ScheduleOwnership service(TestProgram::scheduleLockPath(SettingsFile::path()));
     QVERIFY(service.take());
     Started program;
     const QLabel* line = program.in<QLabel>("OwnerLabel");
