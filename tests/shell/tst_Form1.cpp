@@ -105,7 +105,8 @@ private Q_SLOTS:
     void storedElementWaitLimit_data();
     void storedElementWaitLimit();
     void pageDialogsAreAnsweredDuringARunAndShownOutsideOne();
-    void closingDuringARunConsumesWhatWentThrough();
+    void stoppingDuringARunConsumesWhatWentThrough_data();
+    void stoppingDuringARunConsumesWhatWentThrough();
     void startLoadsTheScheduleWindowAndScheduleShowsItModally();
     void closingStopsTheScheduleTimers();
     void startGivesBothWindowsTheFlatLook();
@@ -694,8 +695,16 @@ void tst_Form1::pageDialogsAreAnsweredDuringARunAndShownOutsideOne()
     QTRY_VERIFY2(asked.contains(QStringLiteral("Hello there")), qPrintable(asked));
 }
 
-void tst_Form1::closingDuringARunConsumesWhatWentThrough()
+void tst_Form1::stoppingDuringARunConsumesWhatWentThrough_data()
 {
+    QTest::addColumn<bool>("escape"); // else the window is closed
+    QTest::newRow("closing the window") << false;
+    QTest::newRow("Esc in the window") << true;
+}
+
+void tst_Form1::stoppingDuringARunConsumesWhatWentThrough()
+{
+    QFETCH(bool, escape);
     const QByteArray records = "a;\r\nb;\r\nc;\r\n";
     QFile data(m_folder->filePath(QStringLiteral("data.txt")));
     QVERIFY(data.open(QIODevice::WriteOnly) && data.write(records) == records.size());
@@ -708,10 +717,18 @@ void tst_Form1::closingDuringARunConsumesWhatWentThrough()
                                                    page + "\r\n");
     Program program(SettingsFile::path());
     program.form.start();
-    // Closed while the second record's form is on its way: that one counts as sent, the third stays.
+    program.form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&program.form));
+    // Stopped while the second record's form is on its way: that one counts as sent, the third stays.
     connect(&m_server, &TestHttpServer::requestReceived, &program.form, [&](const RecordedRequest& request) {
-        if (request.method == "POST" && m_server.countFor("POST", QStringLiteral("/sent")) == 2)
+        if (request.method != "POST" || m_server.countFor("POST", QStringLiteral("/sent")) != 2)
+            return;
+        if (!escape) {
             program.form.close();
+            return;
+        }
+        QWidget* focused = QApplication::focusWidget();
+        QTest::keyClick(focused ? focused : &program.form, Qt::Key_Escape);
     });
 
     const ScriptRunner::Result result = program.form.RunScript(script, -1, 0);
@@ -723,6 +740,10 @@ void tst_Form1::closingDuringARunConsumesWhatWentThrough()
     QCOMPARE(sent, (QStringList{"a", "b"}));
     QVERIFY(data.open(QIODevice::ReadOnly));
     QCOMPARE(data.readAll(), QByteArray("c;\r\n"));
+    // Esc stops the run only: the window stays, and nothing is asked or told.
+    QCOMPARE(program.form.isVisible(), escape);
+    QVERIFY(program.messages.shown.isEmpty());
+    QVERIFY(program.tray->notices.isEmpty());
 }
 
 void tst_Form1::startLoadsTheScheduleWindowAndScheduleShowsItModally()

@@ -1,6 +1,6 @@
 // The main window and the runs nobody watches: what a schedule or a hot folder ran is told by a
-// notification of the tray icon, once per problem, and no box waits for a click; Esc stops the run the
-// window shows; a box never quotes a script line whole. Real runs on the real engine against the tests'
+// notification of the tray icon, once per problem, and no box waits for a click; a box never quotes a
+// script line whole. Real runs on the real engine against the tests'
 // HTTP server, real files; the tray host and the person who closes boxes are stood in for.
 
 #include "TestProgram.h"
@@ -59,7 +59,6 @@ private Q_SLOTS:
     void brokenHotFolderScriptIsToldOnce();
     void unattendedRunsAreToldByNotification_data();
     void unattendedRunsAreToldByNotification();
-    void escStopsTheRunTheWindowShows();
     void hugeAddressLineGivesAShortBox();
 
 private:
@@ -170,36 +169,6 @@ void tst_Form1Unattended::unattendedRunsAreToldByNotification()
     QCOMPARE(program.noticeTexts(), told + told);
     QCoreApplication::processEvents();
     QVERIFY(program.messages.shown.isEmpty());
-}
-
-void tst_Form1Unattended::escStopsTheRunTheWindowShows()
-{
-    const QByteArray records = "a;\r\nb;\r\nc;\r\n";
-    const QString data = path(QStringLiteral("data.txt"));
-    QVERIFY(writeWhole(data, records));
-    const QString script = writeScript(QStringLiteral("/form"));
-    Started program(m_dir->path());
-    program.form.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&program.form));
-    // Esc while the second record's form is on its way: that one counts as sent, the third stays.
-    connect(&m_server, &TestHttpServer::requestReceived, &program.form, [&](const RecordedRequest& request) {
-        if (request.method == "POST" && m_server.countFor("POST", QStringLiteral("/sent")) == 2) {
-            QWidget* focused = QApplication::focusWidget();
-            QTest::keyClick(focused ? focused : &program.form, Qt::Key_Escape);
-        }
-    });
-
-    const ScriptRunner::Result result = program.form.RunScript(script, -1, 0);
-
-    QCOMPARE(result.outcome, ScriptRunner::Outcome::Stopped);
-    QStringList sent;
-    for (const RecordedRequest& request : m_server.requestsFor("POST", QStringLiteral("/sent")))
-        sent.append(request.value(QStringLiteral("q")));
-    QCOMPARE(sent, (QStringList{"a", "b"}));
-    QCOMPARE(readAllOf(data), QByteArray("c;\r\n"));
-    QVERIFY(program.form.isVisible());
-    QVERIFY(program.messages.shown.isEmpty());
-    QVERIFY(program.tray->notices.isEmpty());
 }
 
 void tst_Form1Unattended::hugeAddressLineGivesAShortBox()
