@@ -44,10 +44,13 @@ private:
     QString script(const QString& page) { return writeFormScript(m_dir->path(), address(page)); }
     QStringList arrived(const QString& path) const { return namesPosted(m_server, path); }
     QByteArray address(const QString& path) const { return m_server.url(path).toString().toUtf8(); }
+    /// Where the page "/toNowhere" sends its form: a port where nothing listens.
+    QByteArray nowhere() const { return "http://127.0.0.1:" + QByteArray::number(m_closedPort) + "/sent"; }
 
     TestHttpServer m_server;
     QuillanRunProgram m_program;
     std::unique_ptr<QTemporaryDir> m_dir;
+    quint16 m_closedPort = TestHttpServer::closedPort();
 };
 
 void TestQuillanRunFaults::initTestCase()
@@ -65,6 +68,8 @@ void TestQuillanRunFaults::initTestCase()
         .then(r => r.text()); });</script>)");
     m_server.setPage("/api", "{}", "application/json");
     m_server.setDelay("/api", 100);
+    m_server.setPage("/toCut", formPage("/cut"));
+    m_server.setPage("/toNowhere", formPage(nowhere()));
     m_server.setPage("/holds", formPage("/held"));
     m_server.setDelay("/held", 3000);
     QVERIFY(m_program.install());
@@ -100,6 +105,7 @@ void TestQuillanRunFaults::brokenSites_data()
     QTest::addColumn<bool>("killRenderer");
 
     const QByteArray two = "a;\r\nb;\r\n";
+    const QString nowhere = QString::fromUtf8(this->nowhere());
     const QString notLoaded = "The start page could not be loaded, so nothing was sent: ";
     // The start page cannot be loaded: the run ends before any record and the data file is untouched.
     QTest::newRow("start page answers 500")
@@ -134,6 +140,22 @@ void TestQuillanRunFaults::brokenSites_data()
     QTest::newRow("sent by fetch, the page stays")
         << "/fetches" << QStringList{"--records", "2"} << two << 0 << "/api" << QStringList{"a", "b"}
         << QByteArray("\r\n") << QByteArray() << "" << false << false;
+    // The answer to a form is cut off: the server has the record. A form sent where no server listens
+    // never left: sending it again is safe. Both stay apart in stderr and the journal.
+    QTest::newRow("answer to the form cut off")
+        << "/toCut" << QStringList{"--records", "2"} << two << 1 << "/cut" << QStringList{"a", "b"}
+        << QByteArray("\r\n") << two
+        << "Pass 2, data file line 2, script line 4: did not go through: the page after sending could not "
+           "be loaded: %1/cut: the server's answer was cut off (the form left the browser: sent, the answer "
+           "failed)"
+        << true << false;
+    QTest::newRow("no server for the form")
+        << "/toNowhere" << QStringList{"--records", "2"} << two << 1 << "/sent" << QStringList{}
+        << QByteArray("\r\n") << two
+        << "Pass 2, data file line 2, script line 4: did not go through: the page after sending could not "
+           "be loaded: " +
+               nowhere + ": the server refused the connection (the form never left the browser)"
+        << false << false;
     // The renderer dies while the server holds the answer to a form it has: that record may be on the
     // server, and is told apart from records that never left; the next record goes out as usual.
     QTest::newRow("renderer killed after the form went out")
