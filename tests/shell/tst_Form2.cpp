@@ -109,6 +109,7 @@ private Q_SLOTS:
     void okKeepsTheContents();
     void runDueDuringAnotherRunStartsAfterItOnce();
     void anotherProcessRunningTheSchedulesIsShown();
+    void changeTheSettingsFileDoesNotTakeIsSaid();
 
 private:
     TestHttpServer m_server;
@@ -568,6 +569,28 @@ void tst_Form2::anotherProcessRunningTheSchedulesIsShown()
     program.schedule->service().tickHotFolders();
     QVERIFY(program.schedule->service().runsSchedules());
     QVERIFY(line->text().isEmpty());
+}
+
+void tst_Form2::changeTheSettingsFileDoesNotTakeIsSaid()
+{
+    // The settings file's folder cannot be made: a file stands where it would be, whoever runs the test.
+    QFile blocker(m_folder->filePath(QStringLiteral("blocker")));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    SettingsFile::path() = blocker.fileName() + QStringLiteral("/Quillan.ini");
+    Started program;
+
+    program.addSchedule(QStringLiteral("/jobs/a.qls"));
+
+    QCOMPARE(
+        program.messages.texts(),
+        QStringList{QStringLiteral("The settings file %1 could not be written: the change holds only until "
+                                   "Quillan ends.")
+                        .arg(SettingsFile::path())});
+    QCOMPARE(program.messages.shown.first().owner.data(), static_cast<QWidget*>(program.schedule));
+    // It holds while the program runs.
+    QCOMPARE(program.list("List1")->topLevelItemCount(), 1);
+    QCOMPARE(program.schedule->intervalScheduler().entries().size(), 1);
 }
 
 int main(int argc, char* argv[])
