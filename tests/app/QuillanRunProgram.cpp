@@ -7,7 +7,9 @@
 #include <QMultiHash>
 #include <QSignalSpy>
 
+#if defined(Q_OS_LINUX)
 #include <signal.h>
+#endif
 
 bool QuillanRunProgram::install(const QString& name)
 {
@@ -71,6 +73,10 @@ QStringList namesPosted(const TestHttpServer& server, const QString& path)
 
 int killPageRenderers(qint64 pid)
 {
+#if !defined(Q_OS_LINUX)
+    Q_UNUSED(pid);
+    return 0;
+#else
     // Chromium forks its renderers from a "zygote" helper of the program, and a fork keeps the zygote's
     // command line; the zygote that forks the renderers is the one not marked "--no-zygote-sandbox".
     QMultiHash<qint64, qint64> children;
@@ -107,4 +113,5 @@ int killPageRenderers(qint64 pid)
         }
     }
     return killed;
+#endif
 }
