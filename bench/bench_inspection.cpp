@@ -29,7 +29,6 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QListView>
-#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -112,8 +111,7 @@ bool measureLibrary(const QUrl& address, int loads, Figures& figures)
 bool measureWindow(const QUrl& address, int loads, Figures& figures)
 {
     QTemporaryDir folder;
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, folder.filePath("config"));
-    SettingsStore settings;
+    SettingsStore settings(folder.filePath("Quillan.ini"));
     CommonDialog dialogs;
     FakeTrayIcon tray; // no tray host: the window never goes there here
     tray.available = false;

@@ -36,6 +36,7 @@ constexpr NetError kNetErrors[] = {
     {-310, "the page redirects without end", false},
     {-320, "the server's answer is broken", false},
     {-324, "the server closed the connection without an answer", false},
+    {-354, "the server's answer was cut off", false},
     {-355, "the server's answer was cut off", false},
 };
 

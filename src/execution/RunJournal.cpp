@@ -1,5 +1,6 @@
 #include "execution/RunJournal.h"
 
+#include "execution/BoundedText.h"
 #include "execution/RunReport.h"
 
 #include <QCoreApplication>
@@ -128,18 +129,23 @@ QString RunJournal::pictureFolder() const
 
 void RunJournal::passEnded(const PassReport& report)
 {
-    QJsonObject line{{Kind, QStringLiteral("pass")},  {Run, runId(report.runStart)},
-                     {Script, report.script},         {Start, timeText(report.start)},
-                     {DurationMs, report.durationMs}, {Pass, report.pass},
-                     {Passes, report.passCount},      {Outcome, outcomeWords(report.outcome)},
-                     {Address, report.address},       {FormLeft, report.formLeft}};
+    QJsonObject line{{Kind, QStringLiteral("pass")},
+                     {Run, runId(report.runStart)},
+                     {Script, report.script},
+                     {Start, timeText(report.start)},
+                     {DurationMs, report.durationMs},
+                     {Pass, report.pass},
+                     {Passes, report.passCount},
+                     {Outcome, outcomeWords(report.outcome)},
+                     {Address, boundedText(report.address)},
+                     {FormLeft, report.formLeft}};
     if (!report.dataFile.isEmpty()) {
         line.insert(DataFile, report.dataFile);
         line.insert(DataLine, report.dataLine);
         line.insert(Record, report.record);
     }
     if (report.failed()) {
-        line.insert(Reason, report.reason);
+        line.insert(Reason, boundedText(report.reason, ShownMessageChars));
         line.insert(ScriptLine, report.scriptLine);
     }
     if (!report.picture.isEmpty())
@@ -149,6 +155,9 @@ void RunJournal::passEnded(const PassReport& report)
 
 void RunJournal::runEnded(const RunReport& report)
 {
+    QStringList faults;
+    for (const QString& fault : report.faults)
+        faults.append(boundedText(fault, ShownMessageChars));
     write(QJsonObject{{Kind, QStringLiteral("run")},
                       {Run, runId(report.start)},
                       {Script, report.script},
@@ -160,7 +169,7 @@ void RunJournal::runEnded(const RunReport& report)
                       {Sent, report.sent},
                       {Refused, report.refused},
                       {NotThrough, report.notThrough},
-                      {Faults, QJsonArray::fromStringList(report.faults)}});
+                      {Faults, QJsonArray::fromStringList(faults)}});
 }
 
 void RunJournal::write(const QJsonObject& line)

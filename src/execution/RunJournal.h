@@ -42,7 +42,8 @@ constexpr char Faults[] = "faults";
 /// What each run did, kept for whoever asks afterwards: one line of JSON per pass and one per run, in a
 /// journal file, and beside it a picture (PNG) of the page where each failed pass failed.
 ///
-/// The records go in as the data file holds them. By default there is one file a day,
+/// The records go in as the data file holds them; addresses and reasons, which may quote a script line
+/// of any length, are cut to a readable length. By default there is one file a day,
 /// "journal/YYYY-MM-DD.jsonl" in the per-user data folder; days older than KeptDays go, and only the
 /// newest KeptPictures pictures stay. Every line is written whole by one write at the end of the file,
 /// without waiting for the disk: a crash can lose a line or leave the last one cut off, which the next

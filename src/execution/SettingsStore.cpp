@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
+#include <QStandardPaths>
 
 #include <algorithm>
 #include <cmath>
@@ -17,19 +18,55 @@ QString settingsKey(const QString& section, const QString& key)
     return section + QLatin1Char('/') + key;
 }
 
+// The user's own file of the application's settings, where it can be named without opening it (its
+// name is QSettings' own rule for the platform); empty elsewhere.
+QString userSettingsFile()
+{
+#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           QStringLiteral("/Quillan/Quillan.ini");
+#else
+    return {};
+#endif
+}
+
 } // namespace
 
 SettingsStore::SettingsStore()
-    : m_settings(std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
-                                             QStringLiteral("Quillan"), QStringLiteral("Quillan")))
 {
+    if (!usable(userSettingsFile()))
+        return;
+    m_settings = std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
+                                             QStringLiteral("Quillan"), QStringLiteral("Quillan"));
     checkReadable();
 }
 
 SettingsStore::SettingsStore(const QString& fileName)
-    : m_settings(std::make_unique<QSettings>(fileName, QSettings::IniFormat))
 {
+    if (!usable(fileName))
+        return;
+    m_settings = std::make_unique<QSettings>(fileName, QSettings::IniFormat);
     checkReadable();
+}
+
+bool SettingsStore::usable(const QString& path)
+{
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.exists())
+        return true;
+    QString why;
+    if (!info.isFile())
+        why = QStringLiteral("it is not a regular file");
+    else if (info.size() > SizeLimit)
+        why = QStringLiteral("it is larger than %1 MB").arg(SizeLimit >> 20);
+    else
+        return true;
+    m_unusedFile = info.absoluteFilePath();
+    m_damageNote = QStringLiteral("The settings file %1 cannot be used: %2. It was left as it is; schedules, "
+                                  "hot folders and settings are missing, and changes hold only until Quillan "
+                                  "ends.")
+                       .arg(m_unusedFile, why);
+    return false;
 }
 
 SettingsStore::~SettingsStore() = default;
@@ -61,12 +98,16 @@ bool SettingsStore::synced()
     // that failed, so that nobody takes a change for stored that is not.
     // A format error stays set once the file was found damaged; it was copied aside then, and writes
     // go through.
+    if (!m_settings)
+        return false;
     m_settings->sync();
     return m_settings->status() != QSettings::AccessError;
 }
 
 QString SettingsStore::value(const QString& section, const QString& key) const
 {
+    if (!m_settings)
+        return m_memory.value(settingsKey(section, key));
     // Picks up what another process (or a hand edit) wrote since the last look.
     m_settings->sync();
     const QVariant stored = m_settings->value(settingsKey(section, key));
@@ -78,18 +119,34 @@ QString SettingsStore::value(const QString& section, const QString& key) const
 
 bool SettingsStore::setValue(const QString& section, const QString& key, const QString& value)
 {
+    if (!m_settings) {
+        m_memory.insert(settingsKey(section, key), value);
+        return false;
+    }
     m_settings->setValue(settingsKey(section, key), value);
     return synced();
 }
 
 bool SettingsStore::removeSection(const QString& section)
 {
+    if (!m_settings) {
+        m_memory.removeIf([&section](const auto& stored) { return stored.key().startsWith(section + '/'); });
+        return false;
+    }
     m_settings->remove(section);
     return synced();
 }
 
 QStringList SettingsStore::keys(const QString& section) const
 {
+    if (!m_settings) {
+        QStringList keys;
+        for (auto stored = m_memory.cbegin(); stored != m_memory.cend(); ++stored) {
+            if (stored.key().startsWith(section + '/'))
+                keys.append(stored.key().mid(section.size() + 1));
+        }
+        return keys;
+    }
     m_settings->sync();
     m_settings->beginGroup(section);
     const QStringList keys = m_settings->childKeys();
@@ -99,6 +156,8 @@ QStringList SettingsStore::keys(const QString& section) const
 
 QString SettingsStore::fileName() const
 {
+    if (!m_settings)
+        return m_unusedFile;
     return m_settings->fileName();
 }
 

@@ -2,6 +2,7 @@
 
 #include "execution/SettingKeys.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -16,10 +17,14 @@ class QSettings;
 ///
 /// A file that cannot be read whole (a broken line, garbage) is copied aside when the store opens,
 /// before anything is written to it: the next write would otherwise make what could not be read lost
-/// for good.
+/// for good. What stands there and is no regular file (a pipe would hold the program up for good), or
+/// is larger than any settings file, is not opened at all: the store then keeps its values in memory,
+/// and every write says that it did not reach the file.
 class SettingsStore
 {
 public:
+    static constexpr qint64 SizeLimit = qint64(16) << 20;
+
     SettingsStore();
     explicit SettingsStore(const QString& fileName);
     ~SettingsStore();
@@ -51,9 +56,13 @@ public:
     QString writeFailureNote() const;
 
 private:
+    /// False, with the note said, when `path` stands there but must not be opened.
+    bool usable(const QString& path);
     void checkReadable();
     bool synced();
 
-    std::unique_ptr<QSettings> m_settings;
+    std::unique_ptr<QSettings> m_settings; ///< null when the file must not be opened
+    QString m_unusedFile;                  ///< that file
+    QHash<QString, QString> m_memory;      ///< the values while it is null, by "section/key"
     QString m_damageNote;
 };

@@ -30,7 +30,9 @@ ViewPageCamera::ViewPageCamera(QWebEnginePage& page, QWebEngineView* view) : m_p
 
 QImage ViewPageCamera::picture()
 {
-    if (!m_page)
+    // A page whose renderer died has nothing left to draw until its next load, and a view bound to it
+    // then takes the engine down with it.
+    if (!m_page || m_page->renderProcessPid() == 0)
         return {};
     if (m_view)
         return m_view->grab().toImage();

@@ -4,7 +4,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMultiHash>
 #include <QSignalSpy>
+
+#if defined(Q_OS_LINUX)
+#include <signal.h>
+#endif
 
 bool QuillanRunProgram::install(const QString& name)
 {
@@ -64,4 +69,49 @@ QStringList namesPosted(const TestHttpServer& server, const QString& path)
     for (const RecordedRequest& request : server.requestsFor("POST", path))
         names.append(request.value(QStringLiteral("name")));
     return names;
+}
+
+int killPageRenderers(qint64 pid)
+{
+#if !defined(Q_OS_LINUX)
+    Q_UNUSED(pid);
+    return 0;
+#else
+    // Chromium forks its renderers from a "zygote" helper of the program, and a fork keeps the zygote's
+    // command line; the zygote that forks the renderers is the one not marked "--no-zygote-sandbox".
+    QMultiHash<qint64, qint64> children;
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
+    for (const QString& entry : entries) {
+        bool isProcess = false;
+        const qint64 child = entry.toLongLong(&isProcess);
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+        if (!isProcess || !stat.open(QIODevice::ReadOnly))
+            continue;
+        // "pid (name) state ppid ...": the name may hold blanks and parentheses, so read after its end.
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 1)
+            children.insert(fields.at(1).toLongLong(), child);
+    }
+    const auto commandLine = [](qint64 process) {
+        QFile file(QStringLiteral("/proc/%1/cmdline").arg(process));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    int killed = 0;
+    QList<qint64> pending{pid};
+    while (!pending.isEmpty()) {
+        const qint64 parent = pending.takeFirst();
+        const QByteArray parentLine = commandLine(parent);
+        const bool forksRenderers =
+            parentLine.contains("--type=zygote") && !parentLine.contains("--no-zygote-sandbox");
+        for (const qint64 child : children.values(parent)) {
+            if ((forksRenderers || commandLine(child).contains("--type=renderer")) &&
+                ::kill(pid_t(child), SIGKILL) == 0)
+                ++killed;
+            else
+                pending.append(child);
+        }
+    }
+    return killed;
+#endif
 }

@@ -56,3 +56,6 @@ QByteArray plainFormPage();
 QString writeFormScript(const QString& folder, const QByteArray& page);
 /// The "name" of every POST to `path` that reached the server, in order.
 QStringList namesPosted(const TestHttpServer& server, const QString& path);
+/// Kills with SIGKILL every page renderer that the process `pid` started (found among its descendants in
+/// /proc, on Linux only), as the system kills a renderer when memory runs out; returns how many it killed.
+int killPageRenderers(qint64 pid);

@@ -28,6 +28,7 @@ private Q_SLOTS:
     void linkedDataFile();
     void notARegularFile_data();
     void notARegularFile();
+    void settingsFileThatIsAPipeHoldsNothingUp();
 
 private:
     QString path(const QString& name) const { return m_dir->filePath(name); }
@@ -182,6 +183,30 @@ void TestQuillanRunDataFiles::notARegularFile()
     if (name != "data.txt")
         QCOMPARE(readAllOf(data), records);
     QVERIFY(QFileInfo::exists(odd));
+}
+
+void TestQuillanRunDataFiles::settingsFileThatIsAPipeHoldsNothingUp()
+{
+    // The user's settings file, where the program looks for it, is a named pipe that nobody writes.
+    const QString settings = path("config/Quillan/Quillan.ini");
+    QVERIFY(QDir(m_dir->path()).mkpath("config/Quillan"));
+    QCOMPARE(::mkfifo(QFile::encodeName(settings).constData(), 0600), 0);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("XDG_CONFIG_HOME", path("config"));
+    m_program.setEnvironment(environment);
+    writeIn(m_dir->path(), "data.txt", "a;\r\nb;\r\n");
+
+    const auto ended = m_program.run({"--records", "-1", writeScript()});
+    m_program.setEnvironment(QProcessEnvironment::systemEnvironment());
+
+    // The run goes on with the defaults, and says why.
+    QCOMPARE(ended.exitCode, 0);
+    QCOMPARE(sent(), (QStringList{"a", "b"}));
+    QVERIFY2(ended.err.contains(QString("The settings file %1 cannot be used: it is not a regular file")
+                                    .arg(settings)
+                                    .toLocal8Bit()),
+             ended.err.constData());
+    QVERIFY(!QFileInfo(settings).isFile() && QFileInfo::exists(settings));
 }
 
 QTEST_GUILESS_MAIN(TestQuillanRunDataFiles)

@@ -5,8 +5,11 @@
 #include "QuillanRunProgram.h"
 #include "support/TestHttpServer.h"
 
+#include "execution/RunJournal.h"
+
 #include <QDir>
 #include <QFile>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -41,10 +44,13 @@ private:
     QString script(const QString& page) { return writeFormScript(m_dir->path(), address(page)); }
     QStringList arrived(const QString& path) const { return namesPosted(m_server, path); }
     QByteArray address(const QString& path) const { return m_server.url(path).toString().toUtf8(); }
+    /// Where the page "/toNowhere" sends its form: a port where nothing listens.
+    QByteArray nowhere() const { return "http://127.0.0.1:" + QByteArray::number(m_closedPort) + "/sent"; }
 
     TestHttpServer m_server;
     QuillanRunProgram m_program;
     std::unique_ptr<QTemporaryDir> m_dir;
+    quint16 m_closedPort = TestHttpServer::closedPort();
 };
 
 void TestQuillanRunFaults::initTestCase()
@@ -62,6 +68,10 @@ void TestQuillanRunFaults::initTestCase()
         .then(r => r.text()); });</script>)");
     m_server.setPage("/api", "{}", "application/json");
     m_server.setDelay("/api", 100);
+    m_server.setPage("/toCut", formPage("/cut"));
+    m_server.setPage("/toNowhere", formPage(nowhere()));
+    m_server.setPage("/holds", formPage("/held"));
+    m_server.setDelay("/held", 3000);
     QVERIFY(m_program.install());
 }
 
@@ -89,39 +99,72 @@ void TestQuillanRunFaults::brokenSites_data()
     QTest::addColumn<QByteArray>("dataAfter");
     QTest::addColumn<QByteArray>("errorLog");
     QTest::addColumn<QString>("message"); // a line of stderr, %1 the server's address
+    // Whether the forms of the failed passes left the browser, as the journal says it.
+    QTest::addColumn<bool>("formLeft");
+    // The page's renderer is killed the moment the first form reaches the server, before it is answered.
+    QTest::addColumn<bool>("killRenderer");
 
     const QByteArray two = "a;\r\nb;\r\n";
+    const QString nowhere = QString::fromUtf8(this->nowhere());
     const QString notLoaded = "The start page could not be loaded, so nothing was sent: ";
     // The start page cannot be loaded: the run ends before any record and the data file is untouched.
     QTest::newRow("start page answers 500")
         << "/broken" << QStringList{"--records", "2"} << two << 2 << "/sent" << QStringList{} << two
-        << QByteArray() << notLoaded + "the page could not be loaded: %1/broken: HTTP 500";
+        << QByteArray() << notLoaded + "the page could not be loaded: %1/broken: HTTP 500" << false << false;
     QTest::newRow("start page cut off")
         << "/cut" << QStringList{"--records", "2"} << two << 2 << "/sent" << QStringList{} << two
-        << QByteArray() << notLoaded + "the page could not be loaded: %1/cut: ";
+        << QByteArray() << notLoaded + "the page could not be loaded: %1/cut: " << false << false;
     QTest::newRow("start page never answers")
         << "/stalled" << QStringList{"--records", "2", "--page-timeout", "1"} << two << 2 << "/sent"
-        << QStringList{} << two << QByteArray() << notLoaded + "the page did not come within 1 s: %1/stalled";
+        << QStringList{} << two << QByteArray() << notLoaded + "the page did not come within 1 s: %1/stalled"
+        << false << false;
     QTest::newRow("start page redirects for ever")
         << "/loop" << QStringList{"--records", "2"} << two << 2 << "/sent" << QStringList{} << two
-        << QByteArray() << notLoaded + "the page could not be loaded: %1/loop?r=";
+        << QByteArray() << notLoaded + "the page could not be loaded: %1/loop?r=" << false << false;
     // The page's own script cancels every sending: each record is logged, counted and consumed.
     QTest::newRow("sending cancelled by the page") << "/cancels" << QStringList{"--records", "2"} << two << 1
                                                    << "/sent" << QStringList{} << QByteArray("\r\n") << two
                                                    << "Pass 2, data file line 2, script line 4: did not go "
                                                       "through: the form sent nothing (the page's own "
-                                                      "script held it back)";
+                                                      "script held it back)"
+                                                   << false << false;
     // Three in a row: the run stops there; a run that does not consume keeps the file as it was.
     QTest::newRow("three in a row stop the run")
         << "/cancels" << QStringList{} << QByteArray("a;\r\nb;\r\nc;\r\nd;\r\n") << 2 << "/sent"
         << QStringList{} << QByteArray("a;\r\nb;\r\nc;\r\nd;\r\n") << QByteArray("a;\r\nb;\r\nc;\r\n")
         << "3 passes in a row did not go through, so the run stops here: the records not yet tried stay in "
            "the "
-           "data file";
+           "data file"
+        << false << false;
     // Sent by the page's own request, answered a little later: it went through.
     QTest::newRow("sent by fetch, the page stays")
         << "/fetches" << QStringList{"--records", "2"} << two << 0 << "/api" << QStringList{"a", "b"}
-        << QByteArray("\r\n") << QByteArray() << "";
+        << QByteArray("\r\n") << QByteArray() << "" << false << false;
+    // The answer to a form is cut off: the server has the record. A form sent where no server listens
+    // never left: sending it again is safe. Both stay apart in stderr and the journal.
+    QTest::newRow("answer to the form cut off")
+        << "/toCut" << QStringList{"--records", "2"} << two << 1 << "/cut" << QStringList{"a", "b"}
+        << QByteArray("\r\n") << two
+        << "Pass 2, data file line 2, script line 4: did not go through: the page after sending could not "
+           "be loaded: %1/cut: the server's answer was cut off (the form left the browser: sent, the answer "
+           "failed)"
+        << true << false;
+    QTest::newRow("no server for the form")
+        << "/toNowhere" << QStringList{"--records", "2"} << two << 1 << "/sent" << QStringList{}
+        << QByteArray("\r\n") << two
+        << "Pass 2, data file line 2, script line 4: did not go through: the page after sending could not "
+           "be loaded: " +
+               nowhere + ": the server refused the connection (the form never left the browser)"
+        << false << false;
+    // The renderer dies while the server holds the answer to a form it has: that record may be on the
+    // server, and is told apart from records that never left; the next record goes out as usual.
+    QTest::newRow("renderer killed after the form went out")
+        << "/holds" << QStringList{"--records", "2"} << two << 1 << "/held" << QStringList{"a", "b"}
+        << QByteArray("\r\n") << QByteArray("a;\r\n")
+        << "Pass 1, data file line 1, script line 4: did not go through: the page after sending could not "
+           "be loaded: %1/holds: the page's renderer was killed (the form left the browser: sent, the answer "
+           "failed)"
+        << true << true;
 }
 
 void TestQuillanRunFaults::brokenSites()
@@ -135,9 +178,24 @@ void TestQuillanRunFaults::brokenSites()
     QFETCH(QByteArray, dataAfter);
     QFETCH(QByteArray, errorLog);
     QFETCH(QString, message);
+    QFETCH(bool, formLeft);
+    QFETCH(bool, killRenderer);
 
     const QString dataPath = write("data.txt", data);
-    const auto ended = m_program.run(options << script(page));
+    const QString journal = m_dir->filePath("journal.jsonl");
+    const auto process = m_program.start(options << "--journal" << journal << script(page));
+    int killed = 0;
+    if (killRenderer) {
+        connect(&m_server, &TestHttpServer::requestReceived, this, [&](const RecordedRequest& request) {
+            if (request.method == "POST" && killed == 0)
+                killed = killPageRenderers(process->processId());
+        });
+    }
+    const auto ended = QuillanRunProgram::finish(*process);
+    disconnect(&m_server, &TestHttpServer::requestReceived, this, nullptr);
+
+    QVERIFY2(!ended.crashed, ended.err.constData());
+    QCOMPARE(killed > 0, killRenderer);
 
     QCOMPARE(ended.exitCode, exitCode);
     QCOMPARE(arrived(sentTo), names);
@@ -147,8 +205,23 @@ void TestQuillanRunFaults::brokenSites()
     if (message.isEmpty())
         QCOMPARE(err, QString());
     else
-        QVERIFY2(err.contains(message.arg(m_server.url("").toString())), qPrintable(err));
+        QVERIFY2(err.contains(message.contains("%1") ? message.arg(m_server.url("").toString()) : message),
+                 qPrintable(err));
     QCOMPARE(ended.out.right(9), QByteArray("Error: ") + QByteArray::number(errorLog.count("\r\n")) + '\n');
+
+    // The journal has a line for each failed pass, with the reason stderr gives, and the run's line.
+    int failed = 0;
+    const QList<QJsonObject> lines = RunJournal::read(journal);
+    for (const QJsonObject& line : lines) {
+        if (line.value("kind").toString() != "pass" || line.value("outcome").toString() == "went through")
+            continue;
+        ++failed;
+        QCOMPARE(line.value("formLeft").toBool(), formLeft);
+        QVERIFY2(err.contains(line.value("reason").toString()), qPrintable(line.value("reason").toString()));
+    }
+    QCOMPARE(failed, int(errorLog.count("\r\n")));
+    QVERIFY(!lines.isEmpty());
+    QCOMPARE(lines.last().value("kind").toString(), "run");
 }
 
 void TestQuillanRunFaults::unwritableErrorLogKeepsTheRecord()

@@ -44,6 +44,8 @@ private Q_SLOTS:
     void everyPassAndTheRunAreJournalled();
     void journalCutByAKillIsAppendedToAndRead();
     void dayReportShowsTheFailuresWithTheirPictures();
+    void journalKeptOnlyWhereAsked_data();
+    void journalKeptOnlyWhereAsked();
 
 private:
     /// Runs three records: one goes through, one is refused, and the site stops answering before the
@@ -232,6 +234,57 @@ void TestQuillanRunJournal::dayReportShowsTheFailuresWithTheirPictures()
     const QVariant runRow = evaluateInPage(
         page, "Array.from(document.querySelectorAll('table tr:nth-child(2) td.n'), td => td.textContent)");
     QCOMPARE(runRow.toStringList(), (QStringList{"3", "1", "1", "1"}));
+}
+
+void TestQuillanRunJournal::journalKeptOnlyWhereAsked_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QString>("setting"); // "journal" in the section "save"; null: not there
+    QTest::addColumn<bool>("inDayFile");
+    QTest::addColumn<bool>("inOwnFile");
+
+    QTest::newRow("by default: the day's file") << QStringList{} << QString() << true << false;
+    QTest::newRow("turned off for the run") << QStringList{"--no-journal"} << QString() << false << false;
+    QTest::newRow("turned off in the settings") << QStringList{} << "0" << false << false;
+    QTest::newRow("a file of its own, whatever the settings")
+        << QStringList{"--journal", "own.jsonl"} << "0" << false << true;
+}
+
+void TestQuillanRunJournal::journalKeptOnlyWhereAsked()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QString, setting);
+    QFETCH(bool, inDayFile);
+    QFETCH(bool, inOwnFile);
+
+    // The user's own folders, in the test's folder.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("XDG_CONFIG_HOME", m_dir->filePath("config"));
+    environment.insert("XDG_DATA_HOME", m_dir->filePath("data"));
+    m_program.setEnvironment(environment);
+    QVERIFY(QDir(m_dir->path()).mkpath("config/Quillan"));
+    if (!setting.isNull())
+        writeIn(QDir(m_dir->path()).filePath("config/Quillan"), "Quillan.ini",
+                "[save]\njournal=" + setting.toUtf8() + "\n");
+    writeIn(m_dir->path(), "data.txt", "private;\r\n");
+    const QString script = writeFormScript(m_dir->path(), address("/form"));
+    const QString ownFile = m_dir->filePath("own.jsonl");
+    if (options.size() > 1)
+        options[1] = ownFile;
+
+    const auto ended = m_program.run(options << script);
+    m_program.setEnvironment(QProcessEnvironment::systemEnvironment());
+
+    QCOMPARE(ended.exitCode, 0);
+    const QString dayFile = RunJournal::dayFile(
+        RunJournal::dayFolder(m_dir->filePath("data/Quillan/Quillan")), QDate::currentDate());
+    // One line for the pass (with the record) and one for the run, where asked; nowhere else.
+    QCOMPARE(RunJournal::read(dayFile).size(), inDayFile ? 2 : 0);
+    QCOMPARE(RunJournal::read(ownFile).size(), inOwnFile ? 2 : 0);
+    QCOMPARE(QFileInfo::exists(dayFile), inDayFile);
+    if (inDayFile || inOwnFile)
+        QCOMPARE(RunJournal::read(inDayFile ? dayFile : ownFile).first().value("record").toString(),
+                 "private;");
 }
 
 int main(int argc, char** argv)

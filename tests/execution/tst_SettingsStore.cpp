@@ -12,6 +12,10 @@
 
 #include <memory>
 
+#if defined(Q_OS_UNIX)
+#include <sys/stat.h>
+#endif
+
 /// The store against a real INI file in a temporary folder, read back as text where the file's shape
 /// matters to whoever else looks at it.
 class tst_SettingsStore : public QObject
@@ -32,6 +36,8 @@ private slots:
     void storeOnAFileOfItsOwn();
     void damagedFileIsCopiedAsideFirst();
     void failedWriteIsReported();
+    void fileThatIsNoSettingsFileIsNotOpened_data();
+    void fileThatIsNoSettingsFileIsNotOpened();
 
 private:
     QString fileText() const;
@@ -202,6 +208,50 @@ void tst_SettingsStore::failedWriteIsReported()
     QVERIFY(store.writeFailureNote().contains(store.fileName()));
     // Not lost while the program runs.
     QCOMPARE(store.value(QStringLiteral("save"), QStringLiteral("time")), QStringLiteral("1"));
+}
+
+void tst_SettingsStore::fileThatIsNoSettingsFileIsNotOpened_data()
+{
+    QTest::addColumn<bool>("pipe"); // a named pipe; otherwise a large sparse file
+    QTest::addColumn<QString>("why");
+    QTest::newRow("a named pipe") << true << "it is not a regular file";
+    QTest::newRow("a file of 64 MB") << false << "it is larger than 16 MB";
+}
+
+void tst_SettingsStore::fileThatIsNoSettingsFileIsNotOpened()
+{
+    QFETCH(bool, pipe);
+    QFETCH(QString, why);
+    QVERIFY(QDir().mkpath(QFileInfo(path()).path()));
+    if (pipe) {
+#if defined(Q_OS_UNIX)
+        QCOMPARE(::mkfifo(QFile::encodeName(path()).constData(), 0600), 0);
+#else
+        QSKIP("no named pipes here");
+#endif
+    } else {
+        QFile huge(path());
+        QVERIFY(huge.open(QIODevice::WriteOnly) && huge.resize(qint64(64) << 20));
+    }
+
+    // Opening a pipe would wait for a writer for good: the store does not open it.
+    SettingsStore store(path());
+
+    QVERIFY2(store.damageNote().contains(path() + QStringLiteral(" cannot be used: ") + why),
+             qPrintable(store.damageNote()));
+    QCOMPARE(store.value(SettingKeys::PageTimeout), QString(SettingKeys::PageTimeout.defaultText));
+    // A change holds while the program runs, and says that it reached no file.
+    QVERIFY(!store.setValue(QStringLiteral("list"), QStringLiteral("1a"), QStringLiteral("/one.qls")));
+    QCOMPARE(store.value(QStringLiteral("list"), QStringLiteral("1a")), QStringLiteral("/one.qls"));
+    QCOMPARE(store.keys(QStringLiteral("list")), QStringList{QStringLiteral("1a")});
+    QVERIFY(!store.removeSection(QStringLiteral("list")));
+    QVERIFY(store.keys(QStringLiteral("list")).isEmpty());
+    QVERIFY(store.writeFailureNote().contains(path()));
+    // What stood there is left as it was.
+    const QFileInfo after(path());
+    QCOMPARE(after.isFile(), !pipe);
+    if (!pipe)
+        QCOMPARE(after.size(), qint64(64) << 20);
 }
 
 QTEST_GUILESS_MAIN(tst_SettingsStore)

@@ -602,8 +602,8 @@ void TestWebEngineBrowser::loadEnds_data()
     QTest::newRow("loaded") << "/two" << PageLoad::End::Loaded << "";
     QTest::newRow("not found") << "/nowhere" << PageLoad::End::Failed << "HTTP 404";
     QTest::newRow("server error") << "/broken" << PageLoad::End::Failed << "HTTP 500";
-    // Said in words where there are words for it; the engine's name for the rest.
-    QTest::newRow("cut off") << "/cut" << PageLoad::End::Failed << "ERR_CONTENT_LENGTH_MISMATCH";
+    // Said in words, not in the engine's names.
+    QTest::newRow("cut off") << "/cut" << PageLoad::End::Failed << "the server's answer was cut off";
     QTest::newRow("endless redirect") << "/loop" << PageLoad::End::Failed << "the page redirects without end";
     QTest::newRow("nothing listens") << "" << PageLoad::End::Failed << "the server refused the connection";
 }

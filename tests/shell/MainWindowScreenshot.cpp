@@ -25,7 +25,6 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
-#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextStream>
@@ -109,8 +108,6 @@ int main(int argc, char* argv[])
                                     : QStringLiteral(QUILLAN_SOURCE_DIR "/docs/main-window.png");
 
     QTemporaryDir work;
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, work.filePath(QStringLiteral("config")));
-
     TestHttpServer server;
     if (!server.listen()) {
         std::fprintf(stderr, "cannot listen on 127.0.0.1\n");
@@ -133,13 +130,14 @@ int main(int argc, char* argv[])
             << "signup;checkbox;weekly;=true\r\n";
     }
 
-    SettingsStore settings;
+    SettingsStore settings(work.filePath(QStringLiteral("Quillan.ini")));
     auto fileDialog = std::make_unique<PresetFileDialogSeam>();
     fileDialog->answerNext({QStringLiteral("/home/jane/newsletter/people.csv")});
     CommonDialog dialogs(std::move(fileDialog));
     SystemTrayIcon tray;
     QtMessageSeam messages;
-    BrowserSession session(std::make_unique<AnsweringPage>(), RunEnvironment::forThisProgram());
+    // Its journal and any "error.txt" stay in the scratch folder, away from the user's own.
+    BrowserSession session(std::make_unique<AnsweringPage>(), RunEnvironment{work.path(), work.path()});
     Form1 form(settings, dialogs, tray, messages, session);
     form.start();
     const ScriptRunner::Result result = form.RunScript(script, 0, 0);

@@ -13,33 +13,42 @@
 #include "shell/ScheduleWindowSetup.h"
 #include "support/ManualClock.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QWebEnginePage>
 
 #include <memory>
 
-/// One start of the program: its own settings store on the shared settings file, its dialogs, its
-/// tray, its clock, its browser and its main window, and the schedule window when a test asks for it.
+/// One start of the program: its own settings store on the settings file the test names (programs of
+/// one test share it, as starts of the program share the user's), its dialogs, its tray, its clock, its
+/// browser and its main window, and the schedule window when a test asks for it.
 /// The file dialogs, the tray host, the message boxes and the clock are stood in for.
 struct TestProgram
 {
     /// `environment`: where runs put "error.txt".
-    explicit TestProgram(bool trayAvailable = true,
+    explicit TestProgram(const QString& settingsFile, bool trayAvailable = true,
                          const RunEnvironment& environment = RunEnvironment::forThisProgram())
-        : dialogs(makeFileDialog()), tray(makeTray(trayAvailable)),
+        : settings(settingsFile), dialogs(makeFileDialog()), tray(makeTray(trayAvailable)),
           session(std::make_unique<AnsweringPage>(), environment),
           form(settings, dialogs, *tray, messages, session)
     {
     }
 
     /// The schedule window as the program start makes it: owned by the main window, running scripts in
-    /// its browser, and told when the browser is taken and freed.
+    /// its browser, and told when the browser is taken and freed. Its lock lies beside the settings file.
     Form2& addScheduleWindow()
     {
-        scheduleService =
-            ScheduleService::forSession(session, settings, clock, ScheduleService::Role::Window);
+        scheduleService = ScheduleService::forSession(session, settings, clock, ScheduleService::Role::Window,
+                                                      scheduleLockPath(settings.fileName()));
         schedule = ::addScheduleWindow(form, *scheduleService, dialogs, messages);
         return *schedule;
+    }
+
+    /// The lock that tells who runs the schedules, in the test's folder rather than the user's.
+    static QString scheduleLockPath(const QString& settingsFile)
+    {
+        return QFileInfo(settingsFile).absoluteDir().filePath(QStringLiteral("schedules.lock"));
     }
 
     template <typename T> T* control(const char* name) const

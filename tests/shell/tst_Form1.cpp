@@ -10,6 +10,7 @@
 #include "shell/Form1.h"
 #include "shell/Form2.h"
 #include "shell/TrayIcon.h"
+#include "support/SettingsFile.h"
 #include "support/TestHttpServer.h"
 
 #include <QAbstractButton>
@@ -104,7 +105,8 @@ private Q_SLOTS:
     void storedElementWaitLimit_data();
     void storedElementWaitLimit();
     void pageDialogsAreAnsweredDuringARunAndShownOutsideOne();
-    void closingDuringARunConsumesWhatWentThrough();
+    void stoppingDuringARunConsumesWhatWentThrough_data();
+    void stoppingDuringARunConsumesWhatWentThrough();
     void startLoadsTheScheduleWindowAndScheduleShowsItModally();
     void closingStopsTheScheduleTimers();
     void startGivesBothWindowsTheFlatLook();
@@ -145,8 +147,7 @@ void tst_Form1::init()
 {
     m_folder = std::make_unique<QTemporaryDir>();
     QVERIFY(m_folder->isValid());
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope,
-                       m_folder->filePath(QStringLiteral("config")));
+    SettingsFile::path() = m_folder->filePath(QStringLiteral("Quillan.ini"));
     m_server.clear();
 }
 
@@ -166,21 +167,19 @@ QString tst_Form1::writeScript(const QString& name, const QByteArray& text) cons
 
 void tst_Form1::writeState(const QString& key, const QString& value)
 {
-    QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Quillan"),
-                       QStringLiteral("Quillan"));
+    QSettings settings = SettingsFile::open();
     settings.setValue(QStringLiteral("save/") + key, value);
 }
 
 QString tst_Form1::storedState(const QString& key)
 {
-    QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Quillan"),
-                       QStringLiteral("Quillan"));
+    QSettings settings = SettingsFile::open();
     return settings.value(QStringLiteral("save/") + key).toString();
 }
 
 void tst_Form1::firstStartWithEmptyStore()
 {
-    Program program;
+    Program program(SettingsFile::path());
     program.form.start();
 
     QVERIFY(program.form.isVisible());
@@ -322,7 +321,7 @@ void tst_Form1::controlsArePlacedAsLaidOut()
     QFETCH(qreal, points);
     QFETCH(bool, bold);
 
-    Program program;
+    Program program(SettingsFile::path());
     program.form.start();
     auto* widget = program.form.findChild<QWidget*>(name);
     QVERIFY(widget);
@@ -357,7 +356,7 @@ void tst_Form1::minimizeAtStartupIsHonouredAtTheNextStart()
 {
     QFETCH(bool, trayAvailable);
     {
-        Program first(trayAvailable);
+        Program first(SettingsFile::path(), trayAvailable);
         first.form.start();
         auto* box = first.control<QCheckBox>("Check2");
         box->click();
@@ -370,7 +369,7 @@ void tst_Form1::minimizeAtStartupIsHonouredAtTheNextStart()
         QVERIFY(first.form.isVisible());
     }
 
-    Program next(trayAvailable);
+    Program next(SettingsFile::path(), trayAvailable);
     next.form.start();
     QVERIFY(next.control<QCheckBox>("Check2")->isChecked());
     QCOMPARE(storedState(QStringLiteral("state")), QStringLiteral("1"));
@@ -396,7 +395,7 @@ void tst_Form1::minimisingGoesIntoTheTrayOnlyWithATrayHost_data()
 void tst_Form1::minimisingGoesIntoTheTrayOnlyWithATrayHost()
 {
     QFETCH(bool, trayAvailable);
-    Program program(trayAvailable);
+    Program program(SettingsFile::path(), trayAvailable);
     program.form.start();
 
     program.form.showMinimized();
@@ -411,7 +410,7 @@ void tst_Form1::minimisingGoesIntoTheTrayOnlyWithATrayHost()
 void tst_Form1::onlyADoubleClickOnTheIconBringsTheWindowBack()
 {
     writeState(QStringLiteral("state"), QStringLiteral("1"));
-    Program program;
+    Program program(SettingsFile::path());
     program.form.start();
     QVERIFY(program.form.isHidden());
 
@@ -437,7 +436,7 @@ void tst_Form1::onlyADoubleClickOnTheIconBringsTheWindowBack()
 void tst_Form1::closingRemovesTheTrayIcon()
 {
     writeState(QStringLiteral("state"), QStringLiteral("1"));
-    Program program;
+    Program program(SettingsFile::path());
     QSignalSpy closed(&program.form, &Form1::closed);
     program.form.start();
     QVERIFY(program.tray->isVisible());
@@ -464,7 +463,7 @@ void tst_Form1::createScriptTogglesTheHeight()
     QFETCH(int, afterFirstPress);
     QFETCH(int, afterSecondPress);
 
-    Program program;
+    Program program(SettingsFile::path());
     program.form.start();
     if (heightBefore)
         program.form.setFixedHeight(twips(heightBefore));
@@ -491,7 +490,7 @@ void tst_Form1::runScriptRunsTheChosenScript()
     const QString url = m_server.url(QStringLiteral("/form")).toString();
     const QString script = writeScript(QStringLiteral("job.qls"), url.toUtf8() + "\r\n;text;q;=hello\r\n");
     QVERIFY(!script.isEmpty());
-    Program program;
+    Program program(SettingsFile::path());
     program.form.start();
     program.fileDialog->answerNext({script});
 
@@ -525,7 +524,7 @@ void tst_Form1::runScriptRunsTheChosenScript()
 
 void tst_Form1::cancelledDialogStartsNoRun()
 {
-    Program program;
+    Program program(SettingsFile::path());
     program.form.start();
     QSignalSpy running(&program.form.runner(), &ScriptRunner::runningChanged);
     program.fileDialog->cancelNext();
@@ -553,7 +552,7 @@ void tst_Form1::runScriptTakesTheFirstChosenFile()
     QStringList paths;
     for (const QString& name : chosen)
         paths.append(m_folder->filePath(name));
-    Program program;
+    Program program(SettingsFile::path());
     program.form.start();
     program.fileDialog->answerNext(paths);
 
@@ -570,7 +569,7 @@ void tst_Form1::runScriptTakesTheFirstChosenFile()
 void tst_Form1::oneRunAtATime()
 {
     const QString missing = m_folder->filePath(QStringLiteral("missing.qls"));
-    Program program;
+    Program program(SettingsFile::path());
     program.form.start();
     auto* runButton = program.control<QPushButton>("Command3");
     bool enabledDuringRun = true;
@@ -594,7 +593,7 @@ void tst_Form1::closingDuringARunEndsTheRun()
     const QString script = writeScript(QStringLiteral("stalled.qls"),
                                        m_server.url(QStringLiteral("/stalled")).toString().toUtf8() + "\r\n");
     QVERIFY(!script.isEmpty());
-    Program program;
+    Program program(SettingsFile::path());
     program.form.start();
     // Closed while the run waits for a page that never comes.
     connect(&m_server, &TestHttpServer::requestReceived, &program.form, [&](const RecordedRequest& request) {
@@ -618,7 +617,7 @@ void tst_Form1::storedPageWaitLimitEndsAStalledWait()
         writeScript(QStringLiteral("stalled.qls"),
                     m_server.url(QStringLiteral("/form")).toString().toUtf8() + "\r\n" +
                         m_server.url(QStringLiteral("/stalled")).toString().toUtf8() + "\r\n");
-    Program program;
+    Program program(SettingsFile::path());
     program.form.start();
     QElapsedTimer clock;
     qint64 stalledAt = -1;
@@ -658,7 +657,7 @@ void tst_Form1::storedElementWaitLimit()
     const QString script =
         writeScript(QStringLiteral("late.qls"), m_server.url(QStringLiteral("/late")).toString().toUtf8() +
                                                     "\r\n;text;q;=x\r\n;submit;x;\r\n");
-    Program program;
+    Program program(SettingsFile::path());
     program.form.start();
 
     program.form.RunScript(script, 0, 0);
@@ -672,7 +671,7 @@ void tst_Form1::pageDialogsAreAnsweredDuringARunAndShownOutsideOne()
     const QString script = writeScript(QStringLiteral("confirm.qls"),
                                        m_server.url(QStringLiteral("/confirm")).toString().toUtf8() +
                                            "\r\n;text;q;=x\r\n;submit;x;\r\n");
-    Program program;
+    Program program(SettingsFile::path());
     program.form.start();
 
     // The window's page would ask a person, who is not there during a run.
@@ -696,8 +695,16 @@ void tst_Form1::pageDialogsAreAnsweredDuringARunAndShownOutsideOne()
     QTRY_VERIFY2(asked.contains(QStringLiteral("Hello there")), qPrintable(asked));
 }
 
-void tst_Form1::closingDuringARunConsumesWhatWentThrough()
+void tst_Form1::stoppingDuringARunConsumesWhatWentThrough_data()
 {
+    QTest::addColumn<bool>("escape"); // else the window is closed
+    QTest::newRow("closing the window") << false;
+    QTest::newRow("Esc in the window") << true;
+}
+
+void tst_Form1::stoppingDuringARunConsumesWhatWentThrough()
+{
+    QFETCH(bool, escape);
     const QByteArray records = "a;\r\nb;\r\nc;\r\n";
     QFile data(m_folder->filePath(QStringLiteral("data.txt")));
     QVERIFY(data.open(QIODevice::WriteOnly) && data.write(records) == records.size());
@@ -708,12 +715,20 @@ void tst_Form1::closingDuringARunConsumesWhatWentThrough()
                                                    "\r\nuse{data.txt|;}\r\n;text;q;={0}\r\n"
                                                    ";submit;x;\r\n" +
                                                    page + "\r\n");
-    Program program;
+    Program program(SettingsFile::path());
     program.form.start();
-    // Closed while the second record's form is on its way: that one counts as sent, the third stays.
+    program.form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&program.form));
+    // Stopped while the second record's form is on its way: that one counts as sent, the third stays.
     connect(&m_server, &TestHttpServer::requestReceived, &program.form, [&](const RecordedRequest& request) {
-        if (request.method == "POST" && m_server.countFor("POST", QStringLiteral("/sent")) == 2)
+        if (request.method != "POST" || m_server.countFor("POST", QStringLiteral("/sent")) != 2)
+            return;
+        if (!escape) {
             program.form.close();
+            return;
+        }
+        QWidget* focused = QApplication::focusWidget();
+        QTest::keyClick(focused ? focused : &program.form, Qt::Key_Escape);
     });
 
     const ScriptRunner::Result result = program.form.RunScript(script, -1, 0);
@@ -725,12 +740,16 @@ void tst_Form1::closingDuringARunConsumesWhatWentThrough()
     QCOMPARE(sent, (QStringList{"a", "b"}));
     QVERIFY(data.open(QIODevice::ReadOnly));
     QCOMPARE(data.readAll(), QByteArray("c;\r\n"));
+    // Esc stops the run only: the window stays, and nothing is asked or told.
+    QCOMPARE(program.form.isVisible(), escape);
+    QVERIFY(program.messages.shown.isEmpty());
+    QVERIFY(program.tray->notices.isEmpty());
 }
 
 void tst_Form1::startLoadsTheScheduleWindowAndScheduleShowsItModally()
 {
     writeState(QStringLiteral("time"), QStringLiteral("1"));
-    Program program;
+    Program program(SettingsFile::path());
     Form2* schedule = &program.addScheduleWindow();
     auto* intervalTimer = schedule->service().findChild<QTimer*>(QStringLiteral("Timer"));
     QVERIFY(intervalTimer && !intervalTimer->isActive());
@@ -761,7 +780,7 @@ void tst_Form1::closingStopsTheScheduleTimers()
     writeState(QStringLiteral("time"), QStringLiteral("1"));
     writeState(QStringLiteral("hot"), QStringLiteral("1"));
     writeState(QStringLiteral("state"), QStringLiteral("1"));
-    Program program;
+    Program program(SettingsFile::path());
     Form2* schedule = &program.addScheduleWindow();
     program.form.start();
     const QList<QTimer*> timers{schedule->service().findChild<QTimer*>(QStringLiteral("Timer")),
@@ -777,7 +796,7 @@ void tst_Form1::closingStopsTheScheduleTimers()
 
 void tst_Form1::startGivesBothWindowsTheFlatLook()
 {
-    Program program;
+    Program program(SettingsFile::path());
     Form2& schedule = program.addScheduleWindow();
     program.form.start();
 
@@ -817,7 +836,7 @@ void tst_Form1::framesShowTheirCaptionOnTheirLine()
     QFETCH(bool, inSchedule);
     QFETCH(QString, name);
 
-    Program program;
+    Program program(SettingsFile::path());
     Form2& schedule = program.addScheduleWindow();
     program.form.start();
     QWidget* window = inSchedule ? static_cast<QWidget*>(&schedule) : &program.form;

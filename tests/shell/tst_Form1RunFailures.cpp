@@ -7,12 +7,12 @@
 #include "execution/EngineSetup.h"
 #include "execution/ErrorLog.h"
 #include "support/ReadOnlyFolder.h"
+#include "support/SettingsFile.h"
 #include "support/TestHttpServer.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -61,7 +61,7 @@ void tst_Form1RunFailures::init()
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
     QVERIFY(QDir(m_dir->path()).mkpath(QStringLiteral("program")));
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_dir->filePath(QStringLiteral("config")));
+    SettingsFile::path() = m_dir->filePath(QStringLiteral("Quillan.ini"));
     m_server.clear();
 }
 
@@ -133,7 +133,7 @@ void tst_Form1RunFailures::shownOnceTheRunIsOver()
     }
     const QString script = writeScript(m_dir->path(), start, records);
     QVERIFY(!script.isEmpty());
-    TestProgram program(true, environment);
+    TestProgram program(SettingsFile::path(), true, environment);
     program.form.start();
     bool shownDuringTheRun = false;
     program.messages.whileOpen = [&](const CapturingMessageSeam::Message&) {
@@ -171,7 +171,8 @@ void tst_Form1RunFailures::dataFileInAReadOnlyFolder()
     const QString script = writeScript(folder.path(), QStringLiteral("/form"), records);
     QVERIFY(!script.isEmpty());
     QVERIFY(folder.lock());
-    TestProgram program(true, RunEnvironment{m_dir->filePath("program"), m_dir->filePath("user")});
+    TestProgram program(SettingsFile::path(), true,
+                        RunEnvironment{m_dir->filePath("program"), m_dir->filePath("user")});
     program.form.start();
 
     // As a hot folder runs it: the data file is to go once its records are sent, which it cannot.

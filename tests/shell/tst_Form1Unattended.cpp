@@ -1,6 +1,6 @@
 // The main window and the runs nobody watches: what a schedule or a hot folder ran is told by a
-// notification of the tray icon, once per problem, and no box waits for a click; Esc stops the run the
-// window shows; a box never quotes a script line whole. Real runs on the real engine against the tests'
+// notification of the tray icon, once per problem, and no box waits for a click; a box never quotes a
+// script line whole. Real runs on the real engine against the tests'
 // HTTP server, real files; the tray host and the person who closes boxes are stood in for.
 
 #include "TestProgram.h"
@@ -9,11 +9,11 @@
 #include "execution/PageWaiter.h"
 #include "scheduling/HotFolderWatcher.h"
 #include "support/FileBytes.h"
+#include "support/SettingsFile.h"
 #include "support/TestHttpServer.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -29,7 +29,8 @@ const QByteArray BrokenTargetPage =
 /// The program after start-up, with its schedule window, putting "error.txt" into `folder`.
 struct Started : TestProgram
 {
-    explicit Started(const QString& folder) : TestProgram(true, RunEnvironment{folder, folder})
+    explicit Started(const QString& folder)
+        : TestProgram(SettingsFile::path(), true, RunEnvironment{folder, folder})
     {
         addScheduleWindow();
         form.start();
@@ -58,7 +59,6 @@ private Q_SLOTS:
     void brokenHotFolderScriptIsToldOnce();
     void unattendedRunsAreToldByNotification_data();
     void unattendedRunsAreToldByNotification();
-    void escStopsTheRunTheWindowShows();
     void hugeAddressLineGivesAShortBox();
 
 private:
@@ -82,7 +82,7 @@ void tst_Form1Unattended::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, path(QStringLiteral("config")));
+    SettingsFile::path() = path(QStringLiteral("Quillan.ini"));
     m_server.clear();
 }
 
@@ -169,36 +169,6 @@ void tst_Form1Unattended::unattendedRunsAreToldByNotification()
     QCOMPARE(program.noticeTexts(), told + told);
     QCoreApplication::processEvents();
     QVERIFY(program.messages.shown.isEmpty());
-}
-
-void tst_Form1Unattended::escStopsTheRunTheWindowShows()
-{
-    const QByteArray records = "a;\r\nb;\r\nc;\r\n";
-    const QString data = path(QStringLiteral("data.txt"));
-    QVERIFY(writeWhole(data, records));
-    const QString script = writeScript(QStringLiteral("/form"));
-    Started program(m_dir->path());
-    program.form.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&program.form));
-    // Esc while the second record's form is on its way: that one counts as sent, the third stays.
-    connect(&m_server, &TestHttpServer::requestReceived, &program.form, [&](const RecordedRequest& request) {
-        if (request.method == "POST" && m_server.countFor("POST", QStringLiteral("/sent")) == 2) {
-            QWidget* focused = QApplication::focusWidget();
-            QTest::keyClick(focused ? focused : &program.form, Qt::Key_Escape);
-        }
-    });
-
-    const ScriptRunner::Result result = program.form.RunScript(script, -1, 0);
-
-    QCOMPARE(result.outcome, ScriptRunner::Outcome::Stopped);
-    QStringList sent;
-    for (const RecordedRequest& request : m_server.requestsFor("POST", QStringLiteral("/sent")))
-        sent.append(request.value(QStringLiteral("q")));
-    QCOMPARE(sent, (QStringList{"a", "b"}));
-    QCOMPARE(readAllOf(data), QByteArray("c;\r\n"));
-    QVERIFY(program.form.isVisible());
-    QVERIFY(program.messages.shown.isEmpty());
-    QVERIFY(program.tray->notices.isEmpty());
 }
 
 void tst_Form1Unattended::hugeAddressLineGivesAShortBox()

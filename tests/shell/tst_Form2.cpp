@@ -22,7 +22,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -37,7 +36,7 @@ const QString Refusal = QStringLiteral("Please correct your input!");
 /// The program after start-up, with its schedule window.
 struct Started : TestProgram
 {
-    Started()
+    Started() : TestProgram(SettingsFile::path())
     {
         addScheduleWindow();
         form.start();
@@ -110,6 +109,7 @@ private Q_SLOTS:
     void okKeepsTheContents();
     void runDueDuringAnotherRunStartsAfterItOnce();
     void anotherProcessRunningTheSchedulesIsShown();
+    void changeTheSettingsFileDoesNotTakeIsSaid();
 
 private:
     TestHttpServer m_server;
@@ -127,8 +127,7 @@ void tst_Form2::init()
 {
     m_folder = std::make_unique<QTemporaryDir>();
     QVERIFY(m_folder->isValid());
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope,
-                       m_folder->filePath(QStringLiteral("config")));
+    SettingsFile::path() = m_folder->filePath(QStringLiteral("Quillan.ini"));
     m_server.clear();
 }
 
@@ -556,7 +555,7 @@ void tst_Form2::anotherProcessRunningTheSchedulesIsShown()
 {
     SettingsFile::write(QStringLiteral("save/hot"), QStringLiteral("1"));
     // The lock names this process, as it would name quillan-service: the window cannot take it.
-    ScheduleOwnership service(ScheduleOwnership::defaultLockPath());
+    ScheduleOwnership service(TestProgram::scheduleLockPath(SettingsFile::path()));
     QVERIFY(service.take());
     Started program;
     const QLabel* line = program.in<QLabel>("OwnerLabel");
@@ -570,6 +569,28 @@ void tst_Form2::anotherProcessRunningTheSchedulesIsShown()
     program.schedule->service().tickHotFolders();
     QVERIFY(program.schedule->service().runsSchedules());
     QVERIFY(line->text().isEmpty());
+}
+
+void tst_Form2::changeTheSettingsFileDoesNotTakeIsSaid()
+{
+    // The settings file's folder cannot be made: a file stands where it would be, whoever runs the test.
+    QFile blocker(m_folder->filePath(QStringLiteral("blocker")));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    SettingsFile::path() = blocker.fileName() + QStringLiteral("/Quillan.ini");
+    Started program;
+
+    program.addSchedule(QStringLiteral("/jobs/a.qls"));
+
+    QCOMPARE(
+        program.messages.texts(),
+        QStringList{QStringLiteral("The settings file %1 could not be written: the change holds only until "
+                                   "Quillan ends.")
+                        .arg(SettingsFile::path())});
+    QCOMPARE(program.messages.shown.first().owner.data(), static_cast<QWidget*>(program.schedule));
+    // It holds while the program runs.
+    QCOMPARE(program.list("List1")->topLevelItemCount(), 1);
+    QCOMPARE(program.schedule->intervalScheduler().entries().size(), 1);
 }
 
 int main(int argc, char* argv[])

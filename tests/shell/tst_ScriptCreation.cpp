@@ -6,6 +6,7 @@
 #include "execution/PageWaiter.h"
 #include "support/FileBytes.h"
 #include "support/ReadOnlyFolder.h"
+#include "support/SettingsFile.h"
 #include "support/TestHttpServer.h"
 
 #include <QApplication>
@@ -18,7 +19,6 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -49,7 +49,7 @@ QStringList rows(const QAbstractItemView* view)
 /// The program with its main window, started.
 struct Window : TestProgram
 {
-    Window() { form.start(); }
+    Window() : TestProgram(SettingsFile::path()) { form.start(); }
 
     QPushButton* button(const char* name) const { return control<QPushButton>(name); }
     QStringList script() const { return rows(control<QListView>("List3")); }
@@ -116,7 +116,7 @@ void TestScriptCreation::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_dir->filePath("config"));
+    SettingsFile::path() = m_dir->filePath("Quillan.ini");
     m_server.clear();
 }
 

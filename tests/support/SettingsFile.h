@@ -7,7 +7,7 @@
 /// "section/key", as a hand edit or the next program start would see it.
 namespace SettingsFile {
 
-/// The file a test points its stores at; empty: the program's own settings file.
+/// The file in a temporary folder that a test points its stores at; never the user's own.
 inline QString& path()
 {
     static QString file;
@@ -16,10 +16,8 @@ inline QString& path()
 
 inline QSettings open()
 {
-    if (!path().isEmpty())
-        return QSettings(path(), QSettings::IniFormat);
-    return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Quillan"),
-                     QStringLiteral("Quillan"));
+    Q_ASSERT(!path().isEmpty());
+    return QSettings(path(), QSettings::IniFormat);
 }
 
 /// The stored text; "<missing>" when the key is not there at all.
