@@ -20,7 +20,6 @@
 
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QSettings>
 #include <QTimer>
 
 #include <chrono>
@@ -64,11 +63,8 @@ int main(int argc, char** argv)
     RunEnvironment environment = RunEnvironment::forThisProgram();
 
     if (commandLine.action != ServiceCommandLine::Action::Serve) {
-        // Named, not opened: a look at the help changes nothing.
-        const QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Quillan"),
-                                 QStringLiteral("Quillan"));
-        const QString usage = ServiceCommandLine::usage(settings.fileName(), environment.programFolder,
-                                                        environment.userDataFolder);
+        const QString usage = ServiceCommandLine::usage(
+            SettingsStore::userFileName(), environment.programFolder, environment.userDataFolder);
         if (commandLine.action == ServiceCommandLine::Action::Help) {
             ConsoleText::print(stdout, usage);
             return ServiceCommandLine::Ended;

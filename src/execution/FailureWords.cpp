@@ -34,6 +34,7 @@ constexpr NetError kNetErrors[] = {
     {-201, "the server's certificate has expired or is not yet valid", true},
     {-202, "the server's certificate is not trusted", true},
     {-310, "the page redirects without end", false},
+    {-312, "the address's port is one that browsers do not connect to", true},
     {-320, "the server's answer is broken", false},
     {-324, "the server closed the connection without an answer", false},
     {-354, "the server's answer was cut off", false},

@@ -32,6 +32,16 @@ QString userSettingsFile()
 
 } // namespace
 
+QString SettingsStore::userFileName()
+{
+    const QString own = userSettingsFile();
+    if (!own.isEmpty())
+        return own;
+    return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Quillan"),
+                     QStringLiteral("Quillan"))
+        .fileName();
+}
+
 SettingsStore::SettingsStore()
 {
     if (!usable(userSettingsFile()))

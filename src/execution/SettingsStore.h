@@ -39,6 +39,8 @@ public:
     QStringList keys(const QString& section) const;
     /// Path of the file behind the store.
     QString fileName() const;
+    /// Path of the user's own file, named without opening it: a look at it changes and waits for nothing.
+    static QString userFileName();
 
     /// The stored text, or the key's default when it is missing or empty.
     QString value(const SettingKey& key) const;

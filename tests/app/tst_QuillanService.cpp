@@ -20,6 +20,7 @@
 
 #include <csignal>
 #include <memory>
+#include <sys/stat.h>
 
 namespace {
 
@@ -56,6 +57,7 @@ private Q_SLOTS:
     void intervalScheduleTakesItsRecordsAtEachTick();
     void stopDuringARunKeepsWhatWasNotSent();
     void oneOwnerOfTheSchedules();
+    void settingsFileThatIsAPipeHoldsNothingUp();
 
 private:
     QString settingsPath() const { return m_home->filePath(QStringLiteral("config/Quillan/Quillan.ini")); }
@@ -248,6 +250,25 @@ void tst_QuillanService::oneOwnerOfTheSchedules()
     QVERIFY(window->runsSchedules());
     QVERIFY(window->ownerNote().isEmpty());
     QCOMPARE(windowRuns, 0); // no hot folder: nothing to run
+}
+
+void tst_QuillanService::settingsFileThatIsAPipeHoldsNothingUp()
+{
+    // A named pipe that nobody writes, where the settings file belongs.
+    QVERIFY(QDir().mkpath(QFileInfo(settingsPath()).path()));
+    QCOMPARE(::mkfifo(QFile::encodeName(settingsPath()).constData(), 0600), 0);
+
+    // The help names the file without opening it.
+    const QuillanRunProgram::Ended help = m_program.run({QStringLiteral("--help")});
+    QCOMPARE(help.exitCode, 0);
+    QVERIFY2(help.out.contains(settingsPath().toLocal8Bit()), help.out.constData());
+
+    // Serving goes on with the defaults, says why, and ends when told.
+    const auto service = start();
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(lockPath()), 30000);
+    const QuillanRunProgram::Ended stopped = stop(*service);
+    QCOMPARE(stopped.exitCode, 128 + SIGTERM);
+    QVERIFY2(stopped.err.contains("it is not a regular file"), stopped.err.constData());
 }
 
 QTEST_GUILESS_MAIN(tst_QuillanService)

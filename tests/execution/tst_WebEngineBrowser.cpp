@@ -595,7 +595,7 @@ void TestWebEngineBrowser::everyLoadCompletesADocument()
 
 void TestWebEngineBrowser::loadEnds_data()
 {
-    QTest::addColumn<QString>("path"); // empty: a port where nothing listens
+    QTest::addColumn<QString>("path"); // empty: a port where nothing listens; or a whole address
     QTest::addColumn<PageLoad::End>("end");
     QTest::addColumn<QString>("error");
 
@@ -606,6 +606,8 @@ void TestWebEngineBrowser::loadEnds_data()
     QTest::newRow("cut off") << "/cut" << PageLoad::End::Failed << "the server's answer was cut off";
     QTest::newRow("endless redirect") << "/loop" << PageLoad::End::Failed << "the page redirects without end";
     QTest::newRow("nothing listens") << "" << PageLoad::End::Failed << "the server refused the connection";
+    QTest::newRow("port browsers refuse") << "http://127.0.0.1:6000/" << PageLoad::End::Failed
+                                          << "the address's port is one that browsers do not connect to";
 }
 
 void TestWebEngineBrowser::loadEnds()
@@ -615,7 +617,8 @@ void TestWebEngineBrowser::loadEnds()
     QFETCH(QString, error);
 
     const QString address = path.isEmpty() ? QString("http://127.0.0.1:%1/").arg(TestHttpServer::closedPort())
-                                           : m_server.url(path).toString();
+                            : path.startsWith("http") ? path
+                                                      : m_server.url(path).toString();
     QSignalSpy completed(m_browser.get(), &Browser::documentComplete);
     QSignalSpy started(m_browser.get(), &Browser::navigationStarted);
     QVERIFY(m_browser->navigate(address));
