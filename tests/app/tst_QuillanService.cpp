@@ -55,6 +55,7 @@ private Q_SLOTS:
 
     void hotFolderSendsEveryRecordOnceAndDeletesTheDataFile();
     void intervalScheduleTakesItsRecordsAtEachTick();
+    void refusedRecordLeavesAPictureOfItsPage();
     void stopDuringARunKeepsWhatWasNotSent();
     void oneOwnerOfTheSchedules();
     void settingsFileThatIsAPipeHoldsNothingUp();
@@ -160,6 +161,31 @@ void tst_QuillanService::hotFolderSendsEveryRecordOnceAndDeletesTheDataFile()
     QFile copy(QFileInfo(settingsPath()).path() + QLatin1Char('/') + copies.first());
     QVERIFY(copy.open(QIODevice::ReadOnly));
     QVERIFY(copy.readAll().endsWith("[broken\n"));
+}
+
+void tst_QuillanService::refusedRecordLeavesAPictureOfItsPage()
+{
+    // The middle record has none of the fields the script needs.
+    const QString data = hotFolder(3);
+    writeIn(QFileInfo(data).path(), QStringLiteral("data.txt"), "r1;\r\nbroken\r\nr3;\r\n");
+    const auto service = start();
+    QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(data), RunLimitMs);
+    stop(*service);
+    QCOMPARE(namesPosted(m_server, QStringLiteral("/sent")), (QStringList{"r1", "r3"}));
+
+    // Without a window or a display, the page as it stood is in the journal's folder, named by its line.
+    const QDir journal(m_home->filePath(QStringLiteral("data/Quillan/Quillan/journal")));
+    const QStringList pictures = journal.entryList({QStringLiteral("*.png")}, QDir::Files);
+    QCOMPARE(pictures.size(), 1);
+    QVERIFY2(pictures.first().endsWith(QStringLiteral("_run_line2.png")), qPrintable(pictures.first()));
+    QFile picture(journal.filePath(pictures.first()));
+    QVERIFY(picture.open(QIODevice::ReadOnly));
+    QVERIFY(picture.read(4) == "\x89PNG");
+    const QStringList days = journal.entryList({QStringLiteral("*.jsonl")}, QDir::Files);
+    QCOMPARE(days.size(), 1);
+    QFile day(journal.filePath(days.first()));
+    QVERIFY(day.open(QIODevice::ReadOnly));
+    QVERIFY(day.readAll().contains(pictures.first().toUtf8()));
 }
 
 void tst_QuillanService::intervalScheduleTakesItsRecordsAtEachTick()
