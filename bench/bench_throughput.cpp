@@ -147,9 +147,12 @@ public:
             print(QStringLiteral("  !!! cannot write the script and data file in %1").arg(m_folder));
             return {};
         }
+        // The journal is kept, as a run keeps it by default, but in the benchmark's own folder.
         return runChild(QStringLiteral("quillan-run"), m_runner,
                         FormRuns::pagesArguments(pages) +
-                            QStringList{QDir(m_folder).filePath(QStringLiteral("bench.qls"))},
+                            QStringList{QStringLiteral("--journal"),
+                                        QDir(m_folder).filePath(QStringLiteral("journal.jsonl")),
+                                        QDir(m_folder).filePath(QStringLiteral("bench.qls"))},
                         records, pages);
     }
 
