@@ -4,11 +4,15 @@
 // answer page completes; the form is loaded again for the next record (as the script's closing
 // address line does).
 //
-// The page is made as the headless runner makes its own (no view, marked visible, no icons fetched)
-// and the engine gets the same start-up flags, so the two differ only in how they drive the page.
-// It drives it event by event, with no nested event loop and one script per record.
+// With PAGES above 1 that many pages share the one profile in this one process, and each record goes
+// to whichever page has the form loaded and nothing to do, in the records' order: what the engine
+// gives when pages overlap their waits.
 //
-//   bench_engine_floor FORM-ADDRESS RECORDS
+// The pages are made as the headless runner makes its own (no view, marked visible, no icons fetched)
+// and the engine gets the same start-up flags, so the two differ only in how they drive the pages.
+// They are driven event by event, with no nested event loop and one script per record.
+//
+//   bench_engine_floor FORM-ADDRESS RECORDS [PAGES]
 //
 // Prints "Executed: p / n" when record p starts, as the headless runner does, then
 // "Finished: x ms/record" (from the first record's start to the end of the last, start-up excluded).
@@ -27,6 +31,8 @@
 #include <QWebEngineSettings>
 
 #include <cstdio>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -87,59 +93,79 @@ int main(int argc, char** argv)
 
     const QStringList arguments = app.arguments();
     bool countOk = false;
+    bool pagesOk = true;
     const int records = arguments.value(2).toInt(&countOk);
+    const int pageCount = arguments.size() > 3 ? arguments.value(3).toInt(&pagesOk) : 1;
     const QUrl formUrl(arguments.value(1));
-    if (arguments.size() != 3 || !countOk || records < 0 || !formUrl.isValid()) {
-        std::fputs("Usage: bench_engine_floor FORM-ADDRESS RECORDS\n", stderr);
+    if (arguments.size() < 3 || arguments.size() > 4 || !countOk || records < 0 || !pagesOk ||
+        pageCount < 1 || !formUrl.isValid()) {
+        std::fputs("Usage: bench_engine_floor FORM-ADDRESS RECORDS [PAGES]\n", stderr);
         return 64;
     }
 
-    QWebEnginePage page;
-    page.setVisible(true);
-    page.settings()->setAttribute(QWebEngineSettings::AutoLoadIconsForPage, false);
-
-    enum class Step { LoadingForm, Sending };
-    Step step = Step::LoadingForm;
+    enum class Step { LoadingForm, Sending, Idle };
+    struct Page
+    {
+        QWebEnginePage page;
+        Step step = Step::LoadingForm;
+        QTimer stepLimit;
+        int record = -1;
+    };
+    std::vector<std::unique_ptr<Page>> pages;
     int sent = 0;
+    int idle = 0;
     int failedLoads = 0;
     QElapsedTimer clock;
 
-    QTimer stepLimit;
-    stepLimit.setSingleShot(true);
-    stepLimit.setInterval(StepLimitMs);
-    QObject::connect(&stepLimit, &QTimer::timeout, &app, [&] {
-        std::fprintf(stderr, "bench_engine_floor: no page completed within %d s at record %d\n",
-                     StepLimitMs / 1000, sent);
-        app.exit(1);
-    });
+    const auto finish = [&] {
+        const double ms = records > 0 ? double(clock.nsecsElapsed()) / 1e6 / records : 0.0;
+        printLine(QByteArrayLiteral("Finished: ") + QByteArray::number(ms, 'f', 2) + " ms/record");
+        app.exit(failedLoads > 0 ? 1 : 0);
+    };
 
-    QObject::connect(&page, &QWebEnginePage::loadFinished, &app, [&](bool ok) {
-        if (!ok)
-            ++failedLoads;
-        if (step == Step::Sending) {
-            step = Step::LoadingForm;
-            stepLimit.start();
-            page.load(formUrl);
-            return;
-        }
-        if (sent == records) {
-            stepLimit.stop();
-            const double ms = records > 0 ? double(clock.nsecsElapsed()) / 1e6 / records : 0.0;
-            printLine(QByteArrayLiteral("Finished: ") + QByteArray::number(ms, 'f', 2) + " ms/record");
-            app.exit(failedLoads > 0 ? 1 : 0);
-            return;
-        }
-        if (sent == 0)
-            clock.start();
-        printLine("Executed: " + QByteArray::number(sent + 1) + " / " + QByteArray::number(records));
-        step = Step::Sending;
-        stepLimit.start();
-        page.runJavaScript(fillAndSend(sent));
-        ++sent;
-    });
+    for (int i = 0; i < pageCount; ++i) {
+        pages.push_back(std::make_unique<Page>());
+        Page* const own = pages.back().get();
+        own->page.setVisible(true);
+        own->page.settings()->setAttribute(QWebEngineSettings::AutoLoadIconsForPage, false);
+        own->stepLimit.setSingleShot(true);
+        own->stepLimit.setInterval(StepLimitMs);
+        QObject::connect(&own->stepLimit, &QTimer::timeout, &app, [&app, own, i] {
+            std::fprintf(stderr,
+                         "bench_engine_floor: no page completed within %d s on page %d at record %d\n",
+                         StepLimitMs / 1000, i + 1, own->record + 1);
+            app.exit(1);
+        });
+        QObject::connect(&own->page, &QWebEnginePage::loadFinished, &app, [&, own](bool ok) {
+            if (!ok)
+                ++failedLoads;
+            if (own->step == Step::Sending) {
+                own->step = Step::LoadingForm;
+                own->stepLimit.start();
+                own->page.load(formUrl);
+                return;
+            }
+            if (own->step == Step::Idle)
+                return;
+            if (sent == records) {
+                own->step = Step::Idle;
+                own->stepLimit.stop();
+                if (++idle == pageCount)
+                    finish();
+                return;
+            }
+            if (sent == 0)
+                clock.start();
+            own->record = sent++;
+            printLine("Executed: " + QByteArray::number(sent) + " / " + QByteArray::number(records));
+            own->step = Step::Sending;
+            own->stepLimit.start();
+            own->page.runJavaScript(fillAndSend(own->record));
+        });
+        own->stepLimit.start();
+        own->page.load(formUrl);
+    }
 
-    stepLimit.start();
-    page.load(formUrl);
     const int status = app.exec();
     if (failedLoads > 0)
         std::fprintf(stderr, "bench_engine_floor: %d page loads failed\n", failedLoads);

@@ -1,156 +1,105 @@
-// Throughput of the headless runner against the engine floor, on a local server.
+// Throughput of the headless runner against the engine floor, on a local server, with one page or
+// several at once.
 //
 // The script fills three text fields, chooses an option of a single-choice list, ticks a check box,
 // sends the form and goes back to the form with an address line, once per data record. The same loop
 // runs in bench_engine_floor, a minimal program on Qt WebEngine. Both run as child processes against
 // one TestHttpServer in this process, which records every request, so that each run is checked:
-// every record must arrive once, in order, with its values.
+// every record must arrive once, with its values (with one page also in order; with several the
+// records may overtake each other, so they are checked as a set).
 //
-// Method: each child prints "Executed: p / n" when pass p starts. Milliseconds per record are the
-// time from the first such line (the start page has loaded: start-up is excluded) to the child's last
-// line (printed once the last pass has loaded the form again), divided by the records. The median of
-// the single passes (from one progress line to the next) is shown beside it.
+// Method: each child prints "Executed: p / n" once per record. Milliseconds per record are the time
+// from the first such line (the start page has loaded: start-up is excluded) to the child's last line
+// (printed once the last record is done), divided by the records. The median of the gaps between
+// progress lines is shown beside it. Tree memory is the proportional set size of the child and all
+// its descendants (the engine's processes), sampled once a second from the first progress line on.
 //
-//   bench_throughput [--records N] [--repeats R] [--check-records M] [--runner PATH] [--floor PATH]
+//   bench_throughput [--pages 1,2,3,4] [--records N] [--repeats R] [--check-records M]
+//                    [--runner PATH] [--floor PATH]
 //
-// Defaults: 200 records, 5 repetitions of each program taken in turn (the medians are compared),
-// then one run of 1,000 records each with the arrival check; the programs are looked for beside this
-// one. Exit status 1 when a record went missing or a program failed.
+// For each page count K: R runs of each program taken in turn, N records each (the medians are
+// compared), then one run of M records each with the arrival check. quillan-run is given
+// "--pages K" only for K above 1. Defaults: pages 1, 200 records, 5 runs, 1,000 records; the programs
+// are looked for beside this one. Exit status 1 when a record went missing or a program failed.
 
 #include "BenchForm.h"
 #include "ChildRun.h"
+#include "FormRuns.h"
 #include "Median.h"
+#include "ProcessTree.h"
 
 #include "support/TestHttpServer.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
-#include <QHash>
+#include <QMap>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <algorithm>
-#include <cstdio>
 
-#ifdef Q_OS_LINUX
-#include <unistd.h>
-#endif
+using FormRuns::print;
 
 namespace {
 
 // A run of 1,000 records takes about a minute; one that takes this long has hung.
 constexpr int RunLimitMs = 30 * 60 * 1000;
+constexpr int MemorySampleMs = 1000;
+
+// Goals on this 2-core machine: records per second of quillan-run with K pages against one page, and
+// quillan-run with one page against the floor.
+const QMap<int, double> SpeedUpGoals{{2, 1.25}, {3, 1.3}};
+constexpr double FloorRatioGoal = 1.15;
 
 struct Measurement
 {
-    bool ok = false;
+    bool ran = false;     // the program ran to its end with status 0
+    bool ok = false;      // ran, and its progress lines could be timed
+    bool exact = false;   // every record arrived once with its values (and in order with one page)
+    bool refused = false; // ended before it loaded anything (a page count it does not know)
     double msPerRecord = 0;
-    double medianPassMs = 0;
-    int arrived = 0;            // POSTs to /sent with the right values at the right place
-    int missing = 0;            // records that never arrived
-    int wrong = 0;              // arrived, but with other values or out of order
-    int extra = 0;              // POSTs beyond the records
-    int throttled = 0;          // navigations the engine said it dropped
+    double medianGapMs = 0;
     double cpuMsPerRecord = -1; // CPU of the program and its engine processes; negative when unknown
+    QList<double> treePssMiB;   // samples during the run
 };
 
-void print(const QString& text)
+// Collects what one program measured at one page count over all its runs.
+struct Series
 {
-    const QByteArray bytes = text.toLocal8Bit() + '\n';
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
-    std::fflush(stdout);
-}
+    QList<double> msPerRecord;
+    QList<double> cpuMsPerRecord;
+    QList<double> treePssMiB;
+    bool unavailable = false; // the program ended before it loaded anything: its other runs are skipped
 
-// CPU time (user and system) used so far by a process and all its descendants (the engine's helper
-// processes) in ms; negative where /proc cannot tell. Wall time suffers from whatever else runs on the
-// machine; CPU time much less, so it shows the cost of each program even on a busy machine.
-double treeCpuMs(qint64 root)
-{
-#ifdef Q_OS_LINUX
-    QHash<qint64, qint64> parentOf;
-    QHash<qint64, qint64> ticksOf;
-    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString& entry : entries) {
-        bool isPid = false;
-        const qint64 pid = entry.toLongLong(&isPid);
-        if (!isPid)
-            continue;
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        // Read whole: files under /proc report no size. The name in parentheses may hold blanks, so the
-        // fields are counted from the last ')': state, parent, ..., user time (12th), system time (13th).
-        const QByteArray text = stat.readAll();
-        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
-        if (fields.size() < 13)
-            continue;
-        parentOf.insert(pid, fields.at(1).toLongLong());
-        ticksOf.insert(pid, fields.at(11).toLongLong() + fields.at(12).toLongLong());
+    void add(const Measurement& m)
+    {
+        if (m.ok)
+            msPerRecord.append(m.msPerRecord);
+        if (m.cpuMsPerRecord > 0)
+            cpuMsPerRecord.append(m.cpuMsPerRecord);
+        treePssMiB += m.treePssMiB;
     }
-    qint64 ticks = 0;
-    for (auto it = ticksOf.cbegin(); it != ticksOf.cend(); ++it) {
-        for (qint64 pid = it.key(); pid > 1; pid = parentOf.value(pid, 0)) {
-            if (pid == root) {
-                ticks += it.value();
-                break;
-            }
-        }
+    double ms() const { return median(msPerRecord); }
+    double peakPss() const
+    {
+        return treePssMiB.isEmpty() ? 0 : *std::max_element(treePssMiB.cbegin(), treePssMiB.cend());
     }
-    return 1000.0 * double(ticks) / double(sysconf(_SC_CLK_TCK));
-#else
-    Q_UNUSED(root)
-    return -1;
-#endif
+};
+
+QString met(bool yes)
+{
+    return yes ? QStringLiteral("met") : QStringLiteral("MISSED");
 }
 
-bool writeFile(const QString& path, const QByteArray& content)
+// A figure, or "-" where there is none.
+QString figure(double value, int decimals, const QString& unit = {})
 {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+    return value > 0 ? QString::number(value, 'f', decimals) + unit : QStringLiteral("-");
 }
 
-// The script has five value lines (three columns, the option, the check box's "=true"), so a
-// well-formed record carries five separators: four used fields and an empty fifth.
-bool writeScript(const QString& folder, const QString& formAddress, int records)
+void time(const ChildRun& child, int records, Measurement& m)
 {
-    const QByteArray address = formAddress.toUtf8();
-    const QByteArray script = address +
-                              "\r\n"
-                              "use{data.txt|;}\r\n"
-                              ";text;a;={0}\r\n"
-                              ";text;b;={1}\r\n"
-                              ";text;c;={2}\r\n"
-                              ";select-one;s;={3}\r\n"
-                              ";checkbox;k;=true\r\n"
-                              ";submit;x;\r\n" +
-                              address + "\r\n";
-    QByteArray data;
-    for (int index = 0; index < records; ++index) {
-        const BenchForm::Record r = BenchForm::record(index);
-        data += QStringLiteral("%1;%2;%3;%4;;\r\n").arg(r.a, r.b, r.c, r.option).toUtf8();
-    }
-    return writeFile(QDir(folder).filePath(QStringLiteral("bench.qls")), script) &&
-           writeFile(QDir(folder).filePath(QStringLiteral("data.txt")), data);
-}
-
-void checkArrivals(const TestHttpServer& server, int records, Measurement& m)
-{
-    const QList<RecordedRequest> sent = server.requestsFor("POST", QStringLiteral("/sent"));
-    for (int index = 0; index < records; ++index) {
-        if (index >= sent.size())
-            ++m.missing;
-        else if (sent.at(index).fields == BenchForm::expectedFields(index))
-            ++m.arrived;
-        else
-            ++m.wrong;
-    }
-    m.extra = int(std::max<qsizetype>(0, sent.size() - records));
-}
-
-Measurement measure(const ChildRun& child, int records)
-{
-    Measurement m;
     QList<double> starts;
     for (const ChildRun::Line& line : child.lines()) {
         if (line.text.startsWith(QLatin1String("Executed: ")))
@@ -158,17 +107,29 @@ Measurement measure(const ChildRun& child, int records)
     }
     if (starts.size() != records || child.lines().isEmpty()) {
         print(QStringLiteral("  !!! %1 progress lines for %2 records").arg(starts.size()).arg(records));
-        return m;
+        return;
     }
     const double end = child.lines().constLast().ms;
     starts.append(end);
-    QList<double> passes;
+    QList<double> gaps;
     for (qsizetype i = 1; i < starts.size(); ++i)
-        passes.append(starts.at(i) - starts.at(i - 1));
+        gaps.append(starts.at(i) - starts.at(i - 1));
     m.msPerRecord = (end - starts.constFirst()) / records;
-    m.medianPassMs = median(passes);
+    m.medianGapMs = median(gaps);
     m.ok = true;
-    return m;
+}
+
+// The first and the last line of a child's stderr, which say why it failed (a refused option opens
+// it, a crash ends it).
+QString stderrSummary(const QByteArray& standardError, bool withEnd)
+{
+    const QStringList lines =
+        QString::fromLocal8Bit(standardError).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    if (lines.isEmpty())
+        return QStringLiteral("(nothing)");
+    if (lines.size() == 1 || !withEnd)
+        return lines.constFirst().left(300);
+    return lines.constFirst().left(300) + QStringLiteral(" ... ") + lines.constLast().left(300);
 }
 
 class Bench
@@ -180,72 +141,100 @@ public:
     {
     }
 
-    Measurement runRunner(int records)
+    Measurement runRunner(int records, int pages)
     {
-        if (!writeScript(m_folder, formAddress(), records)) {
+        if (!FormRuns::writeScript(m_folder, formAddress(), records)) {
             print(QStringLiteral("  !!! cannot write the script and data file in %1").arg(m_folder));
             return {};
         }
         return runChild(QStringLiteral("quillan-run"), m_runner,
-                        {QDir(m_folder).filePath(QStringLiteral("bench.qls"))}, records);
+                        FormRuns::pagesArguments(pages) +
+                            QStringList{QDir(m_folder).filePath(QStringLiteral("bench.qls"))},
+                        records, pages);
     }
 
-    Measurement runFloor(int records)
+    Measurement runFloor(int records, int pages)
     {
-        return runChild(QStringLiteral("floor"), m_floor, {formAddress(), QString::number(records)}, records);
+        return runChild(QStringLiteral("floor"), m_floor,
+                        {formAddress(), QString::number(records), QString::number(pages)}, records, pages);
     }
 
 private:
     QString formAddress() const { return m_server.url(QStringLiteral("/form")).toString(); }
 
     Measurement runChild(const QString& name, const QString& program, const QStringList& arguments,
-                         int records)
+                         int records, int pages)
     {
         m_server.clear();
+        Measurement m;
         ChildRun child;
         // CPU is read at the first and the last progress line only, so that reading it does not slow
-        // the passes in between: it covers records - 1 passes.
+        // the records in between: it covers records - 1 of them.
         double cpuFirst = -1;
         double cpuLast = -1;
         const QString firstLine = QStringLiteral("Executed: 1 / %1").arg(records);
         const QString lastLine = QStringLiteral("Executed: %1 / %1").arg(records);
+        QTimer sampler;
+        sampler.setInterval(MemorySampleMs);
+        const auto sample = [&] {
+            const ProcessTree::Memory memory = ProcessTree::memory(child.processId());
+            if (memory.treePssMiB > 0)
+                m.treePssMiB.append(memory.treePssMiB);
+        };
+        QObject::connect(&sampler, &QTimer::timeout, &child, sample);
         QObject::connect(&child, &ChildRun::lineRead, &child, [&](const QString& text) {
-            if (text == firstLine)
-                cpuFirst = treeCpuMs(child.processId());
-            if (text == lastLine)
-                cpuLast = treeCpuMs(child.processId());
+            if (text == firstLine) {
+                cpuFirst = ProcessTree::cpuMs(child.processId());
+                sampler.start();
+            }
+            if (text == lastLine) {
+                cpuLast = ProcessTree::cpuMs(child.processId());
+                sampler.stop();
+                sample(); // so that a run shorter than a sampling interval has its figure too
+            }
         });
         const bool ran = child.run(program, arguments, m_folder, RunLimitMs);
-        Measurement m = measure(child, records);
+        sampler.stop();
+        m.ran = ran && child.exitCode() == 0;
         if (records > 1 && cpuFirst >= 0 && cpuLast >= 0)
             m.cpuMsPerRecord = (cpuLast - cpuFirst) / (records - 1);
-        checkArrivals(m_server, records, m);
-        m.throttled = int(child.standardError().count("Throttling navigation"));
-        if (!ran || child.exitCode() != 0) {
-            m.ok = false;
-            print(QStringLiteral("  !!! %1 failed: %2 (exit status %3)")
-                      .arg(name, child.failure())
-                      .arg(child.exitCode()));
-            print(QStringLiteral("  its stderr ends: %1")
-                      .arg(QString::fromLocal8Bit(child.standardError().right(600))));
+        const FormRuns::Arrivals arrivals(m_server.requestsFor("POST", QStringLiteral("/sent")), records);
+        m.exact = arrivals.exact() && (pages > 1 || arrivals.outOfOrder() == 0);
+        const int throttled = int(child.standardError().count("Throttling navigation"));
+        if (!m.ran) {
+            print(QStringLiteral("  !!! %1 with %2 pages failed: %3 (exit status %4); its stderr: %5")
+                      .arg(name)
+                      .arg(pages)
+                      .arg(child.failure().isEmpty() ? QStringLiteral("it ended") : child.failure())
+                      .arg(child.exitCode())
+                      .arg(stderrSummary(child.standardError(), !child.failure().isEmpty())));
+            // Ended before it loaded anything: a page count it does not know, or no program at all.
+            m.refused = m_server.requests().isEmpty();
+            if (m.refused)
+                return m;
         }
-        print(QStringLiteral(
-                  "  %1 %2 records: %3 ms/record (median pass %4 ms, CPU %5 ms); %6/%2 arrived in order")
+        time(child, records, m);
+        m.ok = m.ok && m.ran;
+        print(QStringLiteral("  %1 K=%2 %3 records: %4 ms/record (median gap %5 ms, CPU %6 ms), tree PSS "
+                             "median %7 MiB; %8/%3 arrived once%9")
                   .arg(name.leftJustified(11))
+                  .arg(pages)
                   .arg(records)
                   .arg(m.msPerRecord, 0, 'f', 2)
-                  .arg(m.medianPassMs, 0, 'f', 2)
+                  .arg(m.medianGapMs, 0, 'f', 2)
                   .arg(m.cpuMsPerRecord, 0, 'f', 2)
-                  .arg(m.arrived));
-        if (m.missing || m.wrong || m.extra)
-            print(QStringLiteral("  !!! MISSING %1, WRONG %2, EXTRA %3 of %4 records !!!")
-                      .arg(m.missing)
-                      .arg(m.wrong)
-                      .arg(m.extra)
+                  .arg(median(m.treePssMiB), 0, 'f', 0)
+                  .arg(arrivals.once())
+                  .arg(pages == 1 ? QStringLiteral(", in order") : QString()));
+        if (!m.exact)
+            print(QStringLiteral("  !!! MISSING %1, REPEATED %2, WRONG %3, OUT OF ORDER %4 of %5 records !!!")
+                      .arg(arrivals.missing(0, records))
+                      .arg(arrivals.repeated(0, records))
+                      .arg(arrivals.wrong())
+                      .arg(pages == 1 ? arrivals.outOfOrder() : 0)
                       .arg(records));
-        if (m.throttled)
-            print(
-                QStringLiteral("  !!! the engine dropped %1 navigations (throttling) !!!").arg(m.throttled));
+        if (throttled)
+            print(QStringLiteral("  !!! the engine dropped %1 navigations (throttling) !!!").arg(throttled));
         return m;
     }
 
@@ -254,11 +243,6 @@ private:
     TestHttpServer& m_server;
     QString m_folder;
 };
-
-bool allArrived(const Measurement& m, int records)
-{
-    return m.ok && m.arrived == records && m.extra == 0;
-}
 
 } // namespace
 
@@ -271,6 +255,9 @@ int main(int argc, char** argv)
     parser.setApplicationDescription(QStringLiteral("Throughput of quillan-run against the engine floor."));
     parser.addHelpOption();
     parser.addOptions({
+        {QStringLiteral("pages"),
+         QStringLiteral("Page counts to measure, each in its own series (default 1; e.g. 1,2,3,4)."),
+         QStringLiteral("K,..."), QStringLiteral("1")},
         {QStringLiteral("records"), QStringLiteral("Records per timed run (default 200)."),
          QStringLiteral("N"), QStringLiteral("200")},
         {QStringLiteral("repeats"), QStringLiteral("Timed runs of each program (default 5)."),
@@ -284,11 +271,13 @@ int main(int argc, char** argv)
          QStringLiteral("PATH"), QDir(here).filePath(QStringLiteral("bench_engine_floor"))},
     });
     parser.process(app);
+    const QList<int> pageCounts = FormRuns::pageCounts(parser.value(QStringLiteral("pages")));
     const int records = parser.value(QStringLiteral("records")).toInt();
     const int repeats = parser.value(QStringLiteral("repeats")).toInt();
     const int checkRecords = parser.value(QStringLiteral("check-records")).toInt();
-    if (records < 1 || repeats < 1 || checkRecords < 0) {
-        print(QStringLiteral("records and repeats must be at least 1, check-records at least 0"));
+    if (pageCounts.isEmpty() || records < 1 || repeats < 1 || checkRecords < 0) {
+        print(QStringLiteral("pages must be a list of counts of at least 1 (1,2,3), records and repeats at "
+                             "least 1, check-records at least 0"));
         return 64;
     }
 
@@ -304,64 +293,122 @@ int main(int argc, char** argv)
     Bench bench(parser.value(QStringLiteral("runner")), parser.value(QStringLiteral("floor")), server,
                 folder.path());
     bool everyRecordArrived = true;
+    const auto check = [&](const Measurement& m) {
+        everyRecordArrived = everyRecordArrived && m.ran && m.exact;
+    };
 
-    print(
-        QStringLiteral("Throughput: %1 records, %2 runs of each program in turn").arg(records).arg(repeats));
-    QList<double> floorTimes;
-    QList<double> runnerTimes;
-    QList<double> pairRatios;
-    QList<double> floorCpu;
-    QList<double> runnerCpu;
-    for (int repeat = 0; repeat < repeats; ++repeat) {
-        const Measurement floor = bench.runFloor(records);
-        const Measurement runner = bench.runRunner(records);
-        everyRecordArrived = everyRecordArrived && allArrived(floor, records) && allArrived(runner, records);
-        if (floor.ok)
-            floorTimes.append(floor.msPerRecord);
-        if (runner.ok)
-            runnerTimes.append(runner.msPerRecord);
-        if (floor.ok && runner.ok)
-            pairRatios.append(runner.msPerRecord / floor.msPerRecord);
-        if (floor.cpuMsPerRecord > 0 && runner.cpuMsPerRecord > 0) {
-            floorCpu.append(floor.cpuMsPerRecord);
-            runnerCpu.append(runner.cpuMsPerRecord);
+    QMap<int, Series> floorSeries;
+    QMap<int, Series> runnerSeries;
+    for (int pages : pageCounts) {
+        Series& floor = floorSeries[pages];
+        Series& runner = runnerSeries[pages];
+        print(QStringLiteral("Throughput with %1 page(s): %2 records, %3 runs of each program in turn")
+                  .arg(pages)
+                  .arg(records)
+                  .arg(repeats));
+        QList<double> pairRatios;
+        for (int repeat = 0; repeat < repeats; ++repeat) {
+            const Measurement f = bench.runFloor(records, pages);
+            check(f);
+            floor.add(f);
+            if (runner.unavailable)
+                continue;
+            const Measurement r = bench.runRunner(records, pages);
+            check(r);
+            runner.add(r);
+            runner.unavailable = r.refused;
+            if (f.ok && r.ok)
+                pairRatios.append(r.msPerRecord / f.msPerRecord);
+        }
+        if (runner.unavailable)
+            print(
+                QStringLiteral("  !!! quillan-run cannot run %1 pages (see its stderr above): its series at "
+                               "K=%1 is left out")
+                    .arg(pages));
+        print(QStringLiteral("Median of the runs with %1 page(s): engine floor %2 ms/record, quillan-run %3 "
+                             "ms/record")
+                  .arg(pages)
+                  .arg(figure(floor.ms(), 2))
+                  .arg(figure(runner.ms(), 2)));
+        if (!pairRatios.isEmpty())
+            // Runs taken in turn share the machine's load of the moment: their ratio is steadier.
+            print(QStringLiteral("Ratio quillan-run / floor: %1; median ratio of the runs taken in turn: %2")
+                      .arg(runner.ms() / floor.ms(), 0, 'f', 3)
+                      .arg(median(pairRatios), 0, 'f', 3));
+        if (!floor.cpuMsPerRecord.isEmpty() && !runner.cpuMsPerRecord.isEmpty())
+            print(QStringLiteral("CPU per record (median): engine floor %1 ms, quillan-run %2 ms, ratio %3")
+                      .arg(median(floor.cpuMsPerRecord), 0, 'f', 2)
+                      .arg(median(runner.cpuMsPerRecord), 0, 'f', 2)
+                      .arg(median(runner.cpuMsPerRecord) / median(floor.cpuMsPerRecord), 0, 'f', 3));
+
+        if (checkRecords > 0) {
+            print(QStringLiteral("Arrival check with %1 page(s): %2 records").arg(pages).arg(checkRecords));
+            const Measurement f = bench.runFloor(checkRecords, pages);
+            check(f);
+            floor.treePssMiB += f.treePssMiB;
+            if (!runner.unavailable) {
+                const Measurement r = bench.runRunner(checkRecords, pages);
+                check(r);
+                runner.treePssMiB += r.treePssMiB;
+                if (f.ok && r.ok && f.msPerRecord > 0)
+                    print(QStringLiteral("Ratio quillan-run / floor at %1 records: %2")
+                              .arg(checkRecords)
+                              .arg(r.msPerRecord / f.msPerRecord, 0, 'f', 3));
+            }
         }
     }
-    const double floorMedian = median(floorTimes);
-    const double runnerMedian = median(runnerTimes);
-    print(QStringLiteral("Median of %1 runs: engine floor %2 ms/record, quillan-run %3 ms/record")
-              .arg(repeats)
-              .arg(floorMedian, 0, 'f', 2)
-              .arg(runnerMedian, 0, 'f', 2));
-    if (floorMedian > 0) {
-        const double ratio = runnerMedian / floorMedian;
-        print(QStringLiteral("Ratio quillan-run / floor: %1 (goal at most 1.15: %2)")
-                  .arg(ratio, 0, 'f', 3)
-                  .arg(ratio <= 1.15 ? QStringLiteral("met") : QStringLiteral("MISSED")));
-        // Runs taken in turn share the machine's load of the moment: their ratio is steadier.
-        print(
-            QStringLiteral("Median ratio of the runs taken in turn: %1").arg(median(pairRatios), 0, 'f', 3));
-    }
-    if (!floorCpu.isEmpty())
-        print(QStringLiteral("CPU per record (median): engine floor %1 ms, quillan-run %2 ms, ratio %3")
-                  .arg(median(floorCpu), 0, 'f', 2)
-                  .arg(median(runnerCpu), 0, 'f', 2)
-                  .arg(median(runnerCpu) / median(floorCpu), 0, 'f', 3));
 
-    if (checkRecords > 0) {
-        print(QStringLiteral("Arrival check: %1 records").arg(checkRecords));
-        const Measurement floor = bench.runFloor(checkRecords);
-        const Measurement runner = bench.runRunner(checkRecords);
-        everyRecordArrived =
-            everyRecordArrived && allArrived(floor, checkRecords) && allArrived(runner, checkRecords);
-        if (floor.ok && runner.ok && floor.msPerRecord > 0)
-            print(QStringLiteral("Ratio quillan-run / floor at %1 records: %2")
-                      .arg(checkRecords)
-                      .arg(runner.msPerRecord / floor.msPerRecord, 0, 'f', 3));
+    // Records per second against one page: the time per record with one page over that with K.
+    const auto speedUp = [](const QMap<int, Series>& series, int pages) {
+        const double one = series.value(1).ms();
+        const double these = series.value(pages).ms();
+        return one > 0 && these > 0 ? one / these : 0.0;
+    };
+    print(QString());
+    print(QStringLiteral("Summary (medians; tree memory is the PSS of the program and its engine processes, "
+                         "median / peak of the samples)"));
+    print(QStringLiteral(
+        "  K | floor ms/rec  x K=1  PSS MiB    | quillan-run ms/rec  x K=1  / floor  PSS MiB"));
+    for (int pages : pageCounts) {
+        const Series& f = floorSeries.value(pages);
+        const Series& r = runnerSeries.value(pages);
+        print(QStringLiteral("  %1 | %2  %3  %4 | %5  %6  %7  %8")
+                  .arg(pages)
+                  .arg(figure(f.ms(), 2).rightJustified(12))
+                  .arg(figure(speedUp(floorSeries, pages), 2, QStringLiteral("x")).rightJustified(5))
+                  .arg((figure(median(f.treePssMiB), 0) + QLatin1Char('/') + figure(f.peakPss(), 0))
+                           .leftJustified(9))
+                  .arg(figure(r.ms(), 2).rightJustified(18))
+                  .arg(figure(speedUp(runnerSeries, pages), 2, QStringLiteral("x")).rightJustified(5))
+                  .arg(figure(f.ms() > 0 ? r.ms() / f.ms() : 0, 3).rightJustified(7))
+                  .arg(figure(median(r.treePssMiB), 0) + QLatin1Char('/') + figure(r.peakPss(), 0)));
+    }
+
+    print(QStringLiteral("Goals on a 2-core machine:"));
+    if (pageCounts.contains(1)) {
+        const double ratio =
+            floorSeries.value(1).ms() > 0 ? runnerSeries.value(1).ms() / floorSeries.value(1).ms() : 0;
+        print(QStringLiteral("  quillan-run with 1 page at most %1 times the floor: %2 (%3)")
+                  .arg(FloorRatioGoal)
+                  .arg(figure(ratio, 3))
+                  .arg(met(ratio > 0 && ratio <= FloorRatioGoal)));
+    }
+    for (auto goal = SpeedUpGoals.cbegin(); goal != SpeedUpGoals.cend(); ++goal) {
+        if (!pageCounts.contains(goal.key()) || !pageCounts.contains(1))
+            continue;
+        const double gain = speedUp(runnerSeries, goal.key());
+        print(
+            QStringLiteral("  quillan-run with %1 pages at least %2 times the records per second of 1 page: "
+                           "%3 (%4)")
+                .arg(goal.key())
+                .arg(goal.value())
+                .arg(gain > 0 ? QString::number(gain, 'f', 2) + QLatin1Char('x')
+                              : QStringLiteral("not measured"))
+                .arg(met(gain >= goal.value())));
     }
 
     print(everyRecordArrived
-              ? QStringLiteral("Every record of every run arrived, in order, with its values.")
+              ? QStringLiteral("Every record of every run arrived once, with its values.")
               : QStringLiteral("!!! RECORDS WENT MISSING OR A RUN FAILED: see the lines marked !!! above"));
     return everyRecordArrived ? 0 : 1;
 }

@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <limits>
@@ -69,8 +70,10 @@ std::optional<RunData::Passes> RunData::PrepareData(const QStringList& scriptLin
     if (m_replacementsUnusable)
         return std::nullopt;
     // Without a data-file line the script makes exactly one pass, whatever number of records was asked.
-    if (scriptLines.size() < 2 || !ScriptLine::isDataFileLine(scriptLines.at(1)))
+    if (scriptLines.size() < 2 || !ScriptLine::isDataFileLine(scriptLines.at(1))) {
+        m_passCount = 1;
         return Passes{1, 2};
+    }
 
     m_usesData = true;
     const ScriptLine::DataFileLine line = ScriptLine::parseDataFileLine(scriptLines.at(1));
@@ -111,26 +114,37 @@ std::optional<RunData::Passes> RunData::PrepareData(const QStringList& scriptLin
     m_settled.assign(size_t(m_dataFile->recordCount()), false);
     if (consuming() && !startProgress())
         return std::nullopt;
-    makeCurrent(0);
+    m_currentRecord = record(m_currentPass);
 
     Passes passes;
     passes.passCount = m_datasets > 0
                            ? m_datasets
                            : int(qMin<qsizetype>(m_dataFile->recordCount(), std::numeric_limits<int>::max()));
     passes.firstCommandLine = 3;
+    m_passCount = passes.passCount;
     return passes;
 }
 
 RunData::Evaluation RunData::EvaluateValue(const QString& line)
 {
+    return EvaluateValue(m_currentPass, line);
+}
+
+RunData::Evaluation RunData::EvaluateValue(int pass, const QString& line)
+{
+    // A pass in flight has its record decoded already; the current one too.
+    const auto inFlight = inFlightPass(pass);
+    const QString record = inFlight != m_inFlight.cend() ? inFlight->record
+                           : pass == m_currentPass       ? m_currentRecord
+                                                         : this->record(pass);
     Evaluation evaluation;
     // A value that cannot be computed (no "=", a column the record lacks) is empty.
     QString value = ScriptLine::valueText(line).value_or(QString());
     if (value.startsWith(QLatin1Char('{'))) {
         value.remove(QLatin1Char('{'));
         value.remove(QLatin1Char('}'));
-        value = value.contains(QLatin1String("randomnum")) ? randomValue(value) : columnValue(value);
-        if (m_usesData && !currentRecordIsWellFormed()) {
+        value = value.contains(QLatin1String("randomnum")) ? randomValue(value) : columnValue(record, value);
+        if (m_usesData && !isWellFormed(record)) {
             evaluation.refused = true;
             return evaluation;
         }
@@ -144,13 +158,39 @@ RunData::Evaluation RunData::EvaluateValue(const QString& line)
     return evaluation;
 }
 
+std::optional<int> RunData::startPass()
+{
+    if (m_nextPass >= m_passCount)
+        return std::nullopt;
+    const int pass = m_nextPass++;
+    m_inFlight.push_back({pass, record(pass)});
+    return pass;
+}
+
 bool RunData::EndPass(PassOutcome outcome)
 {
+    return endPass(m_currentPass, outcome);
+}
+
+bool RunData::EndPass(int pass, PassOutcome outcome)
+{
+    const auto inFlight = inFlightPass(pass);
+    // Ended twice, its record would be logged twice.
+    if (inFlight == m_inFlight.cend())
+        return true;
+    m_inFlight.erase(inFlight);
+    return endPass(pass, outcome);
+}
+
+bool RunData::endPass(int pass, PassOutcome outcome)
+{
+    ++m_passesEnded;
     if (m_changesNothing)
         return true;
+    const qsizetype index = recordIndex(pass);
     switch (outcome) {
     case PassOutcome::WentThrough:
-        return settle();
+        return settle(index);
     case PassOutcome::NotTried:
         return true;
     case PassOutcome::Refused:
@@ -162,10 +202,9 @@ bool RunData::EndPass(PassOutcome outcome)
         return true;
     // The record's bytes as read, so the log shows it as the program that wrote it made it.
     QString why;
-    if (ErrorLog::append(m_environment,
-                         m_dataFile ? m_dataFile->recordBytes(m_recordIndex) : QByteArrayView(), &why)
+    if (ErrorLog::append(m_environment, m_dataFile ? m_dataFile->recordBytes(index) : QByteArrayView(), &why)
             .isEmpty()) {
-        const qsizetype line = currentRecordLine();
+        const qsizetype line = recordLine(pass);
         const QString message =
             line > 0 ? QStringLiteral("\"error.txt\" cannot be written (%1): the record on line %2 stays in "
                                       "the data file")
@@ -180,17 +219,17 @@ bool RunData::EndPass(PassOutcome outcome)
         m_errorLogFailed = true;
         return true;
     }
-    return settle();
+    return settle(index);
 }
 
-bool RunData::settle()
+bool RunData::settle(qsizetype index)
 {
-    if (!m_dataFile || m_recordIndex >= m_dataFile->recordCount() || m_settled[size_t(m_recordIndex)])
+    if (!m_dataFile || index >= m_dataFile->recordCount() || m_settled[size_t(index)])
         return true;
-    m_settled[size_t(m_recordIndex)] = true;
+    m_settled[size_t(index)] = true;
     m_anySettled = true;
     QString why;
-    if (m_progress.addSettled(m_recordIndex, &why))
+    if (m_progress.addSettled(index, &why))
         return true;
     fault(
         QStringLiteral("The progress record cannot be written (%1): the run stops, so that no record is sent "
@@ -199,17 +238,32 @@ bool RunData::settle()
     return false;
 }
 
-qsizetype RunData::currentRecordLine() const
+std::vector<RunData::InFlight>::const_iterator RunData::inFlightPass(int pass) const
 {
-    return m_dataFile ? m_dataFile->lineNumber(m_recordIndex) : 0;
+    return std::find_if(m_inFlight.cbegin(), m_inFlight.cend(),
+                        [pass](const InFlight& started) { return started.pass == pass; });
+}
+
+qsizetype RunData::recordIndex(int pass) const
+{
+    // A single record serves every pass.
+    return m_dataFile && m_dataFile->recordCount() >= 2 ? qsizetype(pass) : 0;
+}
+
+qsizetype RunData::recordLine(int pass) const
+{
+    return m_dataFile ? m_dataFile->lineNumber(recordIndex(pass)) : 0;
+}
+
+QString RunData::record(int pass) const
+{
+    return m_dataFile ? m_dataFile->record(recordIndex(pass)) : QString();
 }
 
 void RunData::AdvanceRecord()
 {
-    // A single record serves every pass.
-    if (!m_dataFile || m_dataFile->recordCount() < 2)
-        return;
-    makeCurrent(m_recordIndex + 1);
+    ++m_currentPass;
+    m_currentRecord = record(m_currentPass);
 }
 
 void RunData::FinishData(bool completed)
@@ -322,21 +376,15 @@ bool RunData::applyPendingProgress()
     return true;
 }
 
-int RunData::currentRecordValueCount() const
+int RunData::recordValueCount(int pass) const
 {
     // A record cut at n separators holds n values; what follows the last one is no value.
-    return int(qMax<qsizetype>(0, ScriptLine::recordFields(m_currentRecord, m_separator).size() - 1));
+    return int(qMax<qsizetype>(0, ScriptLine::recordFields(record(pass), m_separator).size() - 1));
 }
 
-bool RunData::currentRecordIsWellFormed() const
+bool RunData::isWellFormed(const QString& record) const
 {
-    return ScriptLine::recordFields(m_currentRecord, m_separator).size() == qsizetype(m_itemCount) + 1;
-}
-
-void RunData::makeCurrent(qsizetype index)
-{
-    m_recordIndex = index;
-    m_currentRecord = m_dataFile ? m_dataFile->record(index) : QString();
+    return ScriptLine::recordFields(record, m_separator).size() == qsizetype(m_itemCount) + 1;
 }
 
 QString RunData::randomValue(const QString& function)
@@ -350,11 +398,11 @@ QString RunData::randomValue(const QString& function)
     return QString::number(qint64(drawn));
 }
 
-QString RunData::columnValue(const QString& function) const
+QString RunData::columnValue(const QString& record, const QString& function) const
 {
     const std::optional<int> column = toWholeNumber(function);
     if (!column)
         return {};
-    const QStringList fields = ScriptLine::recordFields(m_currentRecord, m_separator);
+    const QStringList fields = ScriptLine::recordFields(record, m_separator);
     return *column >= 0 && *column < fields.size() ? fields.at(*column) : QString();
 }

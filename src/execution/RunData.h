@@ -26,6 +26,13 @@ class Replacements;
 /// record beside the data file (ProgressRecord), and a run that finds one left by a run cut short
 /// finishes that run's data file first. A consuming run holds the data file's lock (DataFileLock) for
 /// the whole run: a second one on the same file sends nothing.
+///
+/// Passes take their records in data-file order, by pass number: pass n has record n, or, in a file of
+/// one record, that record. Several passes can be in flight at once (startPass), each evaluated against
+/// its own record and ended in whatever order its page finishes; each record is settled by its own
+/// number, so a crash with K passes in flight sends at most those K again. The one-at-a-time calls
+/// (EvaluateValue, EndPass and AdvanceRecord without a pass, currentRecord...) work on the current
+/// pass, which AdvanceRecord moves on; a run uses the one or the other.
 class RunData
 {
 public:
@@ -69,13 +76,20 @@ public:
         bool refused = false; ///< the current record is malformed: the pass ends
         QString value;
     };
-    /// The value of a field line whose type is not "submit".
+    /// The value of a field line whose type is not "submit", for the current pass.
     Evaluation EvaluateValue(const QString& line);
+    /// The same for `pass`, against its own record.
+    Evaluation EvaluateValue(int pass, const QString& line);
 
+    /// Hands out the next pass (numbered from 0) while earlier ones may still be in flight; nothing
+    /// once every pass PrepareData counted was handed out.
+    std::optional<int> startPass();
     /// How the pass over the current record ended. A refused record, or one that did not go through,
     /// is appended to "error.txt". Returns false when the progress record could not keep up: the run
     /// must send no more.
     bool EndPass(PassOutcome outcome);
+    /// The same for a pass from startPass, in any order; a pass not in flight is ignored.
+    bool EndPass(int pass, PassOutcome outcome);
     void AdvanceRecord();
     /// Rewrites, empties or deletes the data file as `datasets` and `delit` ask, for the settled
     /// records; no file without data line. A run cut short (`completed` false) that settled nothing
@@ -86,10 +100,17 @@ public:
     /// The data file itself, a symbolic link's target.
     QString dataPath() const { return m_dataPath; }
     /// The current record's line in the data file (from 1); 0 when there is none.
-    qsizetype currentRecordLine() const;
+    qsizetype currentRecordLine() const { return recordLine(m_currentPass); }
     /// The values of the current record, each followed by the separator: a well-formed record holds one
     /// for each value line of the script.
-    int currentRecordValueCount() const;
+    int currentRecordValueCount() const { return recordValueCount(m_currentPass); }
+    /// The same for the record of `pass`.
+    qsizetype recordLine(int pass) const;
+    int recordValueCount(int pass) const;
+    QString record(int pass) const;
+    /// Passes ended so far, in whatever order, and those handed out and not yet ended.
+    int passesEnded() const { return m_passesEnded; }
+    int passesInFlight() const { return int(m_inFlight.size()); }
     /// The value lines of the script, as PrepareData counted them.
     int itemCount() const { return m_itemCount; }
     /// The current record as the data file holds it; empty when there is none.
@@ -105,11 +126,12 @@ private:
     bool finishAbandonedRun();
     bool applyPendingProgress();
     bool startProgress();
-    bool settle();
-    bool currentRecordIsWellFormed() const;
-    void makeCurrent(qsizetype index);
+    bool endPass(int pass, PassOutcome outcome);
+    bool settle(qsizetype index);
+    qsizetype recordIndex(int pass) const;
+    bool isWellFormed(const QString& record) const;
     QString randomValue(const QString& function);
-    QString columnValue(const QString& function) const;
+    QString columnValue(const QString& record, const QString& function) const;
 
     RunEnvironment m_environment;
     QString m_scriptPath;
@@ -124,8 +146,18 @@ private:
     QString m_linkPath; ///< the symbolic link the data file was found through; empty when none
     QString m_separator;
     int m_itemCount = 0;
-    qsizetype m_recordIndex = 0;
+    int m_passCount = 0;
+    int m_currentPass = 0; ///< of the one-at-a-time calls
     QString m_currentRecord;
+    struct InFlight
+    {
+        int pass;
+        QString record; ///< decoded once, for every value of the pass
+    };
+    std::vector<InFlight> m_inFlight; ///< passes from startPass not yet ended
+    std::vector<InFlight>::const_iterator inFlightPass(int pass) const;
+    int m_nextPass = 0;
+    int m_passesEnded = 0;
     QRandomGenerator m_random;
     std::vector<bool> m_settled; ///< per record of the data file
     bool m_anySettled = false;

@@ -50,6 +50,9 @@ private Q_SLOTS:
     void recordLines();
     void outcomesDecideWhatGoes_data();
     void outcomesDecideWhatGoes();
+    void passesInFlightSettleInAnyOrder_data();
+    void passesInFlightSettleInAnyOrder();
+    void unloggedRecordStays_data();
     void unloggedRecordStays();
     void rewriteKeepsThePermissions();
     void runCutShortIsFinishedByTheNext_data();
@@ -181,26 +184,151 @@ void tst_DataConsumption::outcomesDecideWhatGoes()
     QVERIFY(m_messages.isEmpty());
 }
 
+void tst_DataConsumption::passesInFlightSettleInAnyOrder_data()
+{
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<qint32>("datasets");
+    QTest::addColumn<qint16>("delit");
+    QTest::addColumn<int>("started");          // passes handed out, in data-file order, up to three at once
+    QTest::addColumn<QString>("ends");         // "2R 0W": pass 2 refused, then pass 0 went through
+    QTest::addColumn<bool>("crash");           // no finish: the next run finishes the file
+    QTest::addColumn<QByteArray>("settled");   // the progress record's lines after its head
+    QTest::addColumn<QByteArray>("dataAfter"); // once finished, by the run or by the next one
+    QTest::addColumn<QByteArray>("errorLog");
+
+    struct Case
+    {
+        const char* name;
+        QByteArray data;
+        qint32 datasets;
+        qint16 delit;
+        int started;
+        QString ends;
+        QByteArray settled;
+        QByteArray dataAfter;
+        QByteArray errorLog;
+    };
+    const Case cases[] = {
+        {"all settled out of order", kFour, 4, 0, 4, "2R 0W 3N 1W", "2 0 3 1", "\r\n", "c;\r\nd;\r\n"},
+        {"stopped with two in flight", kFour, -1, 0, 4, "1W 3N", "1 3", "a;\r\nc;\r\n\r\n", "d;\r\n"},
+        {"a pass stopped before its record went stays", kFour, -1, 0, 3, "2W 1T 0N", "2 0",
+         "b;\r\nd;\r\n\r\n", "a;\r\n"},
+        {"delit, the first pass still in flight", kFour, 0, -1, 4, "2W 1R 3W", "2 1 3", "a;\r\n", "b;\r\n"},
+        {"three in flight, nothing settled", kFour, -1, 0, 3, "", "", kFour, kDeleted},
+        {"one record in every page", "only;\r\n", 3, 0, 3, "1N 0W 2W", "0", "", "only;\r\n"},
+        {"not consuming: failures logged as they end", kFour, 0, 0, 4, "2N 3W 0R 1W", kDeleted, kFour,
+         "c;\r\na;\r\n"},
+    };
+    for (const Case& c : cases) {
+        for (const bool crash : {false, true}) {
+            QTest::addRow("%s%s", c.name, crash ? ", then a crash" : "")
+                << c.data << c.datasets << c.delit << c.started << c.ends << crash << c.settled << c.dataAfter
+                << c.errorLog;
+        }
+    }
+}
+
+void tst_DataConsumption::passesInFlightSettleInAnyOrder()
+{
+    QFETCH(QByteArray, data);
+    QFETCH(qint32, datasets);
+    QFETCH(qint16, delit);
+    QFETCH(int, started);
+    QFETCH(QString, ends);
+    QFETCH(bool, crash);
+    QFETCH(QByteArray, settled);
+    QFETCH(QByteArray, dataAfter);
+    QFETCH(QByteArray, errorLog);
+
+    QVERIFY(writeWhole(dataPath(), data));
+    auto run = prepared(delit, datasets);
+    QVERIFY(run);
+    int handedOut = 0;
+    const QStringList endings = ends.split(' ', Qt::SkipEmptyParts);
+    for (const QString& ending : endings) {
+        const int pass = ending.left(1).toInt();
+        for (; handedOut <= pass; ++handedOut)
+            QCOMPARE(run->startPass().value_or(-1), handedOut);
+        QVERIFY(run->passesInFlight() <= 3);
+        // Each page fills in its own record, whichever was handed out last.
+        QCOMPARE(run->EvaluateValue(pass, kScript.at(2)).value,
+                 data == kFour ? QString(QChar('a' + pass)) : QStringLiteral("only"));
+        QVERIFY(run->EndPass(pass, outcomeOf(ending.at(1))));
+        // Ended again, it is not logged again.
+        QVERIFY(run->EndPass(pass, PassOutcome::NotThrough));
+    }
+    for (; handedOut < started; ++handedOut)
+        QCOMPARE(run->startPass().value_or(-1), handedOut);
+    QCOMPARE(run->passesEnded(), endings.size());
+    QCOMPARE(run->passesInFlight(), started - endings.size());
+
+    if (!crash) {
+        run->FinishData(run->passesInFlight() == 0 && !ends.contains('T'));
+    } else {
+        QByteArray progress = kDeleted;
+        if (settled != kDeleted) {
+            progress = "quillan progress 1\nread " + QByteArray::number(data.size()) + ' ' +
+                       ProgressRecord::hash(data) + "\nfinish " + QByteArray::number(datasets) + ' ' +
+                       QByteArray::number(delit) + '\n';
+            for (const QByteArray& record : settled.split(' '))
+                progress += record.isEmpty() ? QByteArray() : "settled " + record + '\n';
+        }
+        QCOMPARE(readFile(progressPath()), progress);
+        QCOMPARE(readFile(dataPath()), data);
+        run.reset();
+        // The next run, whatever it is asked, finishes this one first.
+        QCOMPARE(prepared(0, 0) != nullptr, dataAfter != kDeleted);
+    }
+    QCOMPARE(readFile(dataPath()), dataAfter);
+    QCOMPARE(readFile(path("program/error.txt")), errorLog);
+    QVERIFY(!QFile::exists(progressPath()));
+    QVERIFY(m_faults.isEmpty());
+}
+
+void tst_DataConsumption::unloggedRecordStays_data()
+{
+    QTest::addColumn<bool>("sideBySide"); // all four passes in flight, ended 2, 3, 0, 1
+    QTest::addColumn<int>("firstLine");   // of the record each message names
+    QTest::addColumn<int>("secondLine");
+
+    QTest::newRow("one at a time") << false << 1 << 3;
+    QTest::newRow("side by side, out of order") << true << 3 << 1;
+}
+
 void tst_DataConsumption::unloggedRecordStays()
 {
+    QFETCH(bool, sideBySide);
+    QFETCH(int, firstLine);
+    QFETCH(int, secondLine);
+
     // "error.txt" can be written nowhere, whoever runs the test: both folders lie under a regular file.
     QVERIFY(writeWhole(path("blocker"), "not a folder"));
     QVERIFY(writeWhole(dataPath(), kFour));
     auto data = prepared(0, -1, RunEnvironment{path("blocker/program"), path("blocker/user")});
     QVERIFY(data);
-    for (const PassOutcome outcome : {PassOutcome::NotThrough, PassOutcome::WentThrough, PassOutcome::Refused,
-                                      PassOutcome::WentThrough}) {
-        QVERIFY(data->EndPass(outcome));
-        data->AdvanceRecord();
+    const PassOutcome outcomes[] = {PassOutcome::NotThrough, PassOutcome::WentThrough, PassOutcome::Refused,
+                                    PassOutcome::WentThrough};
+    if (sideBySide) {
+        while (data->startPass()) {
+        }
+        for (const int pass : {2, 3, 0, 1})
+            QVERIFY(data->EndPass(pass, outcomes[pass]));
+    } else {
+        for (const PassOutcome outcome : outcomes) {
+            QVERIFY(data->EndPass(outcome));
+            data->AdvanceRecord();
+        }
     }
     data->FinishData();
 
     QCOMPARE(readFile(dataPath()), QByteArray("a;\r\nc;\r\n\r\n"));
     QVERIFY(data->faulted());
     QCOMPARE(m_messages.size(), 2);
-    QVERIFY2(m_messages.first().contains("the record on line 1 stays in the data file"),
+    QVERIFY2(m_messages.first().contains(
+                 QStringLiteral("the record on line %1 stays in the data file").arg(firstLine)),
              qPrintable(m_messages.first()));
-    QVERIFY2(m_messages.last().contains("the record on line 3 stays"), qPrintable(m_messages.last()));
+    QVERIFY2(m_messages.last().contains(QStringLiteral("the record on line %1 stays").arg(secondLine)),
+             qPrintable(m_messages.last()));
     // The fault is one, said with the first record it kept; the second is a line about that record.
     QCOMPARE(m_faults, QStringList{m_messages.first()});
 }

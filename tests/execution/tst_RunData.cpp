@@ -47,9 +47,11 @@ private:
     QString path(const QString& name) const { return m_dir->filePath(name); }
     /// Writes the script and runs its passes; each pass gives its values joined by "," (or ends with
     /// "refused"). One entry "ended" when the run ended at the data file.
-    QStringList run(const QStringList& script, qint16 delit, qint32 datasets);
-    /// Passes of an already prepared run.
-    QStringList passes(RunData& data, const QStringList& script, const RunData::Passes& prepared);
+    QStringList run(const QStringList& script, qint16 delit, qint32 datasets, int pages = 1);
+    /// Passes of an already prepared run: one at a time, or `pages` side by side, their value lines
+    /// taking turns.
+    QStringList passes(RunData& data, const QStringList& script, const RunData::Passes& prepared,
+                       int pages = 1);
 
     std::unique_ptr<QTemporaryDir> m_dir;
 };
@@ -67,7 +69,7 @@ RunEnvironment tst_RunData::environment() const
     return RunEnvironment{path("program"), path("user")};
 }
 
-QStringList tst_RunData::run(const QStringList& script, qint16 delit, qint32 datasets)
+QStringList tst_RunData::run(const QStringList& script, qint16 delit, qint32 datasets, int pages)
 {
     const QString scriptPath = path("scripts/run.qls");
     RunData data(environment(), scriptPath, delit, datasets);
@@ -75,14 +77,44 @@ QStringList tst_RunData::run(const QStringList& script, qint16 delit, qint32 dat
     const auto prepared = data.PrepareData(script, ScriptLine::countValueLines(script));
     if (!prepared)
         return {QStringLiteral("ended")};
-    const QStringList result = passes(data, script, *prepared);
+    const QStringList result = passes(data, script, *prepared, pages);
     data.FinishData();
     return result;
 }
 
-QStringList tst_RunData::passes(RunData& data, const QStringList& script, const RunData::Passes& prepared)
+QStringList tst_RunData::passes(RunData& data, const QStringList& script, const RunData::Passes& prepared,
+                                int pages)
 {
     QStringList result;
+    if (pages > 1) {
+        QStringList valueLines;
+        for (qsizetype index = prepared.firstCommandLine - 1; index < script.size(); ++index) {
+            const auto field = ScriptLine::splitFieldLine(script.at(index));
+            if (field && field->type != QLatin1String("submit"))
+                valueLines.append(script.at(index));
+        }
+        for (;;) {
+            std::vector<int> inFlight;
+            for (std::optional<int> pass; int(inFlight.size()) < pages && (pass = data.startPass());)
+                inFlight.push_back(*pass);
+            if (inFlight.empty())
+                return result;
+            QList<QStringList> values(qsizetype(inFlight.size()));
+            for (const QString& line : valueLines) {
+                for (size_t page = 0; page < inFlight.size(); ++page) {
+                    if (values[page].endsWith(kRefused))
+                        continue;
+                    const RunData::Evaluation evaluation = data.EvaluateValue(inFlight[page], line);
+                    values[page].append(evaluation.refused ? kRefused : evaluation.value);
+                }
+            }
+            for (size_t page = 0; page < inFlight.size(); ++page) {
+                result.append(values[page].join(QLatin1Char(',')));
+                data.EndPass(inFlight[page], values[page].endsWith(kRefused) ? PassOutcome::Refused
+                                                                             : PassOutcome::WentThrough);
+            }
+        }
+    }
     for (int pass = 1; pass <= prepared.passCount; ++pass) {
         QStringList values;
         for (int index = prepared.firstCommandLine - 1; index < script.size(); ++index) {
@@ -191,19 +223,27 @@ void tst_RunData::passesAndDataFile()
     QFETCH(QByteArray, errorLog);
 
     const QString dataPath = path("scripts/data.txt");
-    QVERIFY(writeWhole(dataPath, data));
     const QStringList script{"http://example.org/", "use{" + dataPath + "|;}", "0;text;a;={0}",
                              "0;submit;go;"};
 
-    QCOMPARE(run(script, delit, datasets), passes);
-    QCOMPARE(QFile::exists(dataPath), !deleted);
-    if (!deleted)
-        QCOMPARE(readFile(dataPath), dataAfter);
-    QCOMPARE(readFile(path("program/error.txt")), errorLog);
-    QCOMPARE(QFile::exists(path("user/error.txt")), false);
-    // The rewrite leaves no file of its own behind.
-    QCOMPARE(QDir(path("scripts")).entryList(QDir::Files | QDir::Hidden),
-             deleted ? QStringList{} : QStringList{"data.txt"});
+    // Pages side by side take the records in the same order and leave the same files.
+    for (const int pages : {1, 3}) {
+        const auto sayWhich = qScopeGuard([pages] {
+            if (QTest::currentTestFailed())
+                qWarning("with %d pages", pages);
+        });
+        QFile::remove(path("program/error.txt"));
+        QVERIFY(writeWhole(dataPath, data));
+        QCOMPARE(run(script, delit, datasets, pages), passes);
+        QCOMPARE(QFile::exists(dataPath), !deleted);
+        if (!deleted)
+            QCOMPARE(readFile(dataPath), dataAfter);
+        QCOMPARE(readFile(path("program/error.txt")), errorLog);
+        QCOMPARE(QFile::exists(path("user/error.txt")), false);
+        // The rewrite leaves no file of its own behind.
+        QCOMPARE(QDir(path("scripts")).entryList(QDir::Files | QDir::Hidden),
+                 deleted ? QStringList{} : QStringList{"data.txt"});
+    }
 }
 
 void tst_RunData::withoutDataFile()
