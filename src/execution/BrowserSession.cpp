@@ -2,6 +2,7 @@
 
 #include "execution/AnsweringPage.h"
 #include "execution/PageWaiter.h"
+#include "execution/RunPage.h"
 #include "execution/WebEngineBrowser.h"
 
 #include <QWebEnginePage>
@@ -36,6 +37,15 @@ const PageWaiter& BrowserSession::waiter() const
 void BrowserSession::setTrustedCertificates(const QList<QByteArray>& fingerprints)
 {
     m_browser->setTrustedCertificates(fingerprints);
+    m_trustedCertificates = fingerprints;
+}
+
+void BrowserSession::setRunPages(int pages)
+{
+    // Made when a run starts, so that they wait as long and trust what this page does by then.
+    m_runner->setPages(pages, [this] {
+        return std::make_unique<RunPage>(m_trustedCertificates, m_waiter->timeoutSeconds());
+    });
 }
 
 void BrowserSession::setPageTimeoutSeconds(int seconds)
