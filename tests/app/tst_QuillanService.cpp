@@ -54,6 +54,7 @@ private Q_SLOTS:
 
     void hotFolderSendsEveryRecordOnceAndDeletesTheDataFile();
     void intervalScheduleTakesItsRecordsAtEachTick();
+    void stopDuringARunKeepsWhatWasNotSent_data();
     void stopDuringARunKeepsWhatWasNotSent();
     void oneOwnerOfTheSchedules();
 
@@ -66,7 +67,8 @@ private:
     /// The settings file as the window would have left it, with `extra` at its end.
     void writeSettings(const QByteArray& sections) const;
     /// A hot folder with the form script and its data file of `count` records, in the settings.
-    QString hotFolder(int count, const QByteArray& extraSettings = QByteArray());
+    QString hotFolder(int count, const QByteArray& extraSettings = QByteArray(),
+                      const QByteArray& saveSettings = QByteArray());
     std::unique_ptr<QProcess> start();
     /// Sends the signal and waits until it has ended.
     QuillanRunProgram::Ended stop(QProcess& service, int signalNumber = SIGTERM);
@@ -107,13 +109,15 @@ void tst_QuillanService::writeSettings(const QByteArray& sections) const
     writeIn(QFileInfo(settingsPath()).path(), QStringLiteral("Quillan.ini"), sections);
 }
 
-QString tst_QuillanService::hotFolder(int count, const QByteArray& extraSettings)
+QString tst_QuillanService::hotFolder(int count, const QByteArray& extraSettings,
+                                      const QByteArray& saveSettings)
 {
     const QString folder = m_home->filePath(QStringLiteral("hot"));
     QDir().mkpath(folder);
     writeFormScript(folder, m_server.url(QStringLiteral("/form")).toString().toUtf8());
     writeIn(folder, QStringLiteral("data.txt"), records(1, count));
-    writeSettings("[save]\nhot=1\n\n[hotlist]\nanzahl=1\n1a=" + folder.toUtf8() + "\n" + extraSettings);
+    writeSettings("[save]\nhot=1\n" + saveSettings + "\n[hotlist]\nanzahl=1\n1a=" + folder.toUtf8() + "\n" +
+                  extraSettings);
     return folder + QStringLiteral("/data.txt");
 }
 
@@ -187,9 +191,19 @@ void tst_QuillanService::intervalScheduleTakesItsRecordsAtEachTick()
         3);
 }
 
+void tst_QuillanService::stopDuringARunKeepsWhatWasNotSent_data()
+{
+    QTest::addColumn<QByteArray>("saveSettings");
+    QTest::addColumn<int>("pages");
+    QTest::newRow("1 page") << QByteArray() << 1;
+    QTest::newRow("3 pages") << QByteArray("pages=3\n") << 3;
+}
+
 void tst_QuillanService::stopDuringARunKeepsWhatWasNotSent()
 {
-    const QString data = hotFolder(20);
+    QFETCH(QByteArray, saveSettings);
+    QFETCH(int, pages);
+    const QString data = hotFolder(20, QByteArray(), saveSettings);
     // Slow enough that the run is still going when the signal arrives.
     m_server.setDelay(QStringLiteral("/sent"), 200);
     const auto service = start();
@@ -202,13 +216,23 @@ void tst_QuillanService::stopDuringARunKeepsWhatWasNotSent()
 
     const QuillanRunProgram::Ended ended = QuillanRunProgram::finish(*service);
     QCOMPARE(ended.exitCode, 128 + SIGTERM);
-    const QStringList sent = namesPosted(m_server, QStringLiteral("/sent"));
+    QStringList sent = namesPosted(m_server, QStringLiteral("/sent"));
     QVERIFY2(sent.size() >= 3 && sent.size() < 20, qPrintable(sent.join(',')));
-    QCOMPARE(sent, names(1, int(sent.size())));
-    // The records sent are out of the data file; the rest stay in it, byte for byte.
+    // The pages take the records in order; those whose forms were out when the stop came are sent.
+    QVERIFY2(sent.size() <= 2 + pages, qPrintable(sent.join(',')));
+    // The records sent are out of the data file; the rest stay in it, byte for byte and in order.
+    QByteArray left;
+    for (int record = 1; record <= 20; ++record) {
+        const int times = int(sent.count(QStringLiteral("r%1").arg(record)));
+        QVERIFY(times <= 1);
+        if (times == 0)
+            left += records(record, record);
+    }
     QFile file(data);
     QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(file.readAll(), records(int(sent.size()) + 1, 20));
+    QCOMPARE(file.readAll(), left);
+    if (pages == 1)
+        QCOMPARE(sent, names(1, int(sent.size())));
     QVERIFY2(QString::fromLocal8Bit(ended.err).contains(QStringLiteral("stopped")), ended.err.constData());
 }
 
