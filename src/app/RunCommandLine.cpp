@@ -4,6 +4,7 @@
 #include "execution/Conversions.h"
 #include "execution/ElementWait.h"
 #include "execution/RunJournal.h"
+#include "execution/SettingKeys.h"
 
 #include <QRegularExpression>
 
@@ -14,6 +15,9 @@ bool isDay(const QString& text)
     static const QRegularExpression pattern(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
     return pattern.match(text).hasMatch() && QDate::fromString(text, Qt::ISODate).isValid();
 }
+
+constexpr int MinPages = int(SettingKeys::Pages.minimum);
+constexpr int MaxPages = int(SettingKeys::Pages.maximum);
 
 RunCommandLine invalid(const QString& error)
 {
@@ -100,6 +104,17 @@ RunCommandLine RunCommandLine::parse(const QStringList& arguments)
                 return invalid(
                     QStringLiteral("--page-timeout needs a positive whole number of seconds, not '%1'")
                         .arg(value));
+        } else if (argument == QLatin1String("--pages")) {
+            QString value;
+            if (!takeValue(&value))
+                return invalid(QStringLiteral("--pages needs a number of pages"));
+            bool ok = false;
+            commandLine.pages = value.toInt(&ok);
+            if (!ok || commandLine.pages < MinPages || commandLine.pages > MaxPages)
+                return invalid(QStringLiteral("--pages needs a whole number from %1 to %2, not '%3'")
+                                   .arg(MinPages)
+                                   .arg(MaxPages)
+                                   .arg(value));
         } else if (argument == QLatin1String("--element-wait")) {
             QString value;
             if (!takeValue(&value))
@@ -153,7 +168,7 @@ RunCommandLine RunCommandLine::parse(const QStringList& arguments)
 QString RunCommandLine::usage(const RunEnvironment& environment)
 {
     return QStringLiteral(
-               "Usage: quillan-run [--records N] [--delete-data] [--page-timeout SECONDS]\n"
+               "Usage: quillan-run [--records N] [--delete-data] [--pages K] [--page-timeout SECONDS]\n"
                "                   [--element-wait SECONDS] [--trust-certificate SHA256]... [--show]\n"
                "                   [--journal FILE | --no-journal] SCRIPT\n"
                "       quillan-run --check [--page-timeout SECONDS] [--element-wait SECONDS] [--show] "
@@ -179,6 +194,17 @@ QString RunCommandLine::usage(const RunEnvironment& environment)
                "per\n"
                "                          record, and the data file is emptied afterwards\n"
                "  --delete-data           delete the data file after the run (records not sent stay)\n"
+               "  --pages K               send up to K records at once, each from a page of its own\n"
+               "                          (1 to 16, default 1); the records still go in data-file order,\n"
+               "                          and a run without a data file, or of one pass, uses one page.\n"
+               "                          The pages share one browser profile and so its cookies: a login\n"
+               "                          on one page holds for all, and a script that logs in and out on\n"
+               "                          every pass logs the other pages out in the middle of theirs;\n"
+               "                          keep K at 1 for such a script. Pick about one page more than\n"
+               "                          the machine has cores (a page waiting for its server takes no\n"
+               "                          core); above that, more pages cost memory and gain little. The\n"
+               "                          setting \"pages\" in section \"save\" gives quillan-service's\n"
+               "                          runs their K\n"
                "  --page-timeout SECONDS  longest wait for a page (default 60); a pass whose page does not "
                "come\n"
                "                          by then did not go through; a page that the last lines open gets\n"

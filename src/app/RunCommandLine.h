@@ -21,6 +21,7 @@ struct RunCommandLine
     int pageTimeoutSeconds = 60;
     int elementWaitMs = 5000; ///< --element-wait SECONDS; 0: no waiting for late elements
     bool show = false;
+    int pages = 1; ///< --pages K: pages of one browser profile that take the records
     /// --trust-certificate SHA256, as often as given: the SHA-256 fingerprints accepted for this run.
     QList<QByteArray> trustedCertificates;
     bool noJournal = false; ///< --no-journal

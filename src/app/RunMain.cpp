@@ -13,6 +13,7 @@
 #include "execution/PageWaiter.h"
 #include "execution/RunEnvironment.h"
 #include "execution/RunJournal.h"
+#include "execution/RunPage.h"
 #include "execution/ScriptRunner.h"
 #include "execution/SettingKeys.h"
 #include "execution/SettingsStore.h"
@@ -130,7 +131,8 @@ int main(int argc, char** argv)
                                           "fingerprint: it is ignored\n")
                                .arg(QString(SettingKeys::TrustedCertificates.section),
                                     QString(SettingKeys::TrustedCertificates.name), piece));
-    browser.setTrustedCertificates(always.accepted + commandLine.trustedCertificates);
+    const QList<QByteArray> trusted = always.accepted + commandLine.trustedCertificates;
+    browser.setTrustedCertificates(trusted);
     PageWaiter waiter(browser);
     waiter.setTimeoutSeconds(commandLine.pageTimeoutSeconds);
     if (commandLine.action == RunCommandLine::Action::Check) {
@@ -148,6 +150,14 @@ int main(int argc, char** argv)
     runner.setObserver(&observer);
     ViewPageCamera camera(*page, view.get());
     runner.setPageCamera(&camera);
+    // The further pages stay offscreen, also beside a shown one; their failing pages are pictured as
+    // the run's own is without a window.
+    const int pageTimeout = commandLine.pageTimeoutSeconds;
+    runner.setPages(commandLine.pages, [trusted, pageTimeout] {
+        auto page = std::make_unique<RunPage>(trusted, pageTimeout);
+        page->camera = std::make_unique<ViewPageCamera>(*page->page);
+        return page;
+    });
     QObject::connect(&stops, &StopSignals::stopRequested, &runner, [&runner, &observer](int number) {
         observer.runMessage(
             QStringLiteral("quillan-run: signal %1 received: the run ends at its next step").arg(number));

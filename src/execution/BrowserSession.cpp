@@ -2,6 +2,8 @@
 
 #include "execution/AnsweringPage.h"
 #include "execution/PageWaiter.h"
+#include "execution/PrintedPageCamera.h"
+#include "execution/RunPage.h"
 #include "execution/WebEngineBrowser.h"
 
 #include <QWebEnginePage>
@@ -36,6 +38,18 @@ const PageWaiter& BrowserSession::waiter() const
 void BrowserSession::setTrustedCertificates(const QList<QByteArray>& fingerprints)
 {
     m_browser->setTrustedCertificates(fingerprints);
+    m_trustedCertificates = fingerprints;
+}
+
+void BrowserSession::setRunPages(int pages)
+{
+    // Made when a run starts, so that they wait as long and trust what this page does by then.
+    m_runner->setPages(pages, [this] {
+        auto page = std::make_unique<RunPage>(m_trustedCertificates, m_waiter->timeoutSeconds());
+        // No view draws these pages: their pictures are the engine's printing of them.
+        page->camera = std::make_unique<PrintedPageCamera>(*page->page);
+        return page;
+    });
 }
 
 void BrowserSession::setPageTimeoutSeconds(int seconds)

@@ -42,6 +42,9 @@ public:
     void setPageTimeoutSeconds(int seconds);
     /// Certificates accepted although the system does not trust them, by SHA-256 fingerprint.
     void setTrustedCertificates(const QList<QByteArray>& fingerprints);
+    /// The most pages its runs drive at once (ScriptRunner::setPages()): its own page and offscreen
+    /// ones beside it, in the same profile; 1 keeps its runs on its own page.
+    void setRunPages(int pages);
     /// For its observer and its signals; runs are started through RunScript() below.
     ScriptRunner& runner();
 
@@ -81,6 +84,7 @@ private:
     std::unique_ptr<WebEngineBrowser> m_browser;
     std::unique_ptr<PageWaiter> m_waiter;
     std::unique_ptr<ScriptRunner> m_runner;
+    QList<QByteArray> m_trustedCertificates; ///< for the further pages of its runs
     bool m_walking = false;
     bool m_walkStopRequested = false;
     bool m_busy = false;

@@ -28,6 +28,7 @@ public:
 
     /// Longest wait of one step; 0 turns waiting off.
     void setLimitMs(int milliseconds) { m_limitMs = milliseconds > 0 ? milliseconds : 0; }
+    int limitMs() const { return m_limitMs; }
     /// Reads a limit given as text ("save"/"elementwait", --element-wait): seconds, 0 or more, with a
     /// point before any fraction, in milliseconds; empty when the text is no such number.
     static std::optional<int> limitFromText(const QString& text);

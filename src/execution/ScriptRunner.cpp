@@ -7,15 +7,41 @@
 #include "execution/RunData.h"
 #include "execution/RunJournal.h"
 #include "execution/RunObserver.h"
+#include "execution/RunPage.h"
 #include "execution/RunReport.h"
 #include "execution/ScriptLine.h"
 #include "execution/TextFile.h"
+#include "execution/WebEngineBrowser.h"
+
+#include <QTimer>
+
+#include <algorithm>
+
+struct ScriptRunner::Lane
+{
+    Lane(std::unique_ptr<RunPage> runPage, Browser& pageBrowser, PassDriver* pageDriver,
+         std::unique_ptr<PassDriver> driverOwned)
+        : page(std::move(runPage)), browser(pageBrowser), driver(pageDriver),
+          ownDriver(std::move(driverOwned))
+    {
+    }
+
+    std::unique_ptr<RunPage> page; ///< null on the run's own page
+    Browser& browser;
+    PassDriver* driver;
+    std::unique_ptr<PassDriver> ownDriver;
+    int pass = 0;      ///< being made, from 1; 0 when free
+    bool busy = false; ///< making a pass, or opening the start page
+    bool unusable = false;
+    QDateTime passStart;
+    QElapsedTimer passClock;
+};
 
 ScriptRunner::ScriptRunner(Browser& browser, PageWaiter& waiter, RunEnvironment environment, QObject* parent)
     : QObject(parent), m_browser(browser), m_waiter(waiter), m_driver(browser, waiter),
       m_environment(std::move(environment)), m_journal(RunJournal::forEnvironment(m_environment))
 {
-    m_driver.setStopCheck([this] { return m_stopRequested; });
+    m_driver.setStopCheck([this] { return ending(); });
     m_driver.setMessages([this](const QString& text) { message(text); });
     connect(&browser, &Browser::dialogAnswered, this, [this](const PageDialog& dialog) {
         if (m_running)
@@ -29,7 +55,14 @@ void ScriptRunner::setPageCamera(PageCamera* camera)
 {
     // Only for the journal, which names the file: a picture costs a moment that a run keeping none
     // should not pay.
-    m_driver.setPageCamera(m_journal ? camera : nullptr);
+    m_camera = m_journal ? camera : nullptr;
+    m_driver.setPageCamera(m_camera);
+}
+
+void ScriptRunner::setPages(int pages, PageMaker maker)
+{
+    m_pages = std::max(1, pages);
+    m_pageMaker = std::move(maker);
 }
 
 void ScriptRunner::requestStop()
@@ -37,7 +70,11 @@ void ScriptRunner::requestStop()
     if (!m_running)
         return;
     m_stopRequested = true;
-    m_driver.recheck(); // a page wait ends now, not when the page next reports
+    // A page wait ends now, not when the page next reports.
+    if (m_lanes.empty())
+        m_driver.recheck();
+    for (const auto& lane : m_lanes)
+        lane->driver->recheck();
 }
 
 ScriptRunner::Result ScriptRunner::RunScript(const QString& FileList, qint16 delit, qint32 datasets,
@@ -61,7 +98,10 @@ bool ScriptRunner::start(const QString& FileList, qint16 delit, qint32 datasets,
         return false;
     m_running = true;
     m_stopRequested = false;
-    m_pass = 0;
+    m_ending.reset();
+    m_finishing = false;
+    m_starting = false;
+    m_progressShown = 0;
     Q_EMIT runningChanged(true);
     // No dialog of the page may hold up a run, with or without a person at the window.
     m_browser.setAnswersDialogs(true);
@@ -77,6 +117,15 @@ void ScriptRunner::endRun(Result result)
 {
     // The data file's lock goes with it, before anyone hears of the end.
     m_data.reset();
+    // The further pages go with the run; a moment later, for one of them may be answering now.
+    if (m_lanes.size() > 1) {
+        std::move(m_lanes.begin() + 1, m_lanes.end(), std::back_inserter(m_goneLanes));
+        QTimer::singleShot(0, this, [this] {
+            if (!m_running)
+                m_goneLanes.clear();
+        });
+    }
+    m_lanes.clear();
     result.sent = m_sent;
     result.refused = m_refused;
     result.notThrough = m_errorCount - m_refused;
@@ -178,46 +227,97 @@ void ScriptRunner::onStartPage(const Step& start)
     m_firstLine = passes->firstCommandLine;
     m_scriptRunning = true;
     m_notThroughInARow = 0;
-    beginPass(1);
+    m_lanes.push_back(std::make_unique<Lane>(nullptr, m_browser, &m_driver, nullptr));
+    // A pass that ends at once, or a page that cannot open the start page, must not end the run while
+    // the pages are still being handed their first records.
+    m_starting = true;
+    // Records shared out among pages need a data file of several passes.
+    if (m_data->usesData() && m_passCount > 1 && m_pageMaker)
+        addLanes(std::min(m_pages, m_passCount) - 1);
+    takeNext(*m_lanes.front());
+    m_starting = false;
+    finishWhenIdle();
 }
 
-void ScriptRunner::beginPass(int pass)
+void ScriptRunner::addLanes(int count)
 {
-    if (pass > m_passCount) {
-        finishPasses(Outcome::Completed);
-        return;
+    for (int made = 0; made < count; ++made) {
+        std::unique_ptr<RunPage> page = m_pageMaker();
+        if (!page)
+            return;
+        auto driver = std::make_unique<PassDriver>(*page->browser, *page->waiter);
+        driver->elementWait().setLimitMs(m_driver.elementWait().limitMs());
+        driver->setStopCheck([this] { return ending(); });
+        driver->setMessages([this](const QString& text) { message(text); });
+        driver->setPageCamera(m_journal ? page->camera.get() : nullptr);
+        driver->setScript(m_lines, m_lineNumbers);
+        PassDriver* const driverOf = driver.get();
+        Browser& browser = *page->browser;
+        m_lanes.push_back(std::make_unique<Lane>(std::move(page), browser, driverOf, std::move(driver)));
+        Lane& lane = *m_lanes.back();
+        // Each page answers its own dialogs, so that one page's dialog holds up no other.
+        browser.setAnswersDialogs(true);
+        connect(&browser, &Browser::dialogAnswered, driverOf, [this, driverOf](const PageDialog& dialog) {
+            message(driverOf->where() + dialog.describe());
+        });
+        lane.busy = true;
+        driverOf->openAndWait(
+            m_lines.first(), {Step::NotThrough, QStringLiteral("the address cannot be opened")},
+            [this, &lane](const Step& start) {
+                lane.busy = false;
+                // A page that cannot show the start page takes no record; the others make the passes.
+                lane.unusable = start.kind != Step::Next;
+                if (start.kind == Step::NotThrough)
+                    message(QStringLiteral(
+                                "A further page could not open the start page, so it takes no record: %1")
+                                .arg(start.reason));
+                takeNext(lane);
+            });
     }
-    if (m_stopRequested) {
-        finishPasses(Outcome::Stopped);
-        return;
+}
+
+void ScriptRunner::takeNext(Lane& lane)
+{
+    if (!lane.unusable && !ending()) {
+        if (const std::optional<int> pass = m_data->startPass()) {
+            beginPass(lane, *pass + 1);
+            return;
+        }
     }
-    setProgressLabel(pass, m_passCount);
-    m_pass = pass;
-    m_passStart = QDateTime::currentDateTime();
-    m_passClock.start();
-    m_driver.runPass(
+    lane.pass = 0;
+    finishWhenIdle();
+}
+
+void ScriptRunner::beginPass(Lane& lane, int pass)
+{
+    setProgressLabel(m_data->passesEnded() + 1, m_passCount);
+    lane.busy = true;
+    lane.pass = pass;
+    lane.passStart = QDateTime::currentDateTime();
+    lane.passClock.start();
+    lane.driver->runPass(
         pass, m_firstLine,
-        [this](const QString& line) -> std::optional<QString> {
-            const RunData::Evaluation evaluation = m_data->EvaluateValue(line);
+        [this, pass](const QString& line) -> std::optional<QString> {
+            const RunData::Evaluation evaluation = m_data->EvaluateValue(pass - 1, line);
             if (evaluation.refused)
                 return std::nullopt;
             return evaluation.value;
         },
-        [this](const Pass& result) { onPassEnded(result); });
+        [this, &lane](const Pass& result) { onPassEnded(lane, result); });
 }
 
-void ScriptRunner::onPassEnded(const Pass& result)
+void ScriptRunner::onPassEnded(Lane& lane, const Pass& result)
 {
     // A refused record leaves the page where it was: its picture is taken now.
     if (result.outcome == PassOutcome::Refused || result.outcome == PassOutcome::NotThrough)
-        m_driver.noteFailingPage([this, result] { settlePass(result); });
+        lane.driver->noteFailingPage([this, &lane, result] { settlePass(lane, result); });
     else
-        settlePass(result);
+        settlePass(lane, result);
 }
 
-void ScriptRunner::settlePass(const Pass& result)
+void ScriptRunner::settlePass(Lane& lane, const Pass& result)
 {
-    const int pass = m_pass;
+    const int pass = lane.pass;
     if (result.outcome == PassOutcome::WentThrough)
         ++m_sent;
     if (result.outcome == PassOutcome::Refused)
@@ -226,43 +326,70 @@ void ScriptRunner::settlePass(const Pass& result)
         ++m_errorCount;
         setErrorLabel();
     }
-    reportPass(pass, m_passCount, result, *m_data);
-    const bool keptUp = m_data->EndPass(result.outcome);
-    m_data->AdvanceRecord();
-    if (result.outcome == PassOutcome::NotTried) {
-        finishPasses(Outcome::Stopped);
-        return;
-    }
-    if (!keptUp) {
-        finishPasses(Outcome::GaveUp);
-        return;
-    }
+    reportPass(lane, m_passCount, result, *m_data);
+    const bool keptUp = m_data->EndPass(pass - 1, result.outcome);
+    lane.busy = false;
+    lane.pass = 0;
+    if (result.outcome == PassOutcome::NotTried && !m_ending)
+        m_ending = Outcome::Stopped;
+    if (!keptUp && !m_ending)
+        m_ending = Outcome::GaveUp;
     // A refused record says nothing about the site, either way.
     if (result.outcome == PassOutcome::NotThrough)
         ++m_notThroughInARow;
     else if (result.outcome == PassOutcome::WentThrough)
         m_notThroughInARow = 0;
-    if (m_notThroughInARow == NotThroughInARowToGiveUp && pass < m_passCount) {
+    if (m_notThroughInARow >= NotThroughInARowToGiveUp && !m_ending && m_data->passesEnded() < m_passCount) {
         failure(QStringLiteral(
                     "%1 passes in a row did not go through, so the run stops here: the records not yet "
                     "tried stay in the data file")
                     .arg(NotThroughInARowToGiveUp));
-        finishPasses(Outcome::GaveUp);
-        return;
+        m_ending = Outcome::GaveUp;
+        // The other pages end their passes at their next step; a form already sent is followed.
+        for (const auto& other : m_lanes)
+            other->driver->recheck();
     }
-    beginPass(pass + 1);
+    // The last passes are out: their ends are the progress from here on.
+    if (!ending() && m_data->passesEnded() + m_data->passesInFlight() >= m_passCount)
+        setProgressLabel(std::min(m_data->passesEnded() + 1, m_passCount), m_passCount);
+    takeNext(lane);
+}
+
+void ScriptRunner::finishWhenIdle()
+{
+    if (m_finishing || m_starting)
+        return;
+    for (const auto& lane : m_lanes) {
+        if (lane->busy)
+            return;
+    }
+    m_finishing = true;
+    finishPasses(
+        m_ending.value_or(m_data->passesEnded() >= m_passCount ? Outcome::Completed : Outcome::Stopped));
 }
 
 void ScriptRunner::finishPasses(Outcome outcome)
 {
-    m_driver.landLastSteps([this, outcome] {
+    landLastSteps(0, [this, outcome] {
         m_data->FinishData(outcome == Outcome::Completed);
         endRun({outcome, m_errorCount, m_data->faulted()});
     });
 }
 
-void ScriptRunner::reportPass(int pass, int passCount, const Pass& result, const RunData& data)
+void ScriptRunner::landLastSteps(std::size_t lane, std::function<void()> done)
 {
+    if (lane >= m_lanes.size()) {
+        done();
+        return;
+    }
+    m_lanes.at(lane)->driver->landLastSteps(
+        [this, lane, done = std::move(done)] { landLastSteps(lane + 1, done); });
+}
+
+void ScriptRunner::reportPass(Lane& lane, int passCount, const Pass& result, const RunData& data)
+{
+    const int pass = lane.pass;
+    PassDriver& driver = *lane.driver;
     PassReport report;
     report.script = m_runReport->script;
     report.runStart = m_runReport->start;
@@ -270,24 +397,24 @@ void ScriptRunner::reportPass(int pass, int passCount, const Pass& result, const
     report.passCount = passCount;
     if (data.usesData()) {
         report.dataFile = data.dataPath();
-        report.dataLine = data.currentRecordLine();
-        report.record = data.currentRecord();
+        report.dataLine = data.recordLine(pass - 1);
+        report.record = data.record(pass - 1);
     }
     report.outcome = result.outcome;
     report.reason = result.reason;
     report.scriptLine = result.scriptLine;
-    report.start = m_passStart;
-    report.durationMs = m_passClock.elapsed();
-    report.formLeft = m_driver.formLeft();
+    report.start = lane.passStart;
+    report.durationMs = lane.passClock.elapsed();
+    report.formLeft = driver.formLeft();
     if (report.failed()) {
-        report.address = m_driver.failingAddress();
-        const QImage picture = m_driver.takeFailingPicture();
+        report.address = driver.failingAddress();
+        const QImage picture = driver.takeFailingPicture();
         if (m_journal && !picture.isNull())
             report.picture = m_journal->savePicture(picture, report);
     } else {
-        report.address = m_browser.locationUrl();
+        report.address = lane.browser.locationUrl();
     }
-    m_driver.takeFailingPicture();
+    driver.takeFailingPicture();
 
     ++m_runReport->passes;
     switch (report.outcome) {
@@ -335,8 +462,12 @@ void ScriptRunner::setErrorLabel()
         m_observer->errorLabelChanged(QStringLiteral("Error: %1").arg(m_errorCount));
 }
 
-void ScriptRunner::setProgressLabel(int pass, int passCount)
+void ScriptRunner::setProgressLabel(int done, int passCount)
 {
+    // Several pages ask for the same count as each takes a record: it is said once.
+    if (done <= m_progressShown)
+        return;
+    m_progressShown = done;
     if (m_observer)
-        m_observer->progressChanged(QStringLiteral("Executed: %1 / %2").arg(pass).arg(passCount));
+        m_observer->progressChanged(QStringLiteral("Executed: %1 / %2").arg(done).arg(passCount));
 }

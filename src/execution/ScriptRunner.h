@@ -14,7 +14,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
 class Browser;
 struct FormKey;
@@ -24,6 +27,7 @@ class RunData;
 class RunJournal;
 class RunObserver;
 struct RunReport;
+struct RunPage;
 
 /// Replays a script file in the browser, once per data record.
 ///
@@ -35,6 +39,9 @@ struct RunReport;
 /// there; one that did not go through is handled like a refused one: counted in the error label, its
 /// record appended to "error.txt"; only its remaining address lines still run, to lead the browser back
 /// to the form. Field steps that find no element stay silent skips.
+///
+/// A run may drive several pages (setPages()): each takes the next record in data-file order when it
+/// is free, and each record is settled by its own pass as that pass ends, whatever the order.
 class ScriptRunner : public QObject
 {
     Q_OBJECT
@@ -75,6 +82,13 @@ public:
     /// Takes the picture of a page where a pass failed, for the journal; may be null (no pictures).
     void setPageCamera(PageCamera* camera);
 
+    /// Makes one more page for a run, sharing the profile of the run's own page; null when it cannot.
+    using PageMaker = std::function<std::unique_ptr<RunPage>()>;
+    /// The most pages a run drives at once: its own and `pages` - 1 from `maker`, made when a run with
+    /// a data file of more than one pass starts and gone when it ends. A run without a data file, or of
+    /// one pass, uses its own page only. 1 (the default): its own page only.
+    void setPages(int pages, PageMaker maker);
+
     /// Starts a run of the script at `FileList` and returns at once; runEnded() tells when it has
     /// ended. `delit` -1 deletes the data file afterwards; `datasets` 0 makes one pass per record,
     /// above 0 that many passes (removing the records used), below 0 one pass per record and empties
@@ -106,30 +120,43 @@ Q_SIGNALS:
 private:
     using Step = PassDriver::Step;
     using Pass = PassDriver::Pass;
+    /// A page of the run and the pass it is making.
+    struct Lane;
 
     /// Reads the script and opens its start page; false when the run ended before.
     void begin(const QString& path, qint16 delit, qint32 datasets);
     void onStartPage(const Step& start);
-    void beginPass(int pass);
-    void onPassEnded(const Pass& result);
-    /// Counts, reports and settles the pass's record, and goes on with the next pass.
-    void settlePass(const Pass& result);
+    /// Makes the run's further pages, each opening the start page before its first pass.
+    void addLanes(int count);
+    /// Gives the lane the next record, or, when none is left or the run is ending, leaves it free.
+    void takeNext(Lane& lane);
+    void beginPass(Lane& lane, int pass);
+    void onPassEnded(Lane& lane, const Pass& result);
+    /// Counts, reports and settles the pass's record, and gives the lane its next one.
+    void settlePass(Lane& lane, const Pass& result);
+    /// No lane is busy any more: the run's passes are over.
+    void finishWhenIdle();
+    bool ending() const { return m_stopRequested || m_ending.has_value(); }
     /// The passes are over: the last steps land and the data file is finished.
     void finishPasses(Outcome outcome);
+    void landLastSteps(std::size_t lane, std::function<void()> done);
     void endRun(Result result);
-    void reportPass(int pass, int passCount, const Pass& result, const RunData& data);
+    void reportPass(Lane& lane, int passCount, const Pass& result, const RunData& data);
     void showError(const QString& title, const QString& text);
     void message(const QString& text);
     void failure(const QString& text);
     void setErrorLabel();
-    void setProgressLabel(int pass, int passCount);
+    void setProgressLabel(int done, int passCount);
 
     Browser& m_browser;
     PageWaiter& m_waiter;
     PassDriver m_driver;
     RunEnvironment m_environment;
     RunObserver* m_observer = nullptr;
+    PageCamera* m_camera = nullptr;
     std::unique_ptr<RunJournal> m_journal; ///< null when the run keeps none
+    int m_pages = 1;
+    PageMaker m_pageMaker;
 
     QString m_scriptText;
     QStringList m_lines;      ///< the script's non-empty lines
@@ -146,11 +173,14 @@ private:
     int m_itemCount = 0;
     int m_passCount = 0;
     int m_firstLine = 0;
-    int m_pass = 0; ///< being made, from 1; 0 before the passes
-    int m_notThroughInARow = 0;
+    int m_notThroughInARow = 0;      ///< in the order in which the passes ended
+    int m_progressShown = 0;         ///< the latest count in the progress label
+    std::optional<Outcome> m_ending; ///< the passes end early so (no more are handed out)
+    bool m_finishing = false;
+    bool m_starting = false;                        ///< the pages are being handed their first records
+    std::vector<std::unique_ptr<Lane>> m_lanes;     ///< the first on the run's own page
+    std::vector<std::unique_ptr<Lane>> m_goneLanes; ///< of a run that has ended, until its stack unwinds
 
-    // What the pass and the run being made report when they end.
+    // What the run being made reports when it ends.
     std::unique_ptr<RunReport> m_runReport;
-    QDateTime m_passStart;
-    QElapsedTimer m_passClock;
 };

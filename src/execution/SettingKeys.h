@@ -45,6 +45,9 @@ inline constexpr SettingKey TrustedCertificates{QLatin1String("save"), QLatin1St
 /// "0": runs keep no journal and take no pictures of failed pages; anything else keeps them.
 inline constexpr SettingKey Journal{QLatin1String("save"), QLatin1String("journal"), Kind::Text,
                                     QLatin1String("1")};
+/// How many pages of one browser profile the service's and hot folders' runs drive at once.
+inline constexpr SettingKey Pages{
+    QLatin1String("save"), QLatin1String("pages"), Kind::Number, QLatin1String("1"), 1, 16};
 /// The highest slot handed out in the interval schedules' section.
 inline constexpr SettingKey ScheduleCount{
     QLatin1String("list"), QLatin1String("anzahl"), Kind::Number, QLatin1String("0"), 0, 2147483646};

@@ -1,6 +1,8 @@
 #include "scheduling/ScheduleService.h"
 
 #include "execution/BrowserSession.h"
+#include "execution/SettingKeys.h"
+#include "execution/SettingsStore.h"
 #include "scheduling/HotFolderWatcher.h"
 #include "scheduling/IntervalScheduler.h"
 
@@ -56,7 +58,12 @@ std::unique_ptr<ScheduleService> ScheduleService::forSession(BrowserSession& ses
 {
     auto service = std::make_unique<ScheduleService>(
         settings, clock,
-        [&session](const QString& FileList, qint16 delit, qint32 datasets, RunStart startedBy) {
+        [&session, &settings, role](const QString& FileList, qint16 delit, qint32 datasets,
+                                    RunStart startedBy) {
+            // The window's runs stay on the page it shows; the service's take as many as the setting
+            // says, read for each run as the other settings of a run are.
+            if (role == Role::Service)
+                session.setRunPages(settings.wholeNumber(SettingKeys::Pages));
             return session.RunScript(FileList, delit, datasets, startedBy);
         },
         // The hot folders look for a script's data file where its runs will look.

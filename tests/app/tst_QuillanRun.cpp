@@ -66,7 +66,8 @@ void TestQuillanRun::helpPrintsTheUsage()
     const QuillanRunProgram::Ended outcome = runProgram({"--help"});
     QCOMPARE(outcome.exitCode, 0);
     QVERIFY(
-        outcome.out.startsWith("Usage: quillan-run [--records N] [--delete-data] [--page-timeout SECONDS]\n"
+        outcome.out.startsWith("Usage: quillan-run [--records N] [--delete-data] [--pages K] [--page-timeout "
+                               "SECONDS]\n"
                                "                   [--element-wait SECONDS] [--trust-certificate SHA256]... "
                                "[--show]\n"
                                "                   [--journal FILE | --no-journal] SCRIPT\n"));
@@ -81,6 +82,9 @@ void TestQuillanRun::badCommandLine_data()
     QTest::newRow("records not a number") << QStringList{"--records", "abc", "a.qls"};
     QTest::newRow("records without value") << QStringList{"a.qls", "--records"};
     QTest::newRow("timeout zero") << QStringList{"--page-timeout", "0", "a.qls"};
+    QTest::newRow("no pages") << QStringList{"--pages", "0", "a.qls"};
+    QTest::newRow("too many pages") << QStringList{"--pages=17", "a.qls"};
+    QTest::newRow("pages not a number") << QStringList{"--pages", "two", "a.qls"};
     QTest::newRow("element wait negative") << QStringList{"--element-wait", "-1", "a.qls"};
     QTest::newRow("element wait not a number") << QStringList{"--element-wait=soon", "a.qls"};
     QTest::newRow("fingerprint too short") << QStringList{"--trust-certificate", QString(63, 'a'), "a.qls"};
@@ -163,6 +167,11 @@ void TestQuillanRun::recordsAndDeleteData_data()
     QTest::newRow("--records 1") << QStringList{"--records", "1"} << 1 << QByteArray("Bob;\r\nCid;\r\n\r\n");
     QTest::newRow("--records=-1") << QStringList{"--records=-1"} << 3 << QByteArray("\r\n");
     QTest::newRow("--delete-data") << QStringList{"--delete-data"} << 3 << QByteArray("<missing>");
+    // More pages than passes: one a pass; a run of one pass keeps to one page.
+    QTest::newRow("--records 1, 3 pages")
+        << QStringList{"--records", "1", "--pages", "3"} << 1 << QByteArray("Bob;\r\nCid;\r\n\r\n");
+    QTest::newRow("--delete-data, 16 pages")
+        << QStringList{"--delete-data", "--pages", "16"} << 3 << QByteArray("<missing>");
 }
 
 void TestQuillanRun::recordsAndDeleteData()

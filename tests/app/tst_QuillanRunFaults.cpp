@@ -8,6 +8,7 @@
 #include "execution/RunJournal.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -38,6 +39,8 @@ private Q_SLOTS:
     void unwritableErrorLogKeepsTheRecord();
     void dataFileReplacedDuringTheRunIsLeftAlone();
     void deletingRunKeepsRecordsAppendedMeanwhile();
+    void severalPages_data();
+    void severalPages();
 
 private:
     QString write(const QString& name, const QByteArray& bytes);
@@ -72,6 +75,17 @@ void TestQuillanRunFaults::initTestCase()
     m_server.setPage("/toNowhere", formPage(nowhere()));
     m_server.setPage("/holds", formPage("/held"));
     m_server.setDelay("/held", 3000);
+    // Slow for some records, fast for others, so that the pages finish out of their records' order.
+    m_server.setPage("/mixed", formPage("/mixedSent"));
+    m_server.setDelay("/mixedSent", [](const RecordedRequest& request) {
+        return request.value("name").endsWith(QLatin1Char('1')) ? 600 : 0;
+    });
+    // The page checks what it is given and holds one record back, as a site's own validation does.
+    m_server.setPage("/validates",
+                     formPage("/sent", R"js(onsubmit="return this.elements.name.value != 'r13'")js"));
+    m_server.setPage(
+        "/alerts",
+        formPage("/sent", R"js(onsubmit="if (this.elements.name.value == 'r05') alert('Check r05')")js"));
     QVERIFY(m_program.install());
 }
 
@@ -283,6 +297,72 @@ void TestQuillanRunFaults::deletingRunKeepsRecordsAppendedMeanwhile()
     QCOMPARE(arrived("/sent"), (QStringList{"a", "b"}));
     // Exactly the records that arrived after the run read the file.
     QCOMPARE(readAllOf(dataPath), QByteArray("c;\r\nd;\r\n"));
+}
+
+void TestQuillanRunFaults::severalPages_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("sentTo");
+    QTest::addColumn<QString>("heldBack"); // the record the page does not send
+    QTest::addColumn<QString>("message");  // a line of stderr
+
+    QTest::newRow("slow and fast answers") << "/mixed"
+                                           << "/mixedSent" << QString() << QString();
+    QTest::newRow("one record's page fails") << "/validates"
+                                             << "/sent"
+                                             << "r13"
+                                             << "did not go through: the form sent nothing";
+    QTest::newRow("a dialog on one page") << "/alerts"
+                                          << "/sent" << QString() << "Check r05";
+}
+
+void TestQuillanRunFaults::severalPages()
+{
+    QFETCH(QString, page);
+    QFETCH(QString, sentTo);
+    QFETCH(QString, heldBack);
+    QFETCH(QString, message);
+
+    QByteArray data;
+    QStringList expected;
+    for (int number = 1; number <= 30; ++number) {
+        const QString name = QStringLiteral("r%1").arg(number, 2, 10, QLatin1Char('0'));
+        data += name.toUtf8() + ";\r\n";
+        if (name != heldBack)
+            expected.append(name);
+    }
+    const QString dataPath = write("data.txt", data);
+    // When each form arrived: the pages overlap when one arrives while a slow answer is still held.
+    QElapsedTimer clock;
+    clock.start();
+    QList<QPair<qint64, QString>> posts;
+    connect(&m_server, &TestHttpServer::requestReceived, this, [&](const RecordedRequest& request) {
+        if (request.method == "POST")
+            posts.append({clock.elapsed(), request.value("name")});
+    });
+    const auto ended = m_program.run({"--pages", "3", "--records", "-1", script(page)});
+    disconnect(&m_server, &TestHttpServer::requestReceived, this, nullptr);
+
+    QVERIFY2(ended.exitCode == (heldBack.isEmpty() ? 0 : 1), ended.err.constData());
+    // Each record once, whichever page sent it and in whatever order they finished.
+    QStringList names = arrived(sentTo);
+    names.sort();
+    QCOMPARE(names, expected);
+    QCOMPARE(readAllOf(dataPath), QByteArray("\r\n"));
+    QCOMPARE(readAllOf(m_program.errorLogPath()),
+             heldBack.isEmpty() ? QByteArray("<missing>") : heldBack.toUtf8() + ";\r\n");
+    if (!message.isEmpty())
+        QVERIFY2(QString::fromLocal8Bit(ended.err).contains(message), ended.err.constData());
+    if (page == QLatin1String("/mixed")) {
+        bool overlapped = false;
+        for (qsizetype held = 0; held + 1 < posts.size(); ++held) {
+            if (posts.at(held).second.endsWith(QLatin1Char('1')))
+                overlapped = overlapped || posts.at(held + 1).first - posts.at(held).first < 600;
+        }
+        QVERIFY2(overlapped, "no form arrived while another page waited for its slow answer");
+    }
+    QVERIFY(
+        ended.out.endsWith("Executed: 30 / 30\nError: " + QByteArray::number(30 - expected.size()) + "\n"));
 }
 
 QTEST_GUILESS_MAIN(TestQuillanRunFaults)

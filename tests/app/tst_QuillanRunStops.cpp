@@ -1,6 +1,7 @@
-// quillan-run stopped by signals and killed outright while it consumes its data file: no record is
-// lost, a stop sends none twice, and a kill -9 repeats at most the one record in flight; and one held
-// still (SIGSTOP) past its page-wait limit still counts the answer that came meanwhile.
+// quillan-run stopped by signals and killed outright while it consumes its data file, on one page and
+// on several: no record is lost, a stop sends none twice, and a kill -9 repeats at most the records in
+// flight, one a page; and one held still (SIGSTOP) past its page-wait limit still counts the answer
+// that came meanwhile.
 
 #include "QuillanRunProgram.h"
 #include "support/TestHttpServer.h"
@@ -46,6 +47,7 @@ private Q_SLOTS:
 
     void signalEndsTheRunAtItsNextStep_data();
     void signalEndsTheRunAtItsNextStep();
+    void killedAtRandomMomentsLosesNothing_data();
     void killedAtRandomMomentsLosesNothing();
     void answerThatCameWhileHeldStillCounts();
 
@@ -88,18 +90,24 @@ QHash<QString, int> TestQuillanRunStops::arrivals() const
 void TestQuillanRunStops::signalEndsTheRunAtItsNextStep_data()
 {
     QTest::addColumn<int>("number");
-    QTest::newRow("SIGTERM") << int(SIGTERM);
-    QTest::newRow("SIGINT") << int(SIGINT);
-    QTest::newRow("SIGHUP") << int(SIGHUP);
+    QTest::addColumn<int>("pages");
+    QTest::newRow("SIGTERM") << int(SIGTERM) << 1;
+    QTest::newRow("SIGINT") << int(SIGINT) << 1;
+    QTest::newRow("SIGHUP") << int(SIGHUP) << 1;
+    QTest::newRow("SIGTERM, 3 pages") << int(SIGTERM) << 3;
 }
 
 void TestQuillanRunStops::signalEndsTheRunAtItsNextStep()
 {
     QFETCH(int, number);
+    QFETCH(int, pages);
     const QString dataPath = m_dir->filePath("data.txt");
-    QVERIFY(writeWhole(dataPath, "a;\r\nb;\r\nc;\r\n"));
-    const auto process = m_program.start({"--records", "-1", writeScript()});
-    // Sent while the second record's form is on its way: it is followed to its page and counts.
+    QStringList names;
+    QVERIFY(writeWhole(dataPath, twentyRecords(1, &names)));
+    const auto process =
+        m_program.start({"--records", "-1", "--pages", QString::number(pages), writeScript()});
+    // Sent while the second record's form is on its way: it is followed to its page and counts, as do
+    // the forms the other pages have sent by then.
     connect(&m_server, &TestHttpServer::requestReceived, process.get(), [&](const RecordedRequest& request) {
         if (request.method == "POST" && m_server.countFor("POST", "/sent") == 2)
             QVERIFY(sendSignal(*process, number));
@@ -108,15 +116,31 @@ void TestQuillanRunStops::signalEndsTheRunAtItsNextStep()
 
     QCOMPARE(ended.exitCode, 128 + number);
     QVERIFY(!ended.crashed);
-    QCOMPARE(m_server.countFor("POST", "/sent"), 2);
-    QCOMPARE(readAllOf(dataPath), QByteArray("c;\r\n\r\n"));
+    const QHash<QString, int> count = arrivals();
+    QVERIFY2(count.size() >= 2 && count.size() <= 1 + pages, qPrintable(QString::number(count.size())));
+    // Exactly the records sent are gone; the others stay, byte for byte and in their order.
+    QByteArray left;
+    for (const QString& name : std::as_const(names)) {
+        QVERIFY(count.value(name) <= 1);
+        if (!count.contains(name))
+            left += name.toUtf8() + ";\r\n";
+    }
+    QCOMPARE(readAllOf(dataPath), left + "\r\n");
     QVERIFY2(ended.err.contains(QByteArray("signal ") + QByteArray::number(number) + " received"),
              ended.err.constData());
     QVERIFY(!QFile::exists(dataPath + ".quillan-progress"));
 }
 
+void TestQuillanRunStops::killedAtRandomMomentsLosesNothing_data()
+{
+    QTest::addColumn<int>("pages");
+    QTest::newRow("1 page") << 1;
+    QTest::newRow("3 pages") << 3;
+}
+
 void TestQuillanRunStops::killedAtRandomMomentsLosesNothing()
 {
+    QFETCH(int, pages);
     // Runs as the hot folder runs its scripts (every record, then the file deleted), each one ended by a
     // signal or a kill -9 at a random moment, until every file is done; then a new file of 20 records.
     const quint32 seed = qEnvironmentVariableIsSet("QUILLAN_SEED") ? qgetenv("QUILLAN_SEED").toUInt()
@@ -139,7 +163,8 @@ void TestQuillanRunStops::killedAtRandomMomentsLosesNothing()
         const int records = int(readAllOf(dataPath).count(";\r\n"));
         const int moment = int(random.bounded(quint32(hard ? 500 + 50 * records : 50 * records + 100)));
         const int number = hard ? SIGKILL : stopSignals[random.bounded(3)];
-        const auto process = m_program.start({"--delete-data", scriptPath});
+        const auto process =
+            m_program.start({"--delete-data", "--pages", QString::number(pages), scriptPath});
         QTimer interrupt;
         interrupt.setSingleShot(true);
         connect(&interrupt, &QTimer::timeout, process.get(), [&] {
@@ -178,8 +203,8 @@ void TestQuillanRunStops::killedAtRandomMomentsLosesNothing()
     }
     QCOMPARE(count.size(), names.size());
     qInfo("%d records, %d kills, %d stops, %d sent twice", int(names.size()), kills, stops, twice);
-    // Only a kill -9 repeats a record, the one whose pass was in flight.
-    QVERIFY2(twice <= kills,
+    // Only a kill -9 repeats records, those whose passes were in flight: one a page.
+    QVERIFY2(twice <= kills * pages,
              qPrintable(QStringLiteral("%1 sent twice after %2 kills").arg(twice).arg(kills)));
     QVERIFY(kills >= 5 && stops >= 5);
 }

@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <csignal>
 #include <memory>
 #include <sys/stat.h>
@@ -55,7 +56,9 @@ private Q_SLOTS:
 
     void hotFolderSendsEveryRecordOnceAndDeletesTheDataFile();
     void intervalScheduleTakesItsRecordsAtEachTick();
+    void refusedRecordLeavesAPictureOfItsPage_data();
     void refusedRecordLeavesAPictureOfItsPage();
+    void stopDuringARunKeepsWhatWasNotSent_data();
     void stopDuringARunKeepsWhatWasNotSent();
     void oneOwnerOfTheSchedules();
     void settingsFileThatIsAPipeHoldsNothingUp();
@@ -69,7 +72,8 @@ private:
     /// The settings file as the window would have left it, with `extra` at its end.
     void writeSettings(const QByteArray& sections) const;
     /// A hot folder with the form script and its data file of `count` records, in the settings.
-    QString hotFolder(int count, const QByteArray& extraSettings = QByteArray());
+    QString hotFolder(int count, const QByteArray& extraSettings = QByteArray(),
+                      const QByteArray& saveSettings = QByteArray());
     std::unique_ptr<QProcess> start();
     /// Sends the signal and waits until it has ended.
     QuillanRunProgram::Ended stop(QProcess& service, int signalNumber = SIGTERM);
@@ -110,13 +114,15 @@ void tst_QuillanService::writeSettings(const QByteArray& sections) const
     writeIn(QFileInfo(settingsPath()).path(), QStringLiteral("Quillan.ini"), sections);
 }
 
-QString tst_QuillanService::hotFolder(int count, const QByteArray& extraSettings)
+QString tst_QuillanService::hotFolder(int count, const QByteArray& extraSettings,
+                                      const QByteArray& saveSettings)
 {
     const QString folder = m_home->filePath(QStringLiteral("hot"));
     QDir().mkpath(folder);
     writeFormScript(folder, m_server.url(QStringLiteral("/form")).toString().toUtf8());
     writeIn(folder, QStringLiteral("data.txt"), records(1, count));
-    writeSettings("[save]\nhot=1\n\n[hotlist]\nanzahl=1\n1a=" + folder.toUtf8() + "\n" + extraSettings);
+    writeSettings("[save]\nhot=1\n" + saveSettings + "\n[hotlist]\nanzahl=1\n1a=" + folder.toUtf8() + "\n" +
+                  extraSettings);
     return folder + QStringLiteral("/data.txt");
 }
 
@@ -163,29 +169,47 @@ void tst_QuillanService::hotFolderSendsEveryRecordOnceAndDeletesTheDataFile()
     QVERIFY(copy.readAll().endsWith("[broken\n"));
 }
 
+void tst_QuillanService::refusedRecordLeavesAPictureOfItsPage_data()
+{
+    QTest::addColumn<QByteArray>("saveSettings");
+    QTest::newRow("1 page") << QByteArray();
+    // Answers that take a while make the further pages take records too.
+    QTest::newRow("3 pages") << QByteArray("pages=3\n");
+}
+
 void tst_QuillanService::refusedRecordLeavesAPictureOfItsPage()
 {
-    // The middle record has none of the fields the script needs.
-    const QString data = hotFolder(3);
-    writeIn(QFileInfo(data).path(), QStringLiteral("data.txt"), "r1;\r\nbroken\r\nr3;\r\n");
+    QFETCH(QByteArray, saveSettings);
+    // Two records have none of the fields the script needs.
+    const QString data = hotFolder(6, QByteArray(), saveSettings);
+    writeIn(QFileInfo(data).path(), QStringLiteral("data.txt"),
+            "r1;\r\nbroken\r\nr3;\r\nr4;\r\nr5;\r\nbroken\r\n");
+    m_server.setDelay(QStringLiteral("/sent"), 300);
     const auto service = start();
     QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(data), RunLimitMs);
     stop(*service);
-    QCOMPARE(namesPosted(m_server, QStringLiteral("/sent")), (QStringList{"r1", "r3"}));
+    QStringList sent = namesPosted(m_server, QStringLiteral("/sent"));
+    sent.sort();
+    QCOMPARE(sent, (QStringList{"r1", "r3", "r4", "r5"}));
 
     // Without a window or a display, the page as it stood is in the journal's folder, named by its line.
     const QDir journal(m_home->filePath(QStringLiteral("data/Quillan/Quillan/journal")));
-    const QStringList pictures = journal.entryList({QStringLiteral("*.png")}, QDir::Files);
-    QCOMPARE(pictures.size(), 1);
-    QVERIFY2(pictures.first().endsWith(QStringLiteral("_run_line2.png")), qPrintable(pictures.first()));
-    QFile picture(journal.filePath(pictures.first()));
-    QVERIFY(picture.open(QIODevice::ReadOnly));
-    QVERIFY(picture.read(4) == "\x89PNG");
+    const QStringList pictures = journal.entryList({QStringLiteral("*.png")}, QDir::Files, QDir::Name);
+    QCOMPARE(pictures.size(), 2);
     const QStringList days = journal.entryList({QStringLiteral("*.jsonl")}, QDir::Files);
     QCOMPARE(days.size(), 1);
     QFile day(journal.filePath(days.first()));
     QVERIFY(day.open(QIODevice::ReadOnly));
-    QVERIFY(day.readAll().contains(pictures.first().toUtf8()));
+    const QByteArray lines = day.readAll();
+    for (const QString& line : {QStringLiteral("_run_line2.png"), QStringLiteral("_run_line6.png")}) {
+        const auto named = std::find_if(pictures.begin(), pictures.end(),
+                                        [&line](const QString& picture) { return picture.endsWith(line); });
+        QVERIFY2(named != pictures.end(), qPrintable(pictures.join(',')));
+        QFile picture(journal.filePath(*named));
+        QVERIFY(picture.open(QIODevice::ReadOnly));
+        QVERIFY(picture.read(4) == "\x89PNG");
+        QVERIFY(lines.contains(named->toUtf8()));
+    }
 }
 
 void tst_QuillanService::intervalScheduleTakesItsRecordsAtEachTick()
@@ -215,9 +239,19 @@ void tst_QuillanService::intervalScheduleTakesItsRecordsAtEachTick()
         3);
 }
 
+void tst_QuillanService::stopDuringARunKeepsWhatWasNotSent_data()
+{
+    QTest::addColumn<QByteArray>("saveSettings");
+    QTest::addColumn<int>("pages");
+    QTest::newRow("1 page") << QByteArray() << 1;
+    QTest::newRow("3 pages") << QByteArray("pages=3\n") << 3;
+}
+
 void tst_QuillanService::stopDuringARunKeepsWhatWasNotSent()
 {
-    const QString data = hotFolder(20);
+    QFETCH(QByteArray, saveSettings);
+    QFETCH(int, pages);
+    const QString data = hotFolder(20, QByteArray(), saveSettings);
     // Slow enough that the run is still going when the signal arrives.
     m_server.setDelay(QStringLiteral("/sent"), 200);
     const auto service = start();
@@ -230,13 +264,23 @@ void tst_QuillanService::stopDuringARunKeepsWhatWasNotSent()
 
     const QuillanRunProgram::Ended ended = QuillanRunProgram::finish(*service);
     QCOMPARE(ended.exitCode, 128 + SIGTERM);
-    const QStringList sent = namesPosted(m_server, QStringLiteral("/sent"));
+    QStringList sent = namesPosted(m_server, QStringLiteral("/sent"));
     QVERIFY2(sent.size() >= 3 && sent.size() < 20, qPrintable(sent.join(',')));
-    QCOMPARE(sent, names(1, int(sent.size())));
-    // The records sent are out of the data file; the rest stay in it, byte for byte.
+    // The pages take the records in order; those whose forms were out when the stop came are sent.
+    QVERIFY2(sent.size() <= 2 + pages, qPrintable(sent.join(',')));
+    // The records sent are out of the data file; the rest stay in it, byte for byte and in order.
+    QByteArray left;
+    for (int record = 1; record <= 20; ++record) {
+        const int times = int(sent.count(QStringLiteral("r%1").arg(record)));
+        QVERIFY(times <= 1);
+        if (times == 0)
+            left += records(record, record);
+    }
     QFile file(data);
     QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(file.readAll(), records(int(sent.size()) + 1, 20));
+    QCOMPARE(file.readAll(), left);
+    if (pages == 1)
+        QCOMPARE(sent, names(1, int(sent.size())));
     QVERIFY2(QString::fromLocal8Bit(ended.err).contains(QStringLiteral("stopped")), ended.err.constData());
 }
 

@@ -125,6 +125,11 @@ void TestHttpServer::setDelay(const QString& path, int milliseconds)
     m_delays.insert(path, milliseconds);
 }
 
+void TestHttpServer::setDelay(const QString& path, std::function<int(const RecordedRequest&)> milliseconds)
+{
+    m_delayRules.insert(path, std::move(milliseconds));
+}
+
 QList<RecordedRequest> TestHttpServer::requestsFor(const QByteArray& method, const QString& path) const
 {
     QList<RecordedRequest> found;
@@ -238,7 +243,8 @@ bool TestHttpServer::handleNextRequest(QTcpSocket* socket, QByteArray& buffer)
 
     m_requests.append(request);
     const bool stalled = m_stalled.contains(request.path);
-    const int delay = m_delays.value(request.path);
+    const auto rule = m_delayRules.constFind(request.path);
+    const int delay = rule != m_delayRules.cend() ? (*rule)(request) : m_delays.value(request.path);
     if (delay > 0)
         answerLate(socket, request, keepAlive, delay);
     else if (!stalled)

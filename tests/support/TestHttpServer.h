@@ -10,6 +10,8 @@
 #include <QString>
 #include <QUrl>
 
+#include <functional>
+
 class QSslCertificate;
 class QSslKey;
 class QTcpServer;
@@ -78,6 +80,8 @@ public:
     /// Requests to `path` are answered `milliseconds` after they arrived; later requests on the same
     /// connection wait behind them.
     void setDelay(const QString& path, int milliseconds);
+    /// The same with a delay for each request (0: at once), as a site that is slow for some inputs.
+    void setDelay(const QString& path, std::function<int(const RecordedRequest&)> milliseconds);
 
     QList<RecordedRequest> requests() const { return m_requests; }
     QList<RecordedRequest> requestsFor(const QByteArray& method, const QString& path) const;
@@ -120,6 +124,7 @@ private:
     QSet<QString> m_stalled;
     QHash<QString, Fault> m_faults;
     QHash<QString, int> m_delays;
+    QHash<QString, std::function<int(const RecordedRequest&)>> m_delayRules;
     QSet<QTcpSocket*> m_waiting; ///< connections with a late answer outstanding
     int m_redirects = 0;
     QList<RecordedRequest> m_requests;
