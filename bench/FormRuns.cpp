@@ -29,6 +29,17 @@ void FormRuns::print(const QString& text)
 
 // The script has five value lines (three columns, the option, the check box's "=true"), so a
 // well-formed record carries five separators: four used fields and an empty fifth.
+bool FormRuns::serveForm(TestHttpServer& server)
+{
+    if (!server.listen()) {
+        print(QStringLiteral("cannot listen on 127.0.0.1"));
+        return false;
+    }
+    server.setPage(QStringLiteral("/form"), BenchForm::formPage());
+    server.setPostResponse(QStringLiteral("/sent"), BenchForm::sentPage());
+    return true;
+}
+
 bool FormRuns::writeScript(const QString& folder, const QString& formAddress, int records)
 {
     const QByteArray address = formAddress.toUtf8();

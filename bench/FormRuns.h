@@ -7,11 +7,17 @@
 #include <QString>
 #include <QStringList>
 
+class TestHttpServer;
+
 struct RecordedRequest;
 
 namespace FormRuns {
 
 void print(const QString& text);
+
+/// Listens on 127.0.0.1 and serves the form at /form and the page after sending it at /sent; false,
+/// and said, when it cannot listen.
+bool serveForm(TestHttpServer& server);
 
 /// Writes bench.qls and data.txt into `folder`: the script fills the form at `formAddress` with each
 /// of `records` records (BenchForm::record), sends it and loads the form again.

@@ -301,13 +301,13 @@ int main(int argc, char** argv)
     }
 
     TestHttpServer server;
+    if (!FormRuns::serveForm(server))
+        return 2;
     QTemporaryDir folder;
-    if (!server.listen() || !folder.isValid()) {
-        print(QStringLiteral("cannot listen on 127.0.0.1 or make a temporary folder"));
+    if (!folder.isValid()) {
+        print(QStringLiteral("cannot make a temporary folder"));
         return 2;
     }
-    server.setPage(QStringLiteral("/form"), BenchForm::formPage());
-    server.setPostResponse(QStringLiteral("/sent"), BenchForm::sentPage());
 
     Soak soak(parser.value(QStringLiteral("runner")), parser.value(QStringLiteral("floor")), server,
               folder.path(), rowEvery, sampleSeconds * 1000);
