@@ -32,44 +32,50 @@ QImage ViewPageCamera::picture()
 {
     // A page whose renderer died has nothing left to draw until its next load, and a view bound to it
     // then takes the engine down with it.
-    if (!m_page || m_page->renderProcessPid() == 0)
+    if (!m_page || m_page->renderProcessPid() == 0 || !m_view)
         return {};
-    if (m_view)
-        return m_view->grab().toImage();
-    return pictureFromOwnView();
+    return m_view->grab().toImage();
 }
 
 void ViewPageCamera::takePicture(QObject* context, std::function<void(QImage)> done)
 {
     const QPointer<QObject> target(context);
-    QImage image = picture();
-    if (target)
-        done(std::move(image));
+    if (m_view || !m_page || m_page->renderProcessPid() == 0) {
+        QImage image = picture();
+        if (target)
+            done(std::move(image));
+        return;
+    }
+    pictureFromOwnView(target, std::move(done));
 }
 
-QImage ViewPageCamera::pictureFromOwnView()
+void ViewPageCamera::pictureFromOwnView(const QPointer<QObject>& target, std::function<void(QImage)> done)
 {
-    QWebEngineView view;
-    view.setAttribute(Qt::WA_DontShowOnScreen);
-    view.resize(PictureSize);
-    view.setPage(m_page);
-    view.show();
+    // The view is drawn into while the loop goes on, so that the run's other pages do not stand still
+    // for it. It lives until its picture is taken, also when the camera goes first.
+    auto* view = new QWebEngineView;
+    view->setAttribute(Qt::WA_DontShowOnScreen);
+    view->resize(PictureSize);
+    view->setPage(m_page);
+    view->show();
+    auto* tick = new QTimer(view);
+    const QPointer<QWebEnginePage> page = m_page;
     // A page that is plain all over (a blank one) takes the whole time; any other is drawn in a moment.
     const QDeadlineTimer deadline{std::chrono::milliseconds(FirstDrawingMs)};
-    QImage image;
-    for (;;) {
-        QTimer tick;
-        bool ticked = false;
-        QObject::connect(&tick, &QTimer::timeout, &tick, [&ticked] { ticked = true; });
-        EventPump::startWakeUp(tick, std::chrono::milliseconds(20));
-        EventPump::processEventsUntil([&ticked] { return ticked; });
-        if (!m_page)
-            return {};
-        image = view.grab().toImage();
-        if (!onlyBackground(image) || deadline.hasExpired())
-            break;
-    }
-    // The page goes back to being drawn by no view; it stays the runner's.
-    view.setPage(nullptr);
-    return image;
+    QObject::connect(tick, &QTimer::timeout, view,
+                     [view, tick, page, target, deadline, done = std::move(done)] {
+                         QImage image;
+                         if (page && target) {
+                             image = view->grab().toImage();
+                             if (onlyBackground(image) && !deadline.hasExpired())
+                                 return;
+                         }
+                         tick->stop();
+                         // The page goes back to being drawn by no view; it stays the runner's.
+                         view->setPage(nullptr);
+                         view->deleteLater();
+                         if (target)
+                             done(page ? std::move(image) : QImage());
+                     });
+    EventPump::startWakeUp(*tick, std::chrono::milliseconds(20), true);
 }

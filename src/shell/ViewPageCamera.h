@@ -22,12 +22,12 @@ public:
     /// that no view shows.
     explicit ViewPageCamera(QWebEnginePage& page, QWebEngineView* view = nullptr);
 
-    /// The picture, taken on the spot.
+    /// The picture from the window's view, taken on the spot; null without one.
     QImage picture();
     void takePicture(QObject* context, std::function<void(QImage)> done) override;
 
 private:
-    QImage pictureFromOwnView();
+    void pictureFromOwnView(const QPointer<QObject>& target, std::function<void(QImage)> done);
 
     QPointer<QWebEnginePage> m_page;
     QPointer<QWebEngineView> m_view;
