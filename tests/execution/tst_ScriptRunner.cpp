@@ -84,6 +84,33 @@ setTimeout(function () {
 }, 1000);
 </script>)";
 
+// Picks a country and the list of cities follows, rebuilt once the page's promise settles, as forms
+// of script frameworks update the page after a change.
+const QByteArray kCityFollowsCountry = R"(<!doctype html><form action="/sent" method="post">
+<select name="country"><option>--</option><option>DE</option><option>FR</option></select>
+<select name="city"><option>--</option></select><input name="zip"><input name="note"></form><script>
+var cities = {DE: ['Berlin', 'Bonn'], FR: ['Paris', 'Lyon']};
+document.forms[0].country.addEventListener('change', function (e) {
+  Promise.resolve().then(function () {
+    document.forms[0].city.innerHTML = '<option>--</option>' + cities[e.target.value].map(function (c) {
+      return '<option>' + c + '</option>';
+    }).join('');
+  });
+});
+</script>)";
+
+// A company's VAT number is asked for only once the server has said that the kind of customer needs
+// one: the field comes a moment after the choice, between two fields that are there all along.
+const QByteArray kVatAfterAsking = R"(<!doctype html><form action="/sent" method="post">
+<select name="kind"><option>Person</option><option>Company</option></select><span id="more"></span>
+<input name="name"><input name="city"></form><script>
+document.forms[0].kind.addEventListener('change', function (e) {
+  fetch('/needsVat').then(function (r) { return r.text(); }).then(function () {
+    more.innerHTML = '<input name="vat">';
+  });
+});
+</script>)";
+
 const QByteArray kNextStep = R"(<!doctype html><html><body>
 <form action="/final" method="post"><input name="second"></form></body></html>)";
 
@@ -103,6 +130,8 @@ private Q_SLOTS:
     void formKeys_data();
     void formKeys();
     void fieldLinesAfterASubmitActOnTheNewPage();
+    void fieldsFollowThePageScriptsOfTheFieldsBefore_data();
+    void fieldsFollowThePageScriptsOfTheFieldsBefore();
     void submitLinePressesTheButtonItNames_data();
     void submitLinePressesTheButtonItNames();
     void formBuiltAfterTheLoadIsFilledAndSent();
@@ -178,6 +207,10 @@ void TestScriptRunner::initTestCase()
         </select><input name="t"></form>)");
     m_server.setPage("/landed", "<!doctype html><p>landed</p>");
     m_server.setPage("/toNeverByLink", R"(<!doctype html><a href="/never">on</a>)");
+    m_server.setPage("/cities", kCityFollowsCountry);
+    m_server.setPage("/vat", kVatAfterAsking);
+    m_server.setPage("/needsVat", "yes", "text/plain");
+    m_server.setDelay("/needsVat", 300);
     m_page = WebEngineBrowser::createOffscreenPage();
     m_browser = std::make_unique<WebEngineBrowser>(m_page.get());
     m_waiter = std::make_unique<PageWaiter>(*m_browser);
@@ -305,6 +338,38 @@ void TestScriptRunner::fieldLinesAfterASubmitActOnTheNewPage()
     const auto final = m_server.requestsFor("POST", "/final");
     QCOMPARE(final.size(), 1);
     QCOMPARE(final.first().fields, (Fields{{"second", "2"}}));
+}
+
+void TestScriptRunner::fieldsFollowThePageScriptsOfTheFieldsBefore_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QByteArray>("lines");
+    QTest::addColumn<Fields>("expected");
+
+    QTest::newRow("a list rebuilt by a promise of the list before")
+        << "/cities"
+        << QByteArray(";select-one;country;=DE\r\n;select-one;city;=Bonn\r\n;text;zip;=53111\r\n")
+        << Fields{{"country", "DE"}, {"city", "Bonn"}, {"zip", "53111"}, {"note", ""}};
+    QTest::newRow("a field that comes after the server's answer, between two that are there")
+        << "/vat"
+        << QByteArray(";select-one;kind;=Company\r\n;text;vat;=DE123\r\n;text;name;=ACME\r\n"
+                      ";text;city;=Bonn\r\n")
+        << Fields{{"kind", "Company"}, {"vat", "DE123"}, {"name", "ACME"}, {"city", "Bonn"}};
+}
+
+void TestScriptRunner::fieldsFollowThePageScriptsOfTheFieldsBefore()
+{
+    QFETCH(QString, page);
+    QFETCH(QByteArray, lines);
+    QFETCH(Fields, expected);
+    const QString script = writeFile("follows.qls", url(page) + "\r\n" + lines + ";submit;x;\r\n");
+
+    const auto result = run(script);
+
+    QCOMPARE(result.outcome, ScriptRunner::Outcome::Completed);
+    const auto posts = m_server.requestsFor("POST", "/sent");
+    QCOMPARE(posts.size(), 1);
+    QCOMPARE(posts.first().fields, expected);
 }
 
 void TestScriptRunner::submitLinePressesTheButtonItNames_data()
