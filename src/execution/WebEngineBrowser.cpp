@@ -127,6 +127,7 @@ void WebEngineBrowser::onNavigationRequested(QWebEngineNavigationRequest& reques
         return;
     // The page is moving on: the form went out by navigation, not by a request of the page's own.
     watchPageRequests(false);
+    m_navigatingTo = request.url();
     Q_EMIT navigationStarted(m_navigations.begun(request.navigationType(), request.url(), m_clock.elapsed()));
 }
 
@@ -157,6 +158,7 @@ void WebEngineBrowser::onLoadingChanged(const QWebEngineLoadingInfo& info)
         setLoadingText(LoadingText);
         return;
     }
+    m_navigatingTo.clear();
     m_lastLoad.url = info.url().toString();
     m_lastLoad.error.clear();
     m_lastLoad.noConnection = false;
@@ -186,7 +188,9 @@ void WebEngineBrowser::onRendererEnded(int status, int exitCode)
     // stop waiting, and learn why.
     m_rendererEnded = FailureWords::rendererEnded(status, exitCode);
     m_lastLoad.end = PageLoad::End::Failed;
-    m_lastLoad.url = locationUrl();
+    // A page on its way somewhere (the answer to a form) is named by where it was going, as a load that
+    // fails is.
+    m_lastLoad.url = m_navigatingTo.isEmpty() ? locationUrl() : m_navigatingTo.toString();
     m_lastLoad.error = m_rendererEnded;
     m_lastLoad.noConnection = false;
     setLoadingText(FailedText);

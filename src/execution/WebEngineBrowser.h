@@ -119,6 +119,7 @@ private:
     QElapsedTimer m_clock; ///< for AskedNavigations
     PageLoad m_lastLoad;
     QString m_rendererEnded; ///< why the renderer ended, since the latest load began
+    QUrl m_navigatingTo;     ///< where the top-level document is going, until its load ends
     PageMiss m_lastMiss;
     int m_callTimeoutMs = DefaultCallTimeoutMs;
     QString m_loadingText;

@@ -176,7 +176,7 @@ void TestQuillanRunFaults::brokenSites_data()
         << "/holds" << QStringList{"--records", "2"} << two << 1 << "/held" << QStringList{"a", "b"}
         << QByteArray("\r\n") << QByteArray("a;\r\n")
         << "Pass 1, data file line 1, script line 4: did not go through: the page after sending could not "
-           "be loaded: %1/holds: the page's renderer was killed (the form left the browser: sent, the answer "
+           "be loaded: %1/held: the page's renderer was killed (the form left the browser: sent, the answer "
            "failed)"
         << true << true;
 }
