@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QSize>
 
 #include <functional>
 
@@ -11,6 +12,10 @@ class QObject;
 class PageCamera
 {
 public:
+    /// The size of a picture drawn for the journal alone, as quillan-run's window shows a page; a
+    /// window's own view gives its own size.
+    static constexpr QSize PictureSize{1000, 700};
+
     virtual ~PageCamera() = default;
     /// Takes a picture of the page as it stands now; `done` gets it, or a null image when none can be
     /// had. It comes once, bounded in time, unless `context` is gone first.

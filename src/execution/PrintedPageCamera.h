@@ -3,7 +3,6 @@
 #include "execution/PageCamera.h"
 
 #include <QPointer>
-#include <QSize>
 
 class QWebEnginePage;
 
@@ -13,8 +12,6 @@ class QWebEnginePage;
 class PrintedPageCamera : public PageCamera
 {
 public:
-    /// The size of a picture, as quillan-run's window shows a page.
-    static constexpr QSize PictureSize{1000, 700};
     /// Longest wait for the engine's printing.
     static constexpr int PrintLimitMs = 10000;
 

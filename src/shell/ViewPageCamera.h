@@ -3,7 +3,6 @@
 #include "execution/PageCamera.h"
 
 #include <QPointer>
-#include <QSize>
 
 class QWebEnginePage;
 class QWebEngineView;
@@ -13,8 +12,6 @@ class QWebEngineView;
 class ViewPageCamera : public PageCamera
 {
 public:
-    /// The size of a page drawn for a picture alone, as quillan-run's window shows it.
-    static constexpr QSize PictureSize{1000, 700};
     /// How long a view made for a picture may take to get its first drawing of the page.
     static constexpr int FirstDrawingMs = 2000;
 
