@@ -371,15 +371,16 @@ void PassDriver::landLastSteps(std::function<void()> done)
 
 void PassDriver::noteFailingPage(std::function<void()> then)
 {
-    if (m_failingPageNoted || !m_camera) {
-        if (!m_failingPageNoted)
-            m_failingAddress = m_browser.locationUrl();
-        m_failingPageNoted = true;
+    if (m_failingPageNoted) {
         then();
         return;
     }
     m_failingPageNoted = true;
     m_failingAddress = m_browser.locationUrl();
+    if (!m_camera) {
+        then();
+        return;
+    }
     m_camera->takePicture(this, [this, then = std::move(then)](const QImage& picture) {
         m_failingPicture = picture;
         then();

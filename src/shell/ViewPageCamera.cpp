@@ -28,25 +28,23 @@ bool onlyBackground(const QImage& image)
 
 ViewPageCamera::ViewPageCamera(QWebEnginePage& page, QWebEngineView* view) : m_page(&page), m_view(view) {}
 
-QImage ViewPageCamera::picture()
-{
-    // A page whose renderer died has nothing left to draw until its next load, and a view bound to it
-    // then takes the engine down with it.
-    if (!m_page || m_page->renderProcessPid() == 0 || !m_view)
-        return {};
-    return m_view->grab().toImage();
-}
-
 void ViewPageCamera::takePicture(QObject* context, std::function<void(QImage)> done)
 {
     const QPointer<QObject> target(context);
-    if (m_view || !m_page || m_page->renderProcessPid() == 0) {
-        QImage image = picture();
+    // A page whose renderer died has nothing left to draw until its next load, and a view bound to it
+    // then takes the engine down with it.
+    if (!m_page || m_page->renderProcessPid() == 0) {
         if (target)
-            done(std::move(image));
+            done({});
         return;
     }
-    pictureFromOwnView(target, std::move(done));
+    if (!m_view) {
+        pictureFromOwnView(target, std::move(done));
+        return;
+    }
+    QImage image = m_view->grab().toImage();
+    if (target)
+        done(std::move(image));
 }
 
 void ViewPageCamera::pictureFromOwnView(const QPointer<QObject>& target, std::function<void(QImage)> done)

@@ -19,8 +19,6 @@ public:
     /// that no view shows.
     explicit ViewPageCamera(QWebEnginePage& page, QWebEngineView* view = nullptr);
 
-    /// The picture from the window's view, taken on the spot; null without one.
-    QImage picture();
     void takePicture(QObject* context, std::function<void(QImage)> done) override;
 
 private:
