@@ -4,6 +4,7 @@
 #include "execution/EngineSetup.h"
 #include "execution/PrintedPageCamera.h"
 #include "execution/WebEngineBrowser.h"
+#include "support/BannerPage.h"
 #include "support/TestHttpServer.h"
 
 #include <QColor>
@@ -13,15 +14,6 @@
 #include <QWebEnginePage>
 
 #include <optional>
-
-namespace {
-
-// A form below a blue banner, as sites head their pages; the picture must show the banner.
-const QByteArray kBannerPage = R"(<!doctype html><body style="margin:0;background:#fff">
-<div style="width:400px;height:120px;background:#1060d0"></div>
-<form action="/sent" method="post"><input name="name"></form></body>)";
-
-} // namespace
 
 class TestPrintedPageCamera : public QObject
 {
@@ -39,7 +31,7 @@ private:
 void TestPrintedPageCamera::initTestCase()
 {
     QVERIFY(m_server.listen());
-    m_server.setPage("/banner", kBannerPage);
+    m_server.setPage("/banner", BannerPage::page);
 }
 
 void TestPrintedPageCamera::picturesThePageAsItStands()
@@ -56,8 +48,8 @@ void TestPrintedPageCamera::picturesThePageAsItStands()
     QTRY_VERIFY_WITH_TIMEOUT(picture.has_value(), PrintedPageCamera::PrintLimitMs + 5000);
 
     QCOMPARE(picture->size(), PrintedPageCamera::PictureSize);
-    QCOMPARE(QColor(picture->pixel(200, 60)), QColor(qRgb(0x10, 0x60, 0xd0)));
-    QCOMPARE(QColor(picture->pixel(600, 60)), QColor(Qt::white));
+    QCOMPARE(QColor(picture->pixel(BannerPage::inBanner)), BannerPage::banner);
+    QCOMPARE(QColor(picture->pixel(BannerPage::besideBanner)), QColor(Qt::white));
 }
 
 void TestPrintedPageCamera::noPictureOnceThePageIsGone()

@@ -4,6 +4,7 @@
 #include "execution/EngineSetup.h"
 #include "execution/WebEngineBrowser.h"
 #include "shell/ViewPageCamera.h"
+#include "support/BannerPage.h"
 #include "support/TestHttpServer.h"
 
 #include <QApplication>
@@ -16,11 +17,6 @@
 #include <optional>
 
 namespace {
-
-// A form below a blue banner, as sites head their pages; the picture must show the banner.
-const QByteArray kBannerPage = R"(<!doctype html><body style="margin:0;background:#fff">
-<div style="width:400px;height:120px;background:#1060d0"></div>
-<form action="/sent" method="post"><input name="name"></form></body>)";
 
 // A page that is one colour all over looks like a view that has drawn nothing yet.
 const QByteArray kPlainPage = R"(<!doctype html><body style="margin:0;background:#fff"></body>)";
@@ -47,7 +43,7 @@ private:
 void TestViewPageCamera::initTestCase()
 {
     QVERIFY(m_server.listen());
-    m_server.setPage("/banner", kBannerPage);
+    m_server.setPage("/banner", BannerPage::page);
     m_server.setPage("/plain", kPlainPage);
 }
 
@@ -94,8 +90,8 @@ void TestViewPageCamera::picturesThePageWhileTheLoopGoesOn()
         QCOMPARE(QColor(picture->pixel(500, 350)), QColor(Qt::white));
     } else {
         QVERIFY2(took < ViewPageCamera::FirstDrawingMs, qPrintable(QString::number(took)));
-        QCOMPARE(QColor(picture->pixel(200, 60)), QColor(qRgb(0x10, 0x60, 0xd0)));
-        QCOMPARE(QColor(picture->pixel(600, 60)), QColor(Qt::white));
+        QCOMPARE(QColor(picture->pixel(BannerPage::inBanner)), BannerPage::banner);
+        QCOMPARE(QColor(picture->pixel(BannerPage::besideBanner)), QColor(Qt::white));
     }
 }
 
