@@ -8,8 +8,11 @@
 // to whichever page has the form loaded and nothing to do, in the records' order: what the engine
 // gives when pages overlap their waits.
 //
-// The pages are made as the headless runner makes its own (no view, marked visible, no icons fetched)
-// and the engine gets the same start-up flags, so the two differ only in how they drive the pages.
+// The pages are made by the very function that makes the headless runner's own (no view, shown to the
+// engine, no icons fetched) and the engine gets the same start-up flags, so the two differ only in how
+// they drive the pages. A page merely marked visible before its first load stays a hidden tab to the
+// engine, which paints nothing and keeps a third of the memory: no floor for a run, whose pages must
+// get the animation frames and timers that sites rely on.
 // They are driven event by event, with no nested event loop and one script per record.
 //
 //   bench_engine_floor FORM-ADDRESS RECORDS [PAGES]
@@ -19,7 +22,9 @@
 
 #include "BenchForm.h"
 
+#include "execution/AnsweringPage.h"
 #include "execution/EngineSetup.h"
+#include "execution/WebEngineBrowser.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -28,7 +33,6 @@
 #include <QTimer>
 #include <QUrl>
 #include <QWebEnginePage>
-#include <QWebEngineSettings>
 
 #include <cstdio>
 #include <memory>
@@ -106,7 +110,7 @@ int main(int argc, char** argv)
     enum class Step { LoadingForm, Sending, Idle };
     struct Page
     {
-        QWebEnginePage page;
+        std::unique_ptr<AnsweringPage> page = WebEngineBrowser::createOffscreenPage();
         Step step = Step::LoadingForm;
         QTimer stepLimit;
         int record = -1;
@@ -126,8 +130,6 @@ int main(int argc, char** argv)
     for (int i = 0; i < pageCount; ++i) {
         pages.push_back(std::make_unique<Page>());
         Page* const own = pages.back().get();
-        own->page.setVisible(true);
-        own->page.settings()->setAttribute(QWebEngineSettings::AutoLoadIconsForPage, false);
         own->stepLimit.setSingleShot(true);
         own->stepLimit.setInterval(StepLimitMs);
         QObject::connect(&own->stepLimit, &QTimer::timeout, &app, [&app, own, i] {
@@ -136,13 +138,13 @@ int main(int argc, char** argv)
                          StepLimitMs / 1000, i + 1, own->record + 1);
             app.exit(1);
         });
-        QObject::connect(&own->page, &QWebEnginePage::loadFinished, &app, [&, own](bool ok) {
+        QObject::connect(own->page.get(), &QWebEnginePage::loadFinished, &app, [&, own](bool ok) {
             if (!ok)
                 ++failedLoads;
             if (own->step == Step::Sending) {
                 own->step = Step::LoadingForm;
                 own->stepLimit.start();
-                own->page.load(formUrl);
+                own->page->load(formUrl);
                 return;
             }
             if (own->step == Step::Idle)
@@ -160,10 +162,10 @@ int main(int argc, char** argv)
             printLine("Executed: " + QByteArray::number(sent) + " / " + QByteArray::number(records));
             own->step = Step::Sending;
             own->stepLimit.start();
-            own->page.runJavaScript(fillAndSend(own->record));
+            own->page->runJavaScript(fillAndSend(own->record));
         });
         own->stepLimit.start();
-        own->page.load(formUrl);
+        own->page->load(formUrl);
     }
 
     const int status = app.exec();

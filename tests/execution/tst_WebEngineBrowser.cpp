@@ -694,6 +694,14 @@ void TestWebEngineBrowser::offscreenPageCountsAsVisible()
     // A page the engine takes for a hidden tab gets no animation frames and slowed timers.
     QVERIFY(open("/frames"));
     QTRY_COMPARE(evaluate("window.seen"), QVariant("visible frame"));
+
+    // Its very first document too: the page is shown before anything has loaded in it.
+    const std::unique_ptr<AnsweringPage> fresh = WebEngineBrowser::createOffscreenPage();
+    WebEngineBrowser browser(fresh.get());
+    QSignalSpy completed(&browser, &Browser::documentComplete);
+    QVERIFY(browser.navigate(m_server.url("/frames").toString()));
+    QVERIFY(completed.wait());
+    QTRY_COMPARE(evaluateInPage(*fresh, "window.seen"), QVariant("visible frame"));
 }
 
 void TestWebEngineBrowser::pageGoneFailsEverything()
