@@ -201,15 +201,17 @@ try {
   document.removeEventListener('quillan-pending', heard);
 } catch (x) {}
 return {ok: false, error: why, missing: /^no such (form|element|link)$/.test(why),
-        quietMs: typeof quillanLastChange === 'number' ? performance.now() - quillanLastChange : -1,
+        quietMs: typeof pending.quietMs === 'number' ? pending.quietMs : -1,
         requests: typeof pending.requests === 'number' ? pending.requests : 0,
         nextTimerMs: typeof pending.nextTimerMs === 'number' ? pending.nextTimerMs : -1};
 )JS";
 
 // Runs in the page's own world before its scripts: notes the requests (fetch, XMLHttpRequest) that the
-// page has in flight and the timers it has set, and tells them when asked. The page must not be able
-// to tell: each function keeps the original's behaviour, name, length and source text, and everything
-// used later was taken before any script of the page ran.
+// page has in flight, the timers it has set and when its document last changed, and tells them when
+// asked. The page must not be able to tell: each function keeps the original's behaviour, name, length
+// and source text, and everything used later was taken before any script of the page ran. Nothing of
+// ours runs in the application world until an operation asks: a world set up in every document would
+// cost each page load about 2 ms, most of them on pages that no operation ever touches.
 const char* const PendingWatch = R"JS(
 (function () {
   'use strict';
@@ -220,6 +222,8 @@ const char* const PendingWatch = R"JS(
   var dispatch = EventTarget.prototype.dispatchEvent, NativeCustomEvent = CustomEvent;
   var NativeObserver = PerformanceObserver, observe = PerformanceObserver.prototype.observe;
   var entriesOf = PerformanceObserverEntryList.prototype.getEntries;
+  var NativeMutationObserver = MutationObserver, observeMutations = MutationObserver.prototype.observe;
+  var readyStateOf = Object.getOwnPropertyDescriptor(Document.prototype, 'readyState').get;
   var initiatorOf = Object.getOwnPropertyDescriptor(PerformanceResourceTiming.prototype, 'initiatorType').get;
   var now = function () { return apply(nowOf, clock, []); };
   var originals = new WeakMap();
@@ -304,6 +308,22 @@ const char* const PendingWatch = R"JS(
   w.fetch = disguise(own.fetch, nativeFetch);
   XMLHttpRequest.prototype.send = disguise(own.send, XhrSend);
 
+  // The document's last change: its content or attributes, or the end of its loading. Watched only
+  // once the document is parsed; until then the page is loading anyway.
+  var lastChange = now();
+  var changed = function () { lastChange = now(); };
+  var watchChanges = function () {
+    changed();
+    var options = create(null);
+    options.childList = options.subtree = options.attributes = options.characterData = true;
+    apply(observeMutations, new NativeMutationObserver(changed), [document, options]);
+  };
+  if (apply(readyStateOf, document, []) === 'loading')
+    apply(listen, document, ['DOMContentLoaded', watchChanges]);
+  else
+    watchChanges();
+  apply(listen, w, ['load', changed]);
+
   // A timer past its time has run (or is about to): it stays pending a little beyond it.
   var PastDueMs = 100;
   apply(listen, document, ['quillan-pending-ask', function () {
@@ -321,28 +341,9 @@ const char* const PendingWatch = R"JS(
       if (next < 0 || left < next) next = left;
     }
     var init = create(null);
-    init.detail = stringify({requests: end - first + xhrs, nextTimerMs: next});
+    init.detail = stringify({requests: end - first + xhrs, nextTimerMs: next, quietMs: t - lastChange});
     apply(dispatch, document, [new NativeCustomEvent('quillan-pending', init)]);
   }]);
-})();
-)JS";
-
-// Notes the time of the page's last change: the document's content or attributes, or the end of its
-// loading. It watches only once the document is parsed; until then the page is loading anyway.
-const char* const ChangeTracker = R"JS(
-(function () {
-  'use strict';
-  if (typeof quillanLastChange === 'number') return;
-  var changed = function () { window.quillanLastChange = performance.now(); };
-  changed();
-  var watch = function () {
-    changed();
-    new MutationObserver(changed).observe(document,
-        {childList: true, subtree: true, attributes: true, characterData: true});
-  };
-  if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', watch);
-  else watch();
-  window.addEventListener('load', changed);
 })();
 )JS";
 
@@ -369,11 +370,6 @@ QJsonObject elementArgs(const FormKey& form, const QString& element)
 }
 
 } // namespace
-
-QString PageScripts::changeTracker()
-{
-    return QLatin1String(ChangeTracker);
-}
 
 QString PageScripts::pendingWatch()
 {

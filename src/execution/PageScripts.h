@@ -23,11 +23,9 @@
 /// Edits raise bubbling "input" and "change" events as a person's edit would; clicks are real DOM clicks.
 namespace PageScripts {
 
-/// Not a page operation: installed in every document of the page, where it notes when the page last
-/// changed (its document changed, or it finished loading), which a failed operation reports.
-QString changeTracker();
 /// Not a page operation: installed in the page's own world of every document, before its scripts,
-/// where it notes the requests and timers that the page has pending, for the misses to report.
+/// where it notes the requests and timers that the page has pending and when its document last changed
+/// (its content changed, or it finished loading), for the misses to report.
 QString pendingWatch();
 
 /// {ok, names: [string]}: the name attribute of every form, "" when it has none.

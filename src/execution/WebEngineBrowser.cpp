@@ -47,23 +47,15 @@ QString loadError(const QWebEngineLoadingInfo& info)
 }
 
 // Every document of the page notes when it last changed and what it still waits for, for operations
-// that find nothing to tell a page still being built from one that is done.
-void installChangeTracker(QWebEnginePage& page)
+// that find nothing to tell a page still being built from one that is done. What the page is waiting
+// for can only be seen from its own world.
+void installPageWatch(QWebEnginePage& page)
 {
-    const QString name = QStringLiteral("quillan-change-tracker");
+    const QString name = QStringLiteral("quillan-pending-watch");
     if (!page.scripts().find(name).isEmpty())
         return;
-    QWebEngineScript tracker;
-    tracker.setName(name);
-    tracker.setSourceCode(PageScripts::changeTracker());
-    tracker.setWorldId(QWebEngineScript::ApplicationWorld);
-    tracker.setInjectionPoint(QWebEngineScript::DocumentCreation);
-    tracker.setRunsOnSubFrames(false);
-    page.scripts().insert(tracker);
-
-    // What the page is still waiting for can only be seen from its own world.
     QWebEngineScript pending;
-    pending.setName(QStringLiteral("quillan-pending-watch"));
+    pending.setName(name);
     pending.setSourceCode(PageScripts::pendingWatch());
     pending.setWorldId(QWebEngineScript::MainWorld);
     pending.setInjectionPoint(QWebEngineScript::DocumentCreation);
@@ -96,7 +88,7 @@ WebEngineBrowser::WebEngineBrowser(AnsweringPage* page, QObject* parent) : Brows
     connect(page, &AnsweringPage::dialogAnswered, this, &Browser::dialogAnswered);
     connect(page, &QWebEnginePage::certificateError, this, &WebEngineBrowser::onCertificateError);
     connect(page, &QWebEnginePage::renderProcessTerminated, this, &WebEngineBrowser::onRendererEnded);
-    installChangeTracker(*page);
+    installPageWatch(*page);
     m_requestWatch = std::make_unique<PageRequestWatch>([this](const QUrl& url, const QByteArray& method) {
         // A form's data travels in a body; a GET beside it is a look-up or a poll of the page's own.
         if (method == "GET" || method == "HEAD")
