@@ -114,6 +114,7 @@ int main(int argc, char** argv)
         Step step = Step::LoadingForm;
         QTimer stepLimit;
         int record = -1;
+        bool visibilityAsked = false;
     };
     std::vector<std::unique_ptr<Page>> pages;
     int sent = 0;
@@ -138,7 +139,7 @@ int main(int argc, char** argv)
                          StepLimitMs / 1000, i + 1, own->record + 1);
             app.exit(1);
         });
-        QObject::connect(own->page.get(), &QWebEnginePage::loadFinished, &app, [&, own](bool ok) {
+        QObject::connect(own->page.get(), &QWebEnginePage::loadFinished, &app, [&, own, i](bool ok) {
             if (!ok)
                 ++failedLoads;
             if (own->step == Step::Sending) {
@@ -162,6 +163,17 @@ int main(int argc, char** argv)
             printLine("Executed: " + QByteArray::number(sent) + " / " + QByteArray::number(records));
             own->step = Step::Sending;
             own->stepLimit.start();
+            if (!own->visibilityAsked) {
+                own->visibilityAsked = true;
+                // A page the engine keeps hidden paints nothing and would make a floor too low.
+                own->page->runJavaScript(
+                    QStringLiteral("document.visibilityState"), [&app, i](const QVariant& state) {
+                        if (state.toString() != QLatin1String("hidden"))
+                            return;
+                        std::fprintf(stderr, "bench_engine_floor: page %d is hidden to the engine\n", i + 1);
+                        app.exit(1);
+                    });
+            }
             own->page->runJavaScript(fillAndSend(own->record));
         });
         own->stepLimit.start();
