@@ -695,7 +695,7 @@ void TestWebEngineBrowser::offscreenPageCountsAsVisible()
     QVERIFY(open("/frames"));
     QTRY_COMPARE(evaluate("window.seen"), QVariant("visible frame"));
 
-    // Its very first document too: the page is shown before anything has loaded in it.
+    // A new page's very first document too: the page is shown as its first load starts.
     const std::unique_ptr<AnsweringPage> fresh = WebEngineBrowser::createOffscreenPage();
     WebEngineBrowser browser(fresh.get());
     QSignalSpy completed(&browser, &Browser::documentComplete);
