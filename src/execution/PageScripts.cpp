@@ -192,14 +192,20 @@ return {ok: true};
 // A miss says whether what the operation looks for is not there (yet), how long the page has been
 // still and what it is still waiting for, so that a caller can tell a page still being built from one
 // that is done. The page's own world answers the question as one text, when its watch is there.
-const char* const Miss = R"JS(
-var why = String(e), pending = {};
+// Asks the page's own world, when its watch is there, what the page is still waiting for: `pending`
+// holds the answer, or nothing.
+const char* const AskWatch = R"JS(
+var pending = {};
 try {
   var heard = function (ev) { if (typeof ev.detail === 'string') pending = JSON.parse(ev.detail); };
   document.addEventListener('quillan-pending', heard);
   document.dispatchEvent(new CustomEvent('quillan-pending-ask'));
   document.removeEventListener('quillan-pending', heard);
 } catch (x) {}
+)JS";
+
+const char* const Miss = R"JS(
+var why = String(e);
 return {ok: false, error: why, missing: /^no such (form|element|link)$/.test(why),
         quietMs: typeof pending.quietMs === 'number' ? pending.quietMs : -1,
         requests: typeof pending.requests === 'number' ? pending.requests : 0,
@@ -260,6 +266,9 @@ const char* const PendingWatch = R"JS(
   var w = window, XhrSend = XMLHttpRequest.prototype.send;
   var nativeSetTimeout = w.setTimeout, nativeSetInterval = w.setInterval;
   var nativeClearTimeout = w.clearTimeout, nativeClearInterval = w.clearInterval, nativeFetch = w.fetch;
+  // Animation frames asked for and not yet run, each with its number in the order asked.
+  var nativeRequestFrame = w.requestAnimationFrame, nativeCancelFrame = w.cancelAnimationFrame;
+  var frameSeq = 0, frames = create(null);
   var cleared = function (id) {
     if (typeof id === 'number') { delete timeouts[id]; delete intervals[id]; }
   };
@@ -284,6 +293,21 @@ const char* const PendingWatch = R"JS(
       cleared(id);
       return result;
     },
+    requestAnimationFrame(callback) {
+      var seq = ++frameSeq, id;
+      var ran = function () {
+        delete frames[id];
+        return apply(callback, this, arguments);
+      };
+      id = apply(nativeRequestFrame, this, typeof callback === 'function' ? [ran] : arguments);
+      frames[id] = seq;
+      return id;
+    },
+    cancelAnimationFrame(id) {
+      var result = apply(nativeCancelFrame, this, arguments);
+      if (typeof id === 'number') delete frames[id];
+      return result;
+    },
     fetch(input, init) {
       var result = apply(nativeFetch, this, arguments);
       fetches[end++] = now();
@@ -306,6 +330,8 @@ const char* const PendingWatch = R"JS(
   w.clearTimeout = disguise(own.clearTimeout, nativeClearTimeout);
   w.clearInterval = disguise(own.clearInterval, nativeClearInterval);
   w.fetch = disguise(own.fetch, nativeFetch);
+  w.requestAnimationFrame = disguise(own.requestAnimationFrame, nativeRequestFrame);
+  w.cancelAnimationFrame = disguise(own.cancelAnimationFrame, nativeCancelFrame);
   XMLHttpRequest.prototype.send = disguise(own.send, XhrSend);
 
   // The document's last change: its content or attributes, or the end of its loading. Watched only
@@ -340,18 +366,40 @@ const char* const PendingWatch = R"JS(
       left = period > 0 ? period - (t - intervals[id].start) % period : 0;
       if (next < 0 || left < next) next = left;
     }
+    var due = '';
+    for (id in frames) due += (due === '' ? '' : ',') + frames[id];
     var init = create(null);
-    init.detail = stringify({requests: end - first + xhrs, nextTimerMs: next, quietMs: t - lastChange});
+    init.detail = stringify({requests: end - first + xhrs, nextTimerMs: next, quietMs: t - lastChange,
+                             frameSeq: frameSeq, frames: due});
     apply(dispatch, document, [new NativeCustomEvent('quillan-pending', init)]);
   }]);
 })();
+)JS";
+
+// A page that reacts to an edit in its next animation frame (a suggestion written into the next
+// field, a mask applied) must have had that frame before the next edit, as it always has with a
+// person: otherwise it writes over the value that came after. Only frames asked for since the previous
+// operation on the document began are waited for, and only those asked for by the first try, so that a
+// page drawing in every frame holds each operation up by one frame at most.
+const char* const AfterFrames = R"JS(
+var seq = typeof pending.frameSeq === 'number' ? pending.frameSeq : null;
+if (seq !== null && typeof gate.mark === 'number' && typeof pending.frames === 'string') {
+  var upTo = typeof gate.upTo === 'number' ? gate.upTo : seq;
+  var due = pending.frames.split(',').some(function (s) {
+    return s !== '' && +s > gate.mark && +s <= upTo;
+  });
+  if (due) return {ok: false, frameDue: true, upTo: upTo};
+}
+var result = operation();
+if (result && typeof result === 'object') result.frameMark = seq;
+return result;
 )JS";
 
 QString call(const char* body, const QJsonObject& args)
 {
     return QStringLiteral("(function (args) {'use strict';") + QLatin1String(Helpers) +
            QStringLiteral("try {") + QLatin1String(body) + QStringLiteral("} catch (e) {") +
-           QLatin1String(Miss) + QStringLiteral("}})(") +
+           QLatin1String(AskWatch) + QLatin1String(Miss) + QStringLiteral("}})(") +
            QString::fromUtf8(QJsonDocument(args).toJson(QJsonDocument::Compact)) + QLatin1Char(')');
 }
 
@@ -370,6 +418,19 @@ QJsonObject elementArgs(const FormKey& form, const QString& element)
 }
 
 } // namespace
+
+QString PageScripts::afterFrames(const QString& operation, const FrameGate& gate)
+{
+    QJsonObject args;
+    if (gate.mark)
+        args.insert(QStringLiteral("mark"), *gate.mark);
+    if (gate.upTo)
+        args.insert(QStringLiteral("upTo"), *gate.upTo);
+    return QStringLiteral("(function (gate) {'use strict';") + QLatin1String(AskWatch) +
+           QStringLiteral("var operation = function () { return ") + operation + QStringLiteral("; };") +
+           QLatin1String(AfterFrames) + QStringLiteral("})(") +
+           QString::fromUtf8(QJsonDocument(args).toJson(QJsonDocument::Compact)) + QLatin1Char(')');
+}
 
 QString PageScripts::pendingWatch()
 {

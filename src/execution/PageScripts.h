@@ -28,6 +28,18 @@ namespace PageScripts {
 /// (its content changed, or it finished loading), for the misses to report.
 QString pendingWatch();
 
+/// Where the document's animation frames stood for the operation before (see afterFrames()).
+struct FrameGate
+{
+    std::optional<double> mark; ///< the frameMark that the previous operation on the document answered
+    std::optional<double> upTo; ///< the upTo of a try that found frames due
+};
+/// Runs `operation` (one of the operations below) once the frames that the page asked for since `mark`
+/// have run: until then it answers {ok: false, frameDue: true, upTo}, to be tried again with that
+/// `upTo`. Its answer gets frameMark, to pass on to the next operation on the same document (null when
+/// the page cannot tell).
+QString afterFrames(const QString& operation, const FrameGate& gate);
+
 /// {ok, names: [string]}: the name attribute of every form, "" when it has none.
 QString formNames();
 /// {ok, elements: [{type, name}]}: the controls of the form in document order, with its image buttons

@@ -146,6 +146,7 @@ void WebEngineBrowser::onCertificateError(const QWebEngineCertificateError& erro
 void WebEngineBrowser::onLoadingChanged(const QWebEngineLoadingInfo& info)
 {
     if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus) {
+        m_frameMark.reset(); // the next document numbers its frames afresh
         m_rendererEnded.clear();
         setLoadingText(LoadingText);
         return;
@@ -280,6 +281,16 @@ std::optional<QVariantMap> WebEngineBrowser::call(const QString& script)
 void WebEngineBrowser::callAsync(const QString& script, QObject* context,
                                  std::function<void(std::optional<QVariantMap>)> done)
 {
+    const QPointer<WebEngineBrowser> self(this);
+    callPage(script, context, [self, done = std::move(done)](const std::optional<QVariant>& value) {
+        if (self)
+            done(self->takeAnswer(value));
+    });
+}
+
+void WebEngineBrowser::callPage(const QString& script, QObject* context,
+                                std::function<void(const std::optional<QVariant>&)> done)
+{
     m_lastMiss = PageMiss();
     // The call lives in its holder until it is answered: by the page, by its limit, by the page's end.
     // The page's answer may come after that, or never, or after this browser is gone: it then touches
@@ -301,9 +312,8 @@ void WebEngineBrowser::callAsync(const QString& script, QObject* context,
         call->answered = true;
         if (call->holder)
             call->holder->deleteLater();
-        std::optional<QVariantMap> result = self->takeAnswer(value);
         if (target)
-            done(std::move(result));
+            done(value);
     };
     connect(target.data(), &QObject::destroyed, holder, [call] {
         call->answered = true;
@@ -447,6 +457,14 @@ bool WebEngineBrowser::actAndWait(const PageAction& action)
 
 void WebEngineBrowser::act(const PageAction& action, QObject* context, std::function<void(bool)> done)
 {
+    auto since = std::make_shared<QElapsedTimer>();
+    since->start();
+    attempt(action, context, std::move(done), {m_frameMark, std::nullopt}, since);
+}
+
+void WebEngineBrowser::attempt(const PageAction& action, QObject* context, std::function<void(bool)> done,
+                               const PageScripts::FrameGate& gate, std::shared_ptr<QElapsedTimer> since)
+{
     const int position = action.position.value_or(-1);
     QString script;
     switch (action.kind) {
@@ -480,9 +498,32 @@ void WebEngineBrowser::act(const PageAction& action, QObject* context, std::func
         script = PageScripts::clickLink(position);
         break;
     }
-    callAsync(script, context, [done = std::move(done)](const std::optional<QVariantMap>& result) {
-        done(result.has_value());
-    });
+    const QPointer<WebEngineBrowser> self(this);
+    const QPointer<QObject> target(context ? context : this);
+    callPage(PageScripts::afterFrames(script, gate), context,
+             [self, target, action, done = std::move(done), since](const std::optional<QVariant>& value) {
+                 if (!self)
+                     return;
+                 const QVariantMap answer = value ? value->toMap() : QVariantMap();
+                 if (answer.value(QStringLiteral("frameDue")).toBool()) {
+                     if (!target)
+                         return;
+                     // A page that gets no frames (a window minimised) is not waited for beyond a limit.
+                     const bool late = since->elapsed() >= FrameWaitLimitMs;
+                     const PageScripts::FrameGate next{late ? std::nullopt : self->m_frameMark,
+                                                       answer.value(QStringLiteral("upTo")).toDouble()};
+                     QTimer::singleShot(FramePollMs, Qt::PreciseTimer, target.data(),
+                                        [self, target, action, done, next, since] {
+                                            if (self)
+                                                self->attempt(action, target.data(), done, next, since);
+                                        });
+                     return;
+                 }
+                 bool known = false;
+                 const double mark = answer.value(QStringLiteral("frameMark")).toDouble(&known);
+                 self->m_frameMark = known ? std::optional<double>(mark) : std::nullopt;
+                 done(self->takeAnswer(value).has_value());
+             });
 }
 
 bool WebEngineBrowser::setValue(const FormKey& form, const QString& element, const QString& value)

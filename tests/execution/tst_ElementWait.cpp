@@ -197,7 +197,8 @@ void TestElementWait::theWatchIsInvisibleToThePage()
     QVERIFY(open("/static"));
     // What a page can ask about the functions it uses: they look and act as the engine's own.
     const QString looks = R"(JSON.stringify([setTimeout, setInterval, clearTimeout, clearInterval, fetch,
-        XMLHttpRequest.prototype.send, Function.prototype.toString].map(function (f) {
+        XMLHttpRequest.prototype.send, requestAnimationFrame, cancelAnimationFrame,
+        Function.prototype.toString].map(function (f) {
       return [f.name, f.length, Function.prototype.toString.call(f), String(f), 'prototype' in f];
     })))";
     const QString expected =
@@ -207,15 +208,23 @@ void TestElementWait::theWatchIsInvisibleToThePage()
         R"(["clearInterval",0,"function clearInterval() { [native code] }","function clearInterval() { [native code] }",false],)"
         R"(["fetch",1,"function fetch() { [native code] }","function fetch() { [native code] }",false],)"
         R"(["send",0,"function send() { [native code] }","function send() { [native code] }",false],)"
+        R"(["requestAnimationFrame",1,"function requestAnimationFrame() { [native code] }",)"
+        R"("function requestAnimationFrame() { [native code] }",false],)"
+        R"(["cancelAnimationFrame",1,"function cancelAnimationFrame() { [native code] }",)"
+        R"("function cancelAnimationFrame() { [native code] }",false],)"
         R"(["toString",0,"function toString() { [native code] }","function toString() { [native code] }",false]])";
     QCOMPARE(evaluateInPage(*m_page, looks).toString(), expected);
-    // They act as before: each timer gets its id, a wrong receiver is refused.
+    // They act as before: each timer and frame gets its id, a wrong receiver or callback is refused.
     QCOMPARE(evaluateInPage(*m_page, R"((function () {
         var a = setTimeout(function () {}, 10), b = setInterval(function () {}, 10);
         clearTimeout(a); clearInterval(b);
-        var refused = false;
+        var c = requestAnimationFrame(function () {}), d = requestAnimationFrame(function () {});
+        cancelAnimationFrame(c);
+        var refused = false, frameRefused = false;
         try { setTimeout.call({}, function () {}, 0); } catch (e) { refused = e instanceof TypeError; }
-        return typeof a === 'number' && typeof b === 'number' && a !== b && refused && new XMLHttpRequest().send.length === 0;
+        try { requestAnimationFrame(1); } catch (e) { frameRefused = e instanceof TypeError; }
+        return typeof a === 'number' && typeof b === 'number' && a !== b && refused && new XMLHttpRequest().send.length === 0 &&
+          typeof c === 'number' && d === c + 1 && frameRefused;
       })())")
                  .toBool(),
              true);
