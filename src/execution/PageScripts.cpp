@@ -266,16 +266,30 @@ const char* const PendingWatch = R"JS(
   var w = window, XhrSend = XMLHttpRequest.prototype.send;
   var nativeSetTimeout = w.setTimeout, nativeSetInterval = w.setInterval;
   var nativeClearTimeout = w.clearTimeout, nativeClearInterval = w.clearInterval, nativeFetch = w.fetch;
-  // Animation frames asked for and not yet run, each with its number in the order asked.
+  // The page's reactions: animation frames and timeouts asked for and not yet run, each numbered in the
+  // order asked, for an operation to let those that the edit before it started run first.
   var nativeRequestFrame = w.requestAnimationFrame, nativeCancelFrame = w.cancelAnimationFrame;
-  var frameSeq = 0, frames = create(null);
+  var asked = 0, frames = create(null), timeoutsAsked = create(null);
+  // The arguments with the handler replaced, copied without anything the page can change.
+  var withHandler = function (handler, list) {
+    var copy = [handler];
+    for (var i = 1; i < list.length; ++i) copy[i] = list[i];
+    return copy;
+  };
   var cleared = function (id) {
-    if (typeof id === 'number') { delete timeouts[id]; delete intervals[id]; }
+    if (typeof id === 'number') { delete timeouts[id]; delete timeoutsAsked[id]; delete intervals[id]; }
   };
   var own = {
     setTimeout(handler, timeout) {
-      var id = apply(nativeSetTimeout, this, arguments);
+      var seq = ++asked, id;
+      var ran = function () {
+        delete timeouts[id];
+        delete timeoutsAsked[id];
+        return apply(handler, this, arguments);
+      };
+      id = apply(nativeSetTimeout, this, typeof handler === 'function' ? withHandler(ran, arguments) : arguments);
       timeouts[id] = now() + delayOf(timeout);
+      timeoutsAsked[id] = seq;
       return id;
     },
     setInterval(handler, timeout) {
@@ -294,7 +308,7 @@ const char* const PendingWatch = R"JS(
       return result;
     },
     requestAnimationFrame(callback) {
-      var seq = ++frameSeq, id;
+      var seq = ++asked, id;
       var ran = function () {
         delete frames[id];
         return apply(callback, this, arguments);
@@ -366,32 +380,41 @@ const char* const PendingWatch = R"JS(
       left = period > 0 ? period - (t - intervals[id].start) % period : 0;
       if (next < 0 || left < next) next = left;
     }
-    var due = '';
-    for (id in frames) due += (due === '' ? '' : ',') + frames[id];
+    // "number:due in ms", comma-separated: a frame is due at once.
+    var reactions = '';
+    for (id in frames) reactions += (reactions === '' ? '' : ',') + frames[id] + ':0';
+    for (id in timeoutsAsked) {
+      if (id in timeouts)
+        reactions += (reactions === '' ? '' : ',') + timeoutsAsked[id] + ':' + (timeouts[id] > t ? timeouts[id] - t : 0);
+      else
+        delete timeoutsAsked[id];
+    }
     var init = create(null);
     init.detail = stringify({requests: end - first + xhrs, nextTimerMs: next, quietMs: t - lastChange,
-                             frameSeq: frameSeq, frames: due});
+                             asked: asked, reactions: reactions});
     apply(dispatch, document, [new NativeCustomEvent('quillan-pending', init)]);
   }]);
 })();
 )JS";
 
-// A page that reacts to an edit in its next animation frame (a suggestion written into the next
-// field, a mask applied) must have had that frame before the next edit, as it always has with a
-// person: otherwise it writes over the value that came after. Only frames asked for since the previous
-// operation on the document began are waited for, and only those asked for by the first try, so that a
-// page drawing in every frame holds each operation up by one frame at most.
-const char* const AfterFrames = R"JS(
-var seq = typeof pending.frameSeq === 'number' ? pending.frameSeq : null;
-if (seq !== null && typeof gate.mark === 'number' && typeof pending.frames === 'string') {
+// A page that reacts to an edit a moment later, in its next animation frame or a timeout (a
+// suggestion written into the next field, a mask applied), must have done so before the next edit, as
+// it always has with a person: otherwise it writes over the value that came after. Only what was asked
+// for since the previous operation on the document began is waited for, only what the first try
+// found, and only what is due within `withinMs`: a page that draws in every frame or polls on a timer
+// holds each operation up by one round at most.
+const char* const AfterReactions = R"JS(
+var seq = typeof pending.asked === 'number' ? pending.asked : null;
+if (seq !== null && typeof gate.mark === 'number' && typeof pending.reactions === 'string') {
   var upTo = typeof gate.upTo === 'number' ? gate.upTo : seq;
-  var due = pending.frames.split(',').some(function (s) {
-    return s !== '' && +s > gate.mark && +s <= upTo;
+  var due = pending.reactions.split(',').some(function (r) {
+    var parts = r.split(':'), asked = +parts[0];
+    return parts.length === 2 && asked > gate.mark && asked <= upTo && +parts[1] <= gate.withinMs;
   });
-  if (due) return {ok: false, frameDue: true, upTo: upTo};
+  if (due) return {ok: false, reactionDue: true, upTo: upTo};
 }
 var result = operation();
-if (result && typeof result === 'object') result.frameMark = seq;
+if (result && typeof result === 'object') result.reactionMark = seq;
 return result;
 )JS";
 
@@ -419,16 +442,16 @@ QJsonObject elementArgs(const FormKey& form, const QString& element)
 
 } // namespace
 
-QString PageScripts::afterFrames(const QString& operation, const FrameGate& gate)
+QString PageScripts::afterReactions(const QString& operation, const ReactionGate& gate)
 {
-    QJsonObject args;
+    QJsonObject args{{QStringLiteral("withinMs"), gate.withinMs}};
     if (gate.mark)
         args.insert(QStringLiteral("mark"), *gate.mark);
     if (gate.upTo)
         args.insert(QStringLiteral("upTo"), *gate.upTo);
     return QStringLiteral("(function (gate) {'use strict';") + QLatin1String(AskWatch) +
            QStringLiteral("var operation = function () { return ") + operation + QStringLiteral("; };") +
-           QLatin1String(AfterFrames) + QStringLiteral("})(") +
+           QLatin1String(AfterReactions) + QStringLiteral("})(") +
            QString::fromUtf8(QJsonDocument(args).toJson(QJsonDocument::Compact)) + QLatin1Char(')');
 }
 

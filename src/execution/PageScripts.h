@@ -28,17 +28,19 @@ namespace PageScripts {
 /// (its content changed, or it finished loading), for the misses to report.
 QString pendingWatch();
 
-/// Where the document's animation frames stood for the operation before (see afterFrames()).
-struct FrameGate
+/// Where the page's reactions (animation frames, timeouts) stood for the operation before, see
+/// afterReactions().
+struct ReactionGate
 {
-    std::optional<double> mark; ///< the frameMark that the previous operation on the document answered
-    std::optional<double> upTo; ///< the upTo of a try that found frames due
+    std::optional<double> mark; ///< the reactionMark that the previous operation on the document answered
+    std::optional<double> upTo; ///< the upTo of a try that found reactions due
+    int withinMs = 0;           ///< timeouts due later than this are not waited for
 };
-/// Runs `operation` (one of the operations below) once the frames that the page asked for since `mark`
-/// have run: until then it answers {ok: false, frameDue: true, upTo}, to be tried again with that
-/// `upTo`. Its answer gets frameMark, to pass on to the next operation on the same document (null when
-/// the page cannot tell).
-QString afterFrames(const QString& operation, const FrameGate& gate);
+/// Runs `operation` (one of the operations below) once the animation frames and timeouts that the
+/// page asked for since `mark`, due within `withinMs`, have run: until then it answers {ok: false,
+/// reactionDue: true, upTo}, to be tried again with that `upTo`. Its answer gets reactionMark, to pass
+/// on to the next operation on the same document (null when the page cannot tell).
+QString afterReactions(const QString& operation, const ReactionGate& gate);
 
 /// {ok, names: [string]}: the name attribute of every form, "" when it has none.
 QString formNames();

@@ -146,7 +146,7 @@ void WebEngineBrowser::onCertificateError(const QWebEngineCertificateError& erro
 void WebEngineBrowser::onLoadingChanged(const QWebEngineLoadingInfo& info)
 {
     if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus) {
-        m_frameMark.reset(); // the next document numbers its frames afresh
+        m_reactionMark.reset(); // the next document numbers its reactions afresh
         m_rendererEnded.clear();
         setLoadingText(LoadingText);
         return;
@@ -459,11 +459,11 @@ void WebEngineBrowser::act(const PageAction& action, QObject* context, std::func
 {
     auto since = std::make_shared<QElapsedTimer>();
     since->start();
-    attempt(action, context, std::move(done), {m_frameMark, std::nullopt}, since);
+    attempt(action, context, std::move(done), {m_reactionMark, std::nullopt, ReactionWaitLimitMs}, since);
 }
 
 void WebEngineBrowser::attempt(const PageAction& action, QObject* context, std::function<void(bool)> done,
-                               const PageScripts::FrameGate& gate, std::shared_ptr<QElapsedTimer> since)
+                               const PageScripts::ReactionGate& gate, std::shared_ptr<QElapsedTimer> since)
 {
     const int position = action.position.value_or(-1);
     QString script;
@@ -500,19 +500,20 @@ void WebEngineBrowser::attempt(const PageAction& action, QObject* context, std::
     }
     const QPointer<WebEngineBrowser> self(this);
     const QPointer<QObject> target(context ? context : this);
-    callPage(PageScripts::afterFrames(script, gate), context,
+    callPage(PageScripts::afterReactions(script, gate), context,
              [self, target, action, done = std::move(done), since](const std::optional<QVariant>& value) {
                  if (!self)
                      return;
                  const QVariantMap answer = value ? value->toMap() : QVariantMap();
-                 if (answer.value(QStringLiteral("frameDue")).toBool()) {
+                 if (answer.value(QStringLiteral("reactionDue")).toBool()) {
                      if (!target)
                          return;
                      // A page that gets no frames (a window minimised) is not waited for beyond a limit.
-                     const bool late = since->elapsed() >= FrameWaitLimitMs;
-                     const PageScripts::FrameGate next{late ? std::nullopt : self->m_frameMark,
-                                                       answer.value(QStringLiteral("upTo")).toDouble()};
-                     QTimer::singleShot(FramePollMs, Qt::PreciseTimer, target.data(),
+                     const int left = ReactionWaitLimitMs - int(since->elapsed());
+                     const PageScripts::ReactionGate next{left > 0 ? self->m_reactionMark : std::nullopt,
+                                                          answer.value(QStringLiteral("upTo")).toDouble(),
+                                                          std::max(left, 0)};
+                     QTimer::singleShot(ReactionPollMs, Qt::PreciseTimer, target.data(),
                                         [self, target, action, done, next, since] {
                                             if (self)
                                                 self->attempt(action, target.data(), done, next, since);
@@ -520,8 +521,8 @@ void WebEngineBrowser::attempt(const PageAction& action, QObject* context, std::
                      return;
                  }
                  bool known = false;
-                 const double mark = answer.value(QStringLiteral("frameMark")).toDouble(&known);
-                 self->m_frameMark = known ? std::optional<double>(mark) : std::nullopt;
+                 const double mark = answer.value(QStringLiteral("reactionMark")).toDouble(&known);
+                 self->m_reactionMark = known ? std::optional<double>(mark) : std::nullopt;
                  done(self->takeAnswer(value).has_value());
              });
 }

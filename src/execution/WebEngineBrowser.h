@@ -33,10 +33,10 @@ class WebEngineBrowser : public Browser
     Q_OBJECT
 public:
     static constexpr int DefaultCallTimeoutMs = 10000;
-    /// How long an operation waits at most for the animation frames that the page asked for after the
-    /// operation before, and how often it looks.
-    static constexpr int FrameWaitLimitMs = 100;
-    static constexpr int FramePollMs = 4;
+    /// How long an operation waits at most for the animation frames and timeouts that the page asked
+    /// for after the operation before, and how often it looks.
+    static constexpr int ReactionWaitLimitMs = 100;
+    static constexpr int ReactionPollMs = 4;
 
     static const QString LoadingText;
     static const QString DoneText;
@@ -109,10 +109,10 @@ private:
     void callPage(const QString& script, QObject* context,
                   std::function<void(const std::optional<QVariant>&)> done);
     bool actAndWait(const PageAction& action);
-    /// One try of act(), with `gate` for the page's animation frames; tried again shortly while frames
-    /// are due, up to FrameWaitLimitMs from `since`.
+    /// One try of act(), with `gate` for the page's reactions; tried again shortly while some are due,
+    /// up to ReactionWaitLimitMs from `since`.
     void attempt(const PageAction& action, QObject* context, std::function<void(bool)> done,
-                 const PageScripts::FrameGate& gate, std::shared_ptr<QElapsedTimer> since);
+                 const PageScripts::ReactionGate& gate, std::shared_ptr<QElapsedTimer> since);
     /// Reads the page's answer to a call (nothing: none came) and notes why it failed.
     std::optional<QVariantMap> takeAnswer(const std::optional<QVariant>& answer);
     void setLoadingText(const QString& text);
@@ -133,7 +133,7 @@ private:
     QString m_rendererEnded; ///< why the renderer ended, since the latest load began
     QUrl m_navigatingTo;     ///< where the top-level document is going, until its load ends
     PageMiss m_lastMiss;
-    std::optional<double> m_frameMark; ///< of the latest operation on the current document
+    std::optional<double> m_reactionMark; ///< of the latest operation on the current document
     int m_callTimeoutMs = DefaultCallTimeoutMs;
     QString m_loadingText;
     QString m_hoveredUrl;

@@ -111,17 +111,22 @@ document.forms[0].kind.addEventListener('change', function (e) {
 });
 </script>)";
 
-// Suggests the city for a postcode in the next animation frame after the postcode changes, as address
-// forms do; a person sees the suggestion and types the city over it.
-const QByteArray kCitySuggested = R"(<!doctype html><form action="/sent" method="post">
+// Suggests the city for a postcode a moment after the postcode changes, as address forms do: in the
+// next animation frame, or once the event is over. A person sees the suggestion and types the city
+// over it.
+QByteArray citySuggested(const QByteArray& later)
+{
+    return R"(<!doctype html><form action="/sent" method="post">
 <input name="zip"><input name="city"><input name="street"><input type="submit" name="x" value="Send">
 </form><script>
 var form = document.forms[0];
 form.zip.addEventListener('change', function () {
   var zip = form.zip.value;
-  requestAnimationFrame(function () { form.city.value = 'suggested for ' + zip; });
+  )" + later +
+           R"((function () { form.city.value = 'suggested for ' + zip; });
 });
 </script>)";
+}
 
 const QByteArray kNextStep = R"(<!doctype html><html><body>
 <form action="/final" method="post"><input name="second"></form></body></html>)";
@@ -144,7 +149,8 @@ private Q_SLOTS:
     void fieldLinesAfterASubmitActOnTheNewPage();
     void fieldsFollowThePageScriptsOfTheFieldsBefore_data();
     void fieldsFollowThePageScriptsOfTheFieldsBefore();
-    void aValueTheNextFrameSuggestsIsTypedOver();
+    void aValueThePageSuggestsIsTypedOver_data();
+    void aValueThePageSuggestsIsTypedOver();
     void submitLinePressesTheButtonItNames_data();
     void submitLinePressesTheButtonItNames();
     void formBuiltAfterTheLoadIsFilledAndSent();
@@ -222,7 +228,8 @@ void TestScriptRunner::initTestCase()
     m_server.setPage("/toNeverByLink", R"(<!doctype html><a href="/never">on</a>)");
     m_server.setPage("/cities", kCityFollowsCountry);
     m_server.setPage("/vat", kVatAfterAsking);
-    m_server.setPage("/suggests", kCitySuggested);
+    m_server.setPage("/suggestsInAFrame", citySuggested("requestAnimationFrame"));
+    m_server.setPage("/suggestsAfterTheEvent", citySuggested("setTimeout"));
     m_server.setPage("/needsVat", "yes", "text/plain");
     m_server.setDelay("/needsVat", 300);
     m_page = WebEngineBrowser::createOffscreenPage();
@@ -386,20 +393,28 @@ void TestScriptRunner::fieldsFollowThePageScriptsOfTheFieldsBefore()
     QCOMPARE(posts.first().fields, expected);
 }
 
-void TestScriptRunner::aValueTheNextFrameSuggestsIsTypedOver()
+void TestScriptRunner::aValueThePageSuggestsIsTypedOver_data()
 {
-    // The page's frame comes a moment after the postcode, mostly before the next line but not always:
+    QTest::addColumn<QString>("page");
+    QTest::newRow("in the next animation frame") << "/suggestsInAFrame";
+    QTest::newRow("in a timeout") << "/suggestsAfterTheEvent";
+}
+
+void TestScriptRunner::aValueThePageSuggestsIsTypedOver()
+{
+    QFETCH(QString, page);
+    // The suggestion comes a moment after the postcode, often before the next line but not always:
     // enough records that a run not waiting for it sends a suggestion.
     constexpr int Records = 30;
     QByteArray data;
     for (int record = 0; record < Records; ++record)
         data += QByteArray::number(10000 + record) + ";City " + QByteArray::number(record) + ";Main St;\r\n";
     writeFile("addresses.txt", data);
-    const QString script = writeFile("suggests.qls", url("/suggests") +
+    const QString script = writeFile("suggests.qls", url(page) +
                                                          "\r\nuse{addresses.txt|;}\r\n"
                                                          ";text;zip;={0}\r\n;text;city;={1}\r\n"
                                                          ";text;street;={2}\r\n;submit;x;\r\n" +
-                                                         url("/suggests") + "\r\n");
+                                                         url(page) + "\r\n");
 
     const auto result = run(script);
 
