@@ -380,19 +380,22 @@ const char* const PendingWatch = R"JS(
       left = period > 0 ? period - (t - intervals[id].start) % period : 0;
       if (next < 0 || left < next) next = left;
     }
-    // "number:due in ms", comma-separated: a frame is due at once.
-    var reactions = '';
-    for (id in frames) reactions += (reactions === '' ? '' : ',') + frames[id] + ':0';
+    var init = create(null);
+    init.detail = stringify({requests: end - first + xhrs, nextTimerMs: next, quietMs: t - lastChange});
+    apply(dispatch, document, [new NativeCustomEvent('quillan-pending', init)]);
+  }]);
+  // Asked before every operation, so kept to a short text: "asked|number:due in ms,..." (a frame is
+  // due at once); a timeout past its time by PastDueMs is taken to have run.
+  apply(listen, document, ['quillan-reactions-ask', function () {
+    var t = now(), reactions = '', id;
+    for (id in frames) reactions += ',' + frames[id] + ':0';
     for (id in timeoutsAsked) {
-      if (id in timeouts)
-        reactions += (reactions === '' ? '' : ',') + timeoutsAsked[id] + ':' + (timeouts[id] > t ? timeouts[id] - t : 0);
-      else
-        delete timeoutsAsked[id];
+      if (!(id in timeouts) || timeouts[id] - t < -PastDueMs) { delete timeoutsAsked[id]; continue; }
+      reactions += ',' + timeoutsAsked[id] + ':' + (timeouts[id] > t ? timeouts[id] - t : 0);
     }
     var init = create(null);
-    init.detail = stringify({requests: end - first + xhrs, nextTimerMs: next, quietMs: t - lastChange,
-                             asked: asked, reactions: reactions});
-    apply(dispatch, document, [new NativeCustomEvent('quillan-pending', init)]);
+    init.detail = asked + '|' + reactions;
+    apply(dispatch, document, [new NativeCustomEvent('quillan-reactions', init)]);
   }]);
 })();
 )JS";
@@ -404,10 +407,17 @@ const char* const PendingWatch = R"JS(
 // found, and only what is due within `withinMs`: a page that draws in every frame or polls on a timer
 // holds each operation up by one round at most.
 const char* const AfterReactions = R"JS(
-var seq = typeof pending.asked === 'number' ? pending.asked : null;
-if (seq !== null && typeof gate.mark === 'number' && typeof pending.reactions === 'string') {
+var told = null;
+try {
+  var heard = function (ev) { if (typeof ev.detail === 'string') told = ev.detail.split('|'); };
+  document.addEventListener('quillan-reactions', heard);
+  document.dispatchEvent(new CustomEvent('quillan-reactions-ask'));
+  document.removeEventListener('quillan-reactions', heard);
+} catch (x) {}
+var seq = told && told.length === 2 ? +told[0] : null;
+if (seq !== null && typeof gate.mark === 'number' && seq > gate.mark) {
   var upTo = typeof gate.upTo === 'number' ? gate.upTo : seq;
-  var due = pending.reactions.split(',').some(function (r) {
+  var due = told[1].split(',').some(function (r) {
     var parts = r.split(':'), asked = +parts[0];
     return parts.length === 2 && asked > gate.mark && asked <= upTo && +parts[1] <= gate.withinMs;
   });
@@ -449,9 +459,8 @@ QString PageScripts::afterReactions(const QString& operation, const ReactionGate
         args.insert(QStringLiteral("mark"), *gate.mark);
     if (gate.upTo)
         args.insert(QStringLiteral("upTo"), *gate.upTo);
-    return QStringLiteral("(function (gate) {'use strict';") + QLatin1String(AskWatch) +
-           QStringLiteral("var operation = function () { return ") + operation + QStringLiteral("; };") +
-           QLatin1String(AfterReactions) + QStringLiteral("})(") +
+    return QStringLiteral("(function (gate) {'use strict'; var operation = function () { return ") +
+           operation + QStringLiteral("; };") + QLatin1String(AfterReactions) + QStringLiteral("})(") +
            QString::fromUtf8(QJsonDocument(args).toJson(QJsonDocument::Compact)) + QLatin1Char(')');
 }
 
