@@ -213,11 +213,11 @@ return {ok: false, error: why, missing: /^no such (form|element|link)$/.test(why
 )JS";
 
 // Runs in the page's own world before its scripts: notes the requests (fetch, XMLHttpRequest) that the
-// page has in flight, the timers it has set and when its document last changed, and tells them when
-// asked. The page must not be able to tell: each function keeps the original's behaviour, name, length
-// and source text, and everything used later was taken before any script of the page ran. Nothing of
-// ours runs in the application world until an operation asks: a world set up in every document costs
-// each page load a millisecond or two, mostly on pages that no operation ever touches.
+// page has in flight, the timers and animation frames it has asked for and when its document last
+// changed, and tells them when asked. The page must not be able to tell: each function keeps the original's
+// behaviour, name, length and source text, and everything used later was taken before any script of the page
+// ran. Nothing of ours runs in the application world until an operation asks: a world set up in every
+// document costs each page load a millisecond or two, mostly on pages that no operation ever touches.
 const char* const PendingWatch = R"JS(
 (function () {
   'use strict';

@@ -25,7 +25,8 @@ namespace PageScripts {
 
 /// Not a page operation: installed in the page's own world of every document, before its scripts,
 /// where it notes the requests and timers that the page has pending and when its document last changed
-/// (its content changed, or it finished loading), for the misses to report.
+/// (its content changed, or it finished loading), for the misses to report; and the animation frames
+/// and timeouts that the page asked for, for afterReactions().
 QString pendingWatch();
 
 /// Where the page's reactions (animation frames, timeouts) stood for the operation before, see
