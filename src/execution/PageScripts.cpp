@@ -192,20 +192,14 @@ return {ok: true};
 // A miss says whether what the operation looks for is not there (yet), how long the page has been
 // still and what it is still waiting for, so that a caller can tell a page still being built from one
 // that is done. The page's own world answers the question as one text, when its watch is there.
-// Asks the page's own world, when its watch is there, what the page is still waiting for: `pending`
-// holds the answer, or nothing.
-const char* const AskWatch = R"JS(
-var pending = {};
+const char* const Miss = R"JS(
+var why = String(e), pending = {};
 try {
   var heard = function (ev) { if (typeof ev.detail === 'string') pending = JSON.parse(ev.detail); };
   document.addEventListener('quillan-pending', heard);
   document.dispatchEvent(new CustomEvent('quillan-pending-ask'));
   document.removeEventListener('quillan-pending', heard);
 } catch (x) {}
-)JS";
-
-const char* const Miss = R"JS(
-var why = String(e);
 return {ok: false, error: why, missing: /^no such (form|element|link)$/.test(why),
         quietMs: typeof pending.quietMs === 'number' ? pending.quietMs : -1,
         requests: typeof pending.requests === 'number' ? pending.requests : 0,
@@ -432,7 +426,7 @@ QString call(const char* body, const QJsonObject& args)
 {
     return QStringLiteral("(function (args) {'use strict';") + QLatin1String(Helpers) +
            QStringLiteral("try {") + QLatin1String(body) + QStringLiteral("} catch (e) {") +
-           QLatin1String(AskWatch) + QLatin1String(Miss) + QStringLiteral("}})(") +
+           QLatin1String(Miss) + QStringLiteral("}})(") +
            QString::fromUtf8(QJsonDocument(args).toJson(QJsonDocument::Compact)) + QLatin1Char(')');
 }
 
