@@ -457,13 +457,12 @@ bool WebEngineBrowser::actAndWait(const PageAction& action)
 
 void WebEngineBrowser::act(const PageAction& action, QObject* context, std::function<void(bool)> done)
 {
-    auto since = std::make_shared<QElapsedTimer>();
-    since->start();
-    attempt(action, context, std::move(done), {m_reactionMark, std::nullopt, ReactionWaitLimitMs}, since);
+    attempt(action, context, std::move(done), {m_reactionMark, std::nullopt, ReactionWaitLimitMs},
+            m_clock.elapsed());
 }
 
 void WebEngineBrowser::attempt(const PageAction& action, QObject* context, std::function<void(bool)> done,
-                               const PageScripts::ReactionGate& gate, std::shared_ptr<QElapsedTimer> since)
+                               const PageScripts::ReactionGate& gate, qint64 startedMs)
 {
     const int position = action.position.value_or(-1);
     QString script;
@@ -501,7 +500,7 @@ void WebEngineBrowser::attempt(const PageAction& action, QObject* context, std::
     const QPointer<WebEngineBrowser> self(this);
     const QPointer<QObject> target(context ? context : this);
     callPage(PageScripts::afterReactions(script, gate), context,
-             [self, target, action, done = std::move(done), since](const std::optional<QVariant>& value) {
+             [self, target, action, done = std::move(done), startedMs](const std::optional<QVariant>& value) {
                  if (!self)
                      return;
                  const QVariantMap answer = value ? value->toMap() : QVariantMap();
@@ -509,14 +508,14 @@ void WebEngineBrowser::attempt(const PageAction& action, QObject* context, std::
                      if (!target)
                          return;
                      // A page that gets no frames (a window minimised) is not waited for beyond a limit.
-                     const int left = ReactionWaitLimitMs - int(since->elapsed());
+                     const int left = ReactionWaitLimitMs - int(self->m_clock.elapsed() - startedMs);
                      const PageScripts::ReactionGate next{left > 0 ? self->m_reactionMark : std::nullopt,
                                                           answer.value(QStringLiteral("upTo")).toDouble(),
                                                           std::max(left, 0)};
                      QTimer::singleShot(ReactionPollMs, Qt::PreciseTimer, target.data(),
-                                        [self, target, action, done, next, since] {
+                                        [self, target, action, done, next, startedMs] {
                                             if (self)
-                                                self->attempt(action, target.data(), done, next, since);
+                                                self->attempt(action, target.data(), done, next, startedMs);
                                         });
                      return;
                  }

@@ -110,9 +110,9 @@ private:
                   std::function<void(const std::optional<QVariant>&)> done);
     bool actAndWait(const PageAction& action);
     /// One try of act(), with `gate` for the page's reactions; tried again shortly while some are due,
-    /// up to ReactionWaitLimitMs from `since`.
+    /// up to ReactionWaitLimitMs from `startedMs` (on m_clock).
     void attempt(const PageAction& action, QObject* context, std::function<void(bool)> done,
-                 const PageScripts::ReactionGate& gate, std::shared_ptr<QElapsedTimer> since);
+                 const PageScripts::ReactionGate& gate, qint64 startedMs);
     /// Reads the page's answer to a call (nothing: none came) and notes why it failed.
     std::optional<QVariantMap> takeAnswer(const std::optional<QVariant>& answer);
     void setLoadingText(const QString& text);
@@ -128,7 +128,7 @@ private:
     bool m_watchingRequests = false;
     QList<QUrl> m_pageRequests; ///< with a body, sent by the page itself since the last submitForm()
     AskedNavigations m_navigations;
-    QElapsedTimer m_clock; ///< for AskedNavigations
+    QElapsedTimer m_clock; ///< for AskedNavigations and the wait for a page's reactions
     PageLoad m_lastLoad;
     QString m_rendererEnded; ///< why the renderer ended, since the latest load began
     QUrl m_navigatingTo;     ///< where the top-level document is going, until its load ends
