@@ -31,7 +31,7 @@ class Replacements;
 /// one record, that record. Several passes can be in flight at once (startPass), each evaluated against
 /// its own record and ended in whatever order its page finishes; each record is settled by its own
 /// number, so a crash with K passes in flight sends at most those K again. The one-at-a-time calls
-/// (EvaluateValue, EndPass and AdvanceRecord without a pass, currentRecord...) work on the current
+/// (EvaluateValue, EndPass and AdvanceRecord without a pass, currentRecordLine...) work on the current
 /// pass, which AdvanceRecord moves on; a run uses the one or the other.
 class RunData
 {
@@ -113,8 +113,6 @@ public:
     int passesInFlight() const { return int(m_inFlight.size()); }
     /// The value lines of the script, as PrepareData counted them.
     int itemCount() const { return m_itemCount; }
-    /// The current record as the data file holds it; empty when there is none.
-    const QString& currentRecord() const { return m_currentRecord; }
     /// Something went wrong with the data file, its progress record or "error.txt" (it was reported).
     bool faulted() const { return m_faulted; }
 
