@@ -15,7 +15,11 @@
 // get the animation frames and timers that sites rely on.
 // They are driven event by event, with no nested event loop and one script per record.
 //
-//   bench_engine_floor FORM-ADDRESS RECORDS [PAGES]
+// With --by-line the engine is driven as a run must drive it: one script per line of the script (three
+// fields, the option, the box, the button), each sent once the page has answered the one before, in a
+// world of its own beside the page's scripts. What that costs is the engine's, not the runner's.
+//
+//   bench_engine_floor FORM-ADDRESS RECORDS [PAGES] [--by-line]
 //
 // Prints "Executed: p / n" when record p starts, as the headless runner does, then
 // "Finished: x ms/record" (from the first record's start to the end of the last, start-up excluded).
@@ -28,11 +32,13 @@
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTimer>
 #include <QUrl>
 #include <QWebEnginePage>
+#include <QWebEngineScript>
 
 #include <cstdio>
 #include <memory>
@@ -79,6 +85,49 @@ QString fillAndSend(int index)
            QString::fromUtf8(QJsonDocument(args).toJson(QJsonDocument::Compact)) + QLatin1Char(')');
 }
 
+QString jsonValue(const QString& text)
+{
+    const QByteArray array = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
+    return QString::fromUtf8(array.mid(1, array.size() - 2));
+}
+
+// The scripts of one record, one per line, each answering once its line is done.
+QStringList lineScripts(int index)
+{
+    const BenchForm::Record r = BenchForm::record(index);
+    const QString start = QStringLiteral("(function () { var f = document.forms[0]; function edited(el) {"
+                                         " el.dispatchEvent(new Event('input', {bubbles: true}));"
+                                         " el.dispatchEvent(new Event('change', {bubbles: true})); } ");
+    const QString end = QStringLiteral(" return true; })()");
+    QStringList scripts;
+    const QPair<QString, QString> texts[] = {
+        {QStringLiteral("a"), r.a}, {QStringLiteral("b"), r.b}, {QStringLiteral("c"), r.c}};
+    for (const auto& text : texts)
+        scripts << start +
+                       QStringLiteral("var el = f.elements.namedItem('%1'); el.value = %2; edited(el);")
+                           .arg(text.first, jsonValue(text.second)) +
+                       end;
+    scripts << start +
+                   QStringLiteral(
+                       "var s = f.elements.namedItem('s'); for (var i = 0; i < s.options.length; ++i)"
+                       " { if (s.options[i].text === %1) s.selectedIndex = i; } edited(s);")
+                       .arg(jsonValue(r.option)) +
+                   end;
+    scripts << start + QStringLiteral("var k = f.elements.namedItem('k'); k.checked = true; edited(k);") +
+                   end;
+    scripts << start + QStringLiteral("f.elements.namedItem('x').click();") + end;
+    return scripts;
+}
+
+void runLines(QWebEnginePage* page, QStringList scripts)
+{
+    if (scripts.isEmpty())
+        return;
+    const QString script = scripts.takeFirst();
+    page->runJavaScript(script, QWebEngineScript::ApplicationWorld,
+                        [page, scripts](const QVariant&) { runLines(page, scripts); });
+}
+
 void printLine(const QByteArray& line)
 {
     std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
@@ -95,7 +144,8 @@ int main(int argc, char** argv)
     EngineSetup::prepare();
     QGuiApplication app(argc, argv);
 
-    const QStringList arguments = app.arguments();
+    QStringList arguments = app.arguments();
+    const bool byLine = arguments.removeAll(QStringLiteral("--by-line")) > 0;
     bool countOk = false;
     bool pagesOk = true;
     const int records = arguments.value(2).toInt(&countOk);
@@ -103,7 +153,7 @@ int main(int argc, char** argv)
     const QUrl formUrl(arguments.value(1));
     if (arguments.size() < 3 || arguments.size() > 4 || !countOk || records < 0 || !pagesOk ||
         pageCount < 1 || !formUrl.isValid()) {
-        std::fputs("Usage: bench_engine_floor FORM-ADDRESS RECORDS [PAGES]\n", stderr);
+        std::fputs("Usage: bench_engine_floor FORM-ADDRESS RECORDS [PAGES] [--by-line]\n", stderr);
         return 64;
     }
 
@@ -174,7 +224,10 @@ int main(int argc, char** argv)
                         app.exit(1);
                     });
             }
-            own->page->runJavaScript(fillAndSend(own->record));
+            if (byLine)
+                runLines(own->page.get(), lineScripts(own->record));
+            else
+                own->page->runJavaScript(fillAndSend(own->record));
         });
         own->stepLimit.start();
         own->page->load(formUrl);

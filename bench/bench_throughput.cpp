@@ -15,12 +15,14 @@
 // its descendants (the engine's processes), sampled once a second from the first progress line on.
 //
 //   bench_throughput [--pages 1,2,3,4] [--records N] [--repeats R] [--check-records M]
-//                    [--runner PATH] [--floor PATH]
+//                    [--runner PATH] [--floor PATH] [--by-line-floor]
 //
 // For each page count K: R runs of each program taken in turn, N records each (the medians are
 // compared), then one run of M records each with the arrival check. quillan-run is given
 // "--pages K" only for K above 1. Defaults: pages 1, 200 records, 5 runs, 1,000 records; the programs
 // are looked for beside this one. Exit status 1 when a record went missing or a program failed.
+// --by-line-floor drives the floor line by line, as a run must (bench_engine_floor --by-line): what is
+// left between the two is the runner's own.
 
 #include "BenchForm.h"
 #include "ChildRun.h"
@@ -135,9 +137,9 @@ QString stderrSummary(const QByteArray& standardError, bool withEnd)
 class Bench
 {
 public:
-    Bench(QString runner, QString floor, TestHttpServer& server, QString folder)
-        : m_runner(std::move(runner)), m_floor(std::move(floor)), m_server(server),
-          m_folder(std::move(folder))
+    Bench(QString runner, QString floor, bool floorByLine, TestHttpServer& server, QString folder)
+        : m_runner(std::move(runner)), m_floor(std::move(floor)), m_floorByLine(floorByLine),
+          m_server(server), m_folder(std::move(folder))
     {
     }
 
@@ -158,8 +160,10 @@ public:
 
     Measurement runFloor(int records, int pages)
     {
-        return runChild(QStringLiteral("floor"), m_floor,
-                        {formAddress(), QString::number(records), QString::number(pages)}, records, pages);
+        QStringList arguments{formAddress(), QString::number(records), QString::number(pages)};
+        if (m_floorByLine)
+            arguments.append(QStringLiteral("--by-line"));
+        return runChild(QStringLiteral("floor"), m_floor, arguments, records, pages);
     }
 
 private:
@@ -243,6 +247,7 @@ private:
 
     QString m_runner;
     QString m_floor;
+    bool m_floorByLine;
     TestHttpServer& m_server;
     QString m_folder;
 };
@@ -272,6 +277,9 @@ int main(int argc, char** argv)
          QStringLiteral("PATH"), QDir(here).filePath(QStringLiteral("quillan-run"))},
         {QStringLiteral("floor"), QStringLiteral("The engine floor program (default: beside this program)."),
          QStringLiteral("PATH"), QDir(here).filePath(QStringLiteral("bench_engine_floor"))},
+        {QStringLiteral("by-line-floor"),
+         QStringLiteral(
+             "Drive the floor line by line, one script per line in a world of its own, as a run must.")},
     });
     parser.process(app);
     const QList<int> pageCounts = FormRuns::pageCounts(parser.value(QStringLiteral("pages")));
@@ -293,8 +301,15 @@ int main(int argc, char** argv)
         return 2;
     }
 
-    Bench bench(parser.value(QStringLiteral("runner")), parser.value(QStringLiteral("floor")), server,
-                folder.path());
+    const bool floorByLine = parser.isSet(QStringLiteral("by-line-floor"));
+    const QString floorName =
+        floorByLine ? QStringLiteral("the floor driven line by line") : QStringLiteral("the floor");
+    Bench bench(parser.value(QStringLiteral("runner")), parser.value(QStringLiteral("floor")), floorByLine,
+                server, folder.path());
+    if (floorByLine)
+        print(QStringLiteral(
+            "The floor is driven line by line: one script per line, each after the answer to the "
+            "one before, in a world of its own."));
     bool everyRecordArrived = true;
     const auto check = [&](const Measurement& m) {
         everyRecordArrived = everyRecordArrived && m.ran && m.exact;
@@ -391,8 +406,9 @@ int main(int argc, char** argv)
     if (pageCounts.contains(1)) {
         const double ratio =
             floorSeries.value(1).ms() > 0 ? runnerSeries.value(1).ms() / floorSeries.value(1).ms() : 0;
-        print(QStringLiteral("  quillan-run with 1 page at most %1 times the floor: %2 (%3)")
+        print(QStringLiteral("  quillan-run with 1 page at most %1 times %2: %3 (%4)")
                   .arg(FloorRatioGoal)
+                  .arg(floorName)
                   .arg(figure(ratio, 3))
                   .arg(met(ratio > 0 && ratio <= FloorRatioGoal)));
     }
