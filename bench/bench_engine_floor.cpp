@@ -32,9 +32,9 @@
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
-#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
 #include <QTimer>
 #include <QUrl>
 #include <QWebEnginePage>
@@ -49,32 +49,43 @@ namespace {
 // Longest time for one step before the run is given up as hung (a dropped navigation never ends).
 constexpr int StepLimitMs = 60000;
 
+// The record's six steps, as the script's lines: the three fields, the option, the box, the button.
+// Steps `from` to `to` (not included) are taken.
 const char* const FillAndSend = R"JS(
-(function (r) {
+(function (r, from, to) {
   var f = document.forms[0];
   function edited(el) {
     el.dispatchEvent(new Event('input', {bubbles: true}));
     el.dispatchEvent(new Event('change', {bubbles: true}));
   }
-  ['a', 'b', 'c'].forEach(function (name) {
-    var el = f.elements.namedItem(name);
-    el.value = r[name];
-    edited(el);
-  });
-  var s = f.elements.namedItem('s');
-  for (var i = 0; i < s.options.length; ++i) {
-    if (s.options[i].text === r.option) s.selectedIndex = i;
+  function typed(name) {
+    return function () {
+      var el = f.elements.namedItem(name);
+      el.value = r[name];
+      edited(el);
+    };
   }
-  edited(s);
-  var k = f.elements.namedItem('k');
-  k.checked = true;
-  edited(k);
-  // Pressed as a person presses it, so that the button's name and value go with the form.
-  f.elements.namedItem('x').click();
+  var steps = [typed('a'), typed('b'), typed('c'), function () {
+    var s = f.elements.namedItem('s');
+    for (var i = 0; i < s.options.length; ++i) {
+      if (s.options[i].text === r.option) s.selectedIndex = i;
+    }
+    edited(s);
+  }, function () {
+    var k = f.elements.namedItem('k');
+    k.checked = true;
+    edited(k);
+  }, function () {
+    // Pressed as a person presses it, so that the button's name and value go with the form.
+    f.elements.namedItem('x').click();
+  }];
+  for (var step = from; step < to; ++step) steps[step]();
+  return true;
 })
 )JS";
+constexpr int StepCount = 6;
 
-QString fillAndSend(int index)
+QString fillAndSend(int index, int from, int to)
 {
     const BenchForm::Record r = BenchForm::record(index);
     const QJsonObject args{{QStringLiteral("a"), r.a},
@@ -82,50 +93,18 @@ QString fillAndSend(int index)
                            {QStringLiteral("c"), r.c},
                            {QStringLiteral("option"), r.option}};
     return QLatin1String(FillAndSend).trimmed() + QLatin1Char('(') +
-           QString::fromUtf8(QJsonDocument(args).toJson(QJsonDocument::Compact)) + QLatin1Char(')');
+           QString::fromUtf8(QJsonDocument(args).toJson(QJsonDocument::Compact)) +
+           QStringLiteral(", %1, %2)").arg(from).arg(to);
 }
 
-QString jsonValue(const QString& text)
+// One step after the other, each once the page has answered the one before.
+void sendByLine(QPointer<QWebEnginePage> page, int index, int step)
 {
-    const QByteArray array = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
-    return QString::fromUtf8(array.mid(1, array.size() - 2));
-}
-
-// The scripts of one record, one per line, each answering once its line is done.
-QStringList lineScripts(int index)
-{
-    const BenchForm::Record r = BenchForm::record(index);
-    const QString start = QStringLiteral("(function () { var f = document.forms[0]; function edited(el) {"
-                                         " el.dispatchEvent(new Event('input', {bubbles: true}));"
-                                         " el.dispatchEvent(new Event('change', {bubbles: true})); } ");
-    const QString end = QStringLiteral(" return true; })()");
-    QStringList scripts;
-    const QPair<QString, QString> texts[] = {
-        {QStringLiteral("a"), r.a}, {QStringLiteral("b"), r.b}, {QStringLiteral("c"), r.c}};
-    for (const auto& text : texts)
-        scripts << start +
-                       QStringLiteral("var el = f.elements.namedItem('%1'); el.value = %2; edited(el);")
-                           .arg(text.first, jsonValue(text.second)) +
-                       end;
-    scripts << start +
-                   QStringLiteral(
-                       "var s = f.elements.namedItem('s'); for (var i = 0; i < s.options.length; ++i)"
-                       " { if (s.options[i].text === %1) s.selectedIndex = i; } edited(s);")
-                       .arg(jsonValue(r.option)) +
-                   end;
-    scripts << start + QStringLiteral("var k = f.elements.namedItem('k'); k.checked = true; edited(k);") +
-                   end;
-    scripts << start + QStringLiteral("f.elements.namedItem('x').click();") + end;
-    return scripts;
-}
-
-void runLines(QWebEnginePage* page, QStringList scripts)
-{
-    if (scripts.isEmpty())
+    // An answer may still come while the page goes, at the end.
+    if (step == StepCount || !page)
         return;
-    const QString script = scripts.takeFirst();
-    page->runJavaScript(script, QWebEngineScript::ApplicationWorld,
-                        [page, scripts](const QVariant&) { runLines(page, scripts); });
+    page->runJavaScript(fillAndSend(index, step, step + 1), QWebEngineScript::ApplicationWorld,
+                        [page, index, step](const QVariant&) { sendByLine(page, index, step + 1); });
 }
 
 void printLine(const QByteArray& line)
@@ -225,9 +204,9 @@ int main(int argc, char** argv)
                     });
             }
             if (byLine)
-                runLines(own->page.get(), lineScripts(own->record));
+                sendByLine(own->page.get(), own->record, 0);
             else
-                own->page->runJavaScript(fillAndSend(own->record));
+                own->page->runJavaScript(fillAndSend(own->record, 0, StepCount));
         });
         own->stepLimit.start();
         own->page->load(formUrl);
