@@ -51,17 +51,30 @@ void ConsoleObserver::passEnded(const PassReport& report)
     else if (!report.dataFile.isEmpty())
         where += QStringLiteral(", no record left");
     where += QStringLiteral(", script line %1").arg(report.scriptLine);
-    const bool refused = report.outcome == PassOutcome::Refused;
     // Whether the record may have reached the server: sending it again from "error.txt" may then
     // send it twice.
+    QString what;
     QString sending;
-    if (report.formLeft)
-        sending = refused ? QStringLiteral(" (a form of this pass had left the browser)")
-                          : QStringLiteral(" (the form left the browser: sent, the answer failed)");
-    else if (!refused)
-        sending = QStringLiteral(" (the form never left the browser)");
-    writeLine(m_err,
-              QStringLiteral("%1: %2: %3%4")
-                  .arg(where, refused ? QStringLiteral("refused") : QStringLiteral("did not go through"),
-                       boundedText(report.reason, ShownMessageChars), sending));
+    switch (report.outcome) {
+    case PassOutcome::RefusedBySite: // its reason says so
+        sending =
+            QStringLiteral(" (the site answered and stored nothing: correct the record and send it again)");
+        break;
+    case PassOutcome::Refused:
+        what = QStringLiteral("refused: ");
+        if (report.earlierFormLeft)
+            sending = QStringLiteral(" (a form of this pass had left the browser)");
+        break;
+    default:
+        what = QStringLiteral("did not go through: ");
+        if (report.formLeft)
+            sending = QStringLiteral(" (the form left the browser: sent, the answer failed)");
+        else if (report.earlierFormLeft)
+            sending = QStringLiteral(" (the form never left the browser; an earlier form of this pass did)");
+        else
+            sending = QStringLiteral(" (the form never left the browser)");
+        break;
+    }
+    writeLine(m_err, QStringLiteral("%1: %2%3%4")
+                         .arg(where, what, boundedText(report.reason, ShownMessageChars), sending));
 }

@@ -97,7 +97,7 @@ int main(int argc, char** argv)
     // A settings file that could not be read, or not be used at all: the run goes on with what there is.
     if (!settings.damageNote().isEmpty())
         ConsoleText::printLine(stderr, settings.damageNote());
-    environment.keepsJournal = RunEnvironment::keepsJournalIn(settings);
+    environment.readSettings(settings);
     // Asking for a journal of one's own keeps one whatever the setting says.
     if (!commandLine.journalFile.isEmpty()) {
         environment.keepsJournal = true;

@@ -76,7 +76,7 @@ int main(int argc, char** argv)
     SettingsStore settings;
     if (!settings.damageNote().isEmpty())
         qCWarning(serviceLog).noquote() << settings.damageNote();
-    environment.keepsJournal = RunEnvironment::keepsJournalIn(settings);
+    environment.readSettings(settings);
 
     BrowserSession session(WebEngineBrowser::createOffscreenPage(), environment);
     // Sites signed by their own authority that the user accepts always.

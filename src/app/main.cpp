@@ -46,7 +46,7 @@ int main(int argc, char* argv[])
     // it, as the window has always done.
     RunEnvironment environment = RunEnvironment::forThisProgram();
     environment.dataFolder = RunEnvironment::CurrentFolder;
-    environment.keepsJournal = RunEnvironment::keepsJournalIn(settings);
+    environment.readSettings(settings);
     BrowserSession session(std::make_unique<AnsweringPage>(), environment);
     // Sites signed by their own authority that the user accepts always; read once, at start.
     session.setTrustedCertificates(

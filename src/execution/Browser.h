@@ -3,6 +3,7 @@
 #include "execution/FormKey.h"
 #include "execution/PageAction.h"
 #include "execution/PageDialog.h"
+#include "execution/SentForm.h"
 
 #include <QList>
 #include <QObject>
@@ -55,6 +56,16 @@ struct PageMiss
     int requestsInFlight = 0;
     /// In how many milliseconds the page's next timer is due; empty when it has none or cannot tell.
     std::optional<qint64> nextTimerMs;
+};
+
+/// Whether the page that answered a form shows that form again with the site's error marks: the site
+/// refused what it was sent.
+struct PageRefusal
+{
+    bool refused = false;
+    QString words; ///< the page's own words beside the marks
+    /// The error marks (CSS selectors) are no valid list: nothing could be looked for.
+    bool marksInvalid = false;
 };
 
 /// The embedded browser as the runner, page inspection and the generator see it.
@@ -121,6 +132,8 @@ public:
     /// Whether the page has had an answer to a request that carries a body (as a form's data does) and
     /// that it sent by itself (fetch, XMLHttpRequest, beacon) since the last submitForm().
     virtual bool pageRequestAnswered() = 0;
+    /// The form that the latest submitForm() sent; empty when it sent none.
+    virtual SentForm lastSentForm() const = 0;
     /// How many navigations this browser was asked for so far (navigate(), submitForm(), clickLink()).
     virtual quint64 navigationsAsked() const = 0;
     /// Clicks the link at `position` among the page's links.
@@ -133,6 +146,11 @@ public:
     /// formElements(), answered to `done`.
     virtual void readFormElements(const FormKey& form, QObject* context,
                                   std::function<void(std::optional<QList<PageElement>>)> done) = 0;
+    /// Whether the page shows `form` again (same name, id or action, and holding every control named in
+    /// `filledFields`) and anything on it matches `errorMarks`, CSS selectors of what a site draws beside
+    /// a value it refuses; only marks that are visible count, and only with text unless they are controls.
+    virtual void readRefusal(const SentForm& form, const QStringList& filledFields, const QString& errorMarks,
+                             QObject* context, std::function<void(PageRefusal)> done) = 0;
     /// pageRequestAnswered(), answered to `done`.
     virtual void askPageRequestAnswered(QObject* context, std::function<void(bool)> done) = 0;
 

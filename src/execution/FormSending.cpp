@@ -13,23 +13,20 @@
 
 namespace FormSending {
 
-void start(Browser& browser, PageWaiter& waiter, ElementWait& elementWait, const FormKey& form,
-           const QString& button, std::function<bool()> cancelled, bool followOnceSent, bool readButtons,
-           QObject* context, std::function<void(Sending)> done)
+void start(Browser& browser, PageWaiter& waiter, ElementWait& elementWait, const PageAction& submit,
+           std::function<bool()> cancelled, bool followOnceSent, bool readButtons, QObject* context,
+           std::function<void(Sending)> done)
 {
     auto buttons = std::make_shared<std::optional<QStringList>>();
     const QPointer<QObject> target(context);
-    const auto sendNow = [&browser, form, button, readButtons, buttons,
-                          target](std::function<void(bool)> sent) {
-        const auto submit = [&browser, form, button, target, sent] {
-            browser.act(PageAction::submitForm(form, button), target.data(), sent);
-        };
+    const auto sendNow = [&browser, submit, readButtons, buttons, target](std::function<void(bool)> sent) {
+        const auto sendIt = [&browser, submit, target, sent] { browser.act(submit, target.data(), sent); };
         if (!readButtons) {
-            submit();
+            sendIt();
             return;
         }
-        browser.readFormElements(form, target.data(),
-                                 [buttons, submit, sent](const std::optional<QList<PageElement>>& elements) {
+        browser.readFormElements(submit.form, target.data(),
+                                 [buttons, sendIt, sent](const std::optional<QList<PageElement>>& elements) {
                                      if (!elements) {
                                          sent(false); // the miss says whether the form is there yet
                                          return;
@@ -40,7 +37,7 @@ void start(Browser& browser, PageWaiter& waiter, ElementWait& elementWait, const
                                              names.append(element.name);
                                      }
                                      *buttons = names;
-                                     submit();
+                                     sendIt();
                                  });
     };
     // Armed before the form goes out, so that a page that completes at once still ends the wait.
@@ -90,8 +87,8 @@ Sending send(Browser& browser, PageWaiter& waiter, ElementWait& elementWait, con
 {
     QObject context;
     const Sending sending = EventPump::await<Sending>([&](std::function<void(Sending)> done) {
-        start(browser, waiter, elementWait, form, button, cancelled, followOnceSent, buttons != nullptr,
-              &context, std::move(done));
+        start(browser, waiter, elementWait, PageAction::submitForm(form, button), cancelled, followOnceSent,
+              buttons != nullptr, &context, std::move(done));
     });
     if (buttons && sending.buttons)
         *buttons = *sending.buttons;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "execution/PageAction.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -43,14 +45,14 @@ struct Sending
     }
 };
 
-/// Sends `form` by its submit control named `button` (see Browser::submitForm) and waits for what
-/// follows. `cancelled` is asked while the form is looked for and, unless `followOnceSent`, also while
-/// a form that went out is waited for. When `buttons` is given, it receives the names of the form's
-/// submit controls as they were just before it went out.
-/// The same, answered to `done` when the sending has ended; nothing comes once `context` is gone.
-void start(Browser& browser, PageWaiter& waiter, ElementWait& elementWait, const FormKey& form,
-           const QString& button, std::function<bool()> cancelled, bool followOnceSent, bool readButtons,
-           QObject* context, std::function<void(Sending)> done);
+/// Does `submit`, a PageAction::submitForm() (see Browser::submitForm), and waits for what follows.
+/// `cancelled` is asked while the form is looked for and, unless `followOnceSent`, also while a form
+/// that went out is waited for. With `readButtons`, the sending gets the names of the form's submit
+/// controls as they were just before it went out. `done` gets the sending once it has ended; nothing
+/// comes once `context` is gone.
+void start(Browser& browser, PageWaiter& waiter, ElementWait& elementWait, const PageAction& submit,
+           std::function<bool()> cancelled, bool followOnceSent, bool readButtons, QObject* context,
+           std::function<void(Sending)> done);
 
 /// start(), waited for on the spot.
 Sending send(Browser& browser, PageWaiter& waiter, ElementWait& elementWait, const FormKey& form,

@@ -65,10 +65,18 @@ QString runRow(const QJsonObject& run)
 
 QString failureSection(const QJsonObject& pass, const QString& folder)
 {
-    const bool left = pass.value(QLatin1String(FormLeft)).toBool();
-    const QString sending = left ? QStringLiteral("the form left the browser: sent, the answer failed "
-                                                  "(sending the record again may send it twice)")
-                                 : QStringLiteral("no form of this pass left the browser");
+    QString sending;
+    if (pass.value(QLatin1String(Outcome)).toString() == QLatin1String("refused by the site"))
+        sending =
+            QStringLiteral("the site answered and stored nothing: correct the record and send it again");
+    else if (pass.value(QLatin1String(FormLeft)).toBool())
+        sending =
+            QStringLiteral("the form left the browser: sent, the answer failed (sending the record again "
+                           "may send it twice)");
+    else if (pass.value(QLatin1String(EarlierFormLeft)).toBool())
+        sending = QStringLiteral("the form never left the browser; an earlier form of this pass did");
+    else
+        sending = QStringLiteral("no form of this pass left the browser");
     QString where = QStringLiteral("pass %1 of %2").arg(number(pass, Pass), number(pass, Passes));
     if (pass.contains(QLatin1String(DataLine)))
         where +=

@@ -62,12 +62,13 @@ PageAction PageAction::clickRadio(const FormKey& form, const QString& element, i
     return action;
 }
 
-PageAction PageAction::submitForm(const FormKey& form, const QString& button)
+PageAction PageAction::submitForm(const FormKey& form, const QString& button, bool buttonRequired)
 {
     PageAction action;
     action.kind = Kind::SubmitForm;
     action.form = form;
     action.element = button;
+    action.buttonRequired = buttonRequired;
     return action;
 }
 

@@ -28,8 +28,8 @@ struct PageAction
     static PageAction setSelectedIndex(const FormKey& form, const QString& element, int position);
     static PageAction selectMultiple(const FormKey& form, const QString& element, int position);
     static PageAction clickRadio(const FormKey& form, const QString& element, int position);
-    /// `element` is the button.
-    static PageAction submitForm(const FormKey& form, const QString& button);
+    /// `element` is the button. With `buttonRequired` a form without that button is not sent at all.
+    static PageAction submitForm(const FormKey& form, const QString& button, bool buttonRequired = false);
     static PageAction clickLink(int position);
 
     Kind kind = Kind::SetValue;
@@ -38,4 +38,6 @@ struct PageAction
     QString text; ///< the value, or the option's text
     std::optional<int> position;
     bool checked = false;
+    /// A submit line that names a button the form lacks may name another form than the one meant.
+    bool buttonRequired = false;
 };

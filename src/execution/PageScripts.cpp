@@ -1,5 +1,6 @@
 #include "execution/PageScripts.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -35,6 +36,18 @@ function findControl() {
   return c;
 }
 function first(c) { return (c instanceof RadioNodeList) ? c[0] : c; }
+// Where the form goes, as the browser resolves it: a form without an action goes to the document's own
+// address.
+function actionOf(f) {
+  var action = f.getAttribute('action');
+  try {
+    var url = new URL(action ? action : document.URL, document.baseURI);
+    url.hash = '';
+    return url.href;
+  } catch (e) {
+    return '';
+  }
+}
 function findList() {
   var el = first(findControl());
   if (!(el instanceof HTMLSelectElement)) throw 'not a list';
@@ -149,6 +162,14 @@ return {ok: true};
 // this world, where page scripts cannot reach it. Answers are reported once the body has arrived.
 const char* const SubmitForm = R"JS(
 var f = findForm();
+var control = null;
+if (args.button) {
+  control = controlsAndImagesOf(f).find(function (c) {
+    return c.getAttribute('name') === args.button && typeOf(c) === 'submit' &&
+      (c instanceof HTMLButtonElement || c instanceof HTMLInputElement);
+  });
+  if (!control && args.buttonRequired) throw 'no such element';
+}
 if (window.quillanRequestObserver) window.quillanRequestObserver.disconnect();
 var answered = window.quillanAnswered = [];
 try {
@@ -159,13 +180,7 @@ try {
   });
   window.quillanRequestObserver.observe({type: 'resource'});
 } catch (e) {}
-var control = null;
-if (args.button) {
-  control = controlsAndImagesOf(f).find(function (c) {
-    return c.getAttribute('name') === args.button && typeOf(c) === 'submit' &&
-      (c instanceof HTMLButtonElement || c instanceof HTMLInputElement);
-  });
-}
+var sent = {name: f.getAttribute('name') || '', id: f.getAttribute('id') || '', action: actionOf(f)};
 if (!control) {
   control = f.elements.namedItem('submit');
   if (control) control = first(control);
@@ -175,7 +190,57 @@ if (control) {
 } else {
   HTMLFormElement.prototype.submit.call(f);
 }
-return {ok: true};
+return {ok: true, form: sent};
+)JS";
+
+// A site that refuses what a form sent commonly shows the same form again, the values in it, with its
+// error beside the field or above the form. Only the innermost marks count, so that a row marked as
+// wrong gives the message inside it; messages beside one field come before notices about the form.
+const char* const Refusal = R"JS(
+var sent = args.form;
+var shown = Array.from(document.forms).some(function (f) {
+  var same = (sent.name !== '' && f.getAttribute('name') === sent.name) ||
+    (sent.id !== '' && f.getAttribute('id') === sent.id) || (sent.action !== '' && actionOf(f) === sent.action);
+  if (!same) return false;
+  var controls = controlsOf(f);
+  return args.fields.every(function (name) { return controls.namedItem(name) !== null; });
+});
+if (!shown) return {ok: true, refused: false};
+var marks;
+try {
+  marks = Array.from(document.querySelectorAll(args.marks));
+} catch (e) {
+  return {ok: true, refused: false, marksInvalid: true};
+}
+var isControl = function (el) {
+  return el instanceof HTMLInputElement || el instanceof HTMLSelectElement || el instanceof HTMLTextAreaElement;
+};
+var textOf = function (el) { return (el.innerText || '').replace(/\s+/g, ' ').trim(); };
+var visible = function (el) {
+  return el.getClientRects().length > 0 && getComputedStyle(el).visibility !== 'hidden';
+};
+marks = marks.filter(function (el) { return visible(el) && (isControl(el) || textOf(el) !== ''); });
+marks = marks.filter(function (el) {
+  return !marks.some(function (other) { return other !== el && el.contains(other); });
+});
+if (marks.length === 0) return {ok: true, refused: false};
+var controlsIn = function (el) {
+  return el.querySelectorAll('input:not([type=hidden]):not([type=submit]):not([type=image]), select, textarea').length;
+};
+var beside = [], about = [], fields = [];
+marks.forEach(function (el) {
+  if (isControl(el)) {
+    var message = document.getElementById(el.getAttribute('aria-errormessage') || '');
+    var words = message ? textOf(message) : '';
+    fields.push(words !== '' ? words : 'the field "' + (el.getAttribute('name') || el.id) + '" is marked as wrong');
+    return;
+  }
+  var box = el.parentElement;
+  while (box && controlsIn(box) === 0) box = box.parentElement;
+  (box && controlsIn(box) === 1 ? beside : about).push(textOf(el));
+});
+var said = beside.length > 0 ? beside : (about.length > 0 ? about : fields);
+return {ok: true, refused: true, words: said.filter(function (w, i) { return said.indexOf(w) === i; }).join(' ')};
 )JS";
 
 const char* const AnsweredRequests = R"JS(
@@ -516,11 +581,22 @@ QString PageScripts::clickRadio(const FormKey& form, const QString& element, int
     return call(ClickRadio, args);
 }
 
-QString PageScripts::submitForm(const FormKey& form, const QString& button)
+QString PageScripts::submitForm(const FormKey& form, const QString& button, bool buttonRequired)
 {
     QJsonObject args = formArgs(form);
     args.insert(QStringLiteral("button"), button);
+    args.insert(QStringLiteral("buttonRequired"), buttonRequired);
     return call(SubmitForm, args);
+}
+
+QString PageScripts::refusal(const SentForm& form, const QStringList& filledFields, const QString& errorMarks)
+{
+    const QJsonObject sent{{QStringLiteral("name"), form.name},
+                           {QStringLiteral("id"), form.id},
+                           {QStringLiteral("action"), form.action}};
+    return call(Refusal, {{QStringLiteral("form"), sent},
+                          {QStringLiteral("fields"), QJsonArray::fromStringList(filledFields)},
+                          {QStringLiteral("marks"), errorMarks}});
 }
 
 QString PageScripts::answeredRequests()

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "execution/FormKey.h"
+#include "execution/SentForm.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -73,9 +75,13 @@ QString selectMultiple(const FormKey& form, const QString& element, int position
 QString clickRadio(const FormKey& form, const QString& element, int position);
 /// Clicks the form's submit control (button, or input of type submit or image) named `button`; without
 /// one, its control named "submit" (a click that fails still counts as sent); otherwise submits the
-/// form directly. From then on it notes the addresses of the page's own requests (fetch,
-/// XMLHttpRequest, beacon) that have been answered.
-QString submitForm(const FormKey& form, const QString& button);
+/// form directly. With `buttonRequired` and a button named, a form without that button is missing as
+/// an element is, and nothing is sent. From then on it notes the addresses of the page's own requests
+/// (fetch, XMLHttpRequest, beacon) that have been answered. Answers {ok, form: {name, id, action}}.
+QString submitForm(const FormKey& form, const QString& button, bool buttonRequired);
+/// {ok, refused, words}: see Browser::readRefusal(); {ok, refused: false, marksInvalid: true} when
+/// `errorMarks` is no valid list of selectors.
+QString refusal(const SentForm& form, const QStringList& filledFields, const QString& errorMarks);
 /// {ok, names: [string]}: the addresses noted since the last submitForm(), in the order answered.
 QString answeredRequests();
 QString clickLink(int position);

@@ -77,6 +77,8 @@ void PassDriver::runPass(int pass, int firstLine, Values values, std::function<v
     m_sentButtons.reset();
     m_sentIndex.reset();
     m_formLeft = false;
+    m_earlierFormLeft = false;
+    m_filled.clear();
     m_failingPageNoted = false;
     nextLine();
 }
@@ -144,8 +146,16 @@ void PassDriver::onStep(int index, const Step& step, const std::optional<QString
         m_lastSentNothing = Pass{PassOutcome::NotThrough, step.reason, m_lineNumbers.at(index)};
         break;
     case Step::Refused:
+        // The record's own form never went: a form sent before it was another one's.
+        m_earlierFormLeft = m_earlierFormLeft || m_formLeft;
+        m_formLeft = false;
         endPass({PassOutcome::Refused, step.reason, m_lineNumbers.at(index)});
         return;
+    case Step::RefusedBySite: {
+        const Pass pass{PassOutcome::RefusedBySite, step.reason, m_lineNumbers.at(index)};
+        returnToTheForm(index + 1, [this, pass] { endPass(pass); });
+        return;
+    }
     case Step::NotThrough: {
         const Pass pass{PassOutcome::NotThrough, step.reason, m_lineNumbers.at(index)};
         returnToTheForm(index + 1, [this, pass] { endPass(pass); });
@@ -262,9 +272,11 @@ void PassDriver::act(const PageAction& action, std::function<void(Step, std::opt
     m_elementWait.start(
         [this, action](std::function<void(bool)> answer) { m_browser.act(action, this, answer); },
         [this] { return stopRequested(); }, this,
-        [this, done = std::move(done)](bool acted) {
-            if (acted)
+        [this, action, done = std::move(done)](bool acted) {
+            if (acted) {
                 m_unwaitedSteps = true;
+                noteFilled(action);
+            }
             done({}, {});
         });
 }
@@ -279,6 +291,7 @@ void PassDriver::openAndWait(const QString& address, Step unusable, std::functio
         return;
     }
     m_unwaitedSteps = false;
+    m_filled.clear();
     m_waiter.startDocumentWait(
         [this] { return stopRequested(); },
         [this, address, done = std::move(done)](const PageWaiter::Wait& wait) {
@@ -305,30 +318,44 @@ void PassDriver::openAndWait(const QString& address, Step unusable, std::functio
 void PassDriver::submitAndWait(const FormKey& form, const QString& button, bool readButtons,
                                std::function<void(Step, std::optional<QStringList>)> done)
 {
+    const QStringList filled = filledIn(form);
+    // A form that the pass filled nothing of is only the one meant when it has the button named: a
+    // login form gone once logged in leaves a search box as form 0.
+    const bool buttonRequired = filled.isEmpty() && !button.isEmpty();
+    // This step decides the pass from now on: a form sent before it (a login, a search) was not the
+    // record's own.
+    m_earlierFormLeft = m_earlierFormLeft || m_formLeft;
+    m_formLeft = false;
     // A form that went out is followed to its page even when a stop comes, so that its record is
     // known to be sent and is not sent again.
     FormSending::start(
-        m_browser, m_waiter, m_elementWait, form, button, [this] { return stopRequested(); }, true,
-        readButtons, this,
-        [this, done = std::move(done)](const FormSending::Sending& sending) {
-            if (sending.wentOut())
+        m_browser, m_waiter, m_elementWait, PageAction::submitForm(form, button, buttonRequired),
+        [this] { return stopRequested(); }, true, readButtons, this,
+        [this, button, buttonRequired, filled, done = std::move(done)](const FormSending::Sending& sending) {
+            if (sending.wentOut()) {
                 m_unwaitedSteps = false;
+                m_filled.clear();
+            }
             // Once it started a navigation or a request of the page's own, the form has left the
             // browser, whatever becomes of the answer; unless not even a connection to the server could
             // be made.
-            if (sending.wentOut() &&
-                !(sending.end == FormSending::End::LoadFailed && m_browser.lastLoad().noConnection))
-                m_formLeft = true;
+            m_formLeft = sending.wentOut() &&
+                         !(sending.end == FormSending::End::LoadFailed && m_browser.lastLoad().noConnection);
             Step step{Step::Sent, {}};
             switch (sending.end) {
             case FormSending::End::PageCame:
             case FormSending::End::RequestAnswered:
-                break;
+                checkRefusal(filled, step, sending.buttons, done);
+                return;
             case FormSending::End::Cancelled:
                 step = {Step::Stopped, {}};
                 break;
             case FormSending::End::NotThere:
-                step = {Step::SentNothing, QStringLiteral("the form to send is not on the page")};
+                step = {Step::SentNothing,
+                        buttonRequired
+                            ? QStringLiteral("the form to send, with its button \"%1\", is not on the page")
+                                  .arg(boundedText(button))
+                            : QStringLiteral("the form to send is not on the page")};
                 break;
             case FormSending::End::NothingSent:
                 step = {Step::SentNothing,
@@ -346,6 +373,59 @@ void PassDriver::submitAndWait(const FormKey& form, const QString& button, bool 
             }
             done(step, sending.buttons);
         });
+}
+
+void PassDriver::checkRefusal(const QStringList& filled, Step step, std::optional<QStringList> buttons,
+                              std::function<void(Step, std::optional<QStringList>)> done)
+{
+    // Only a form that the pass filled can be known again on the page that answers it.
+    if (filled.isEmpty() || m_errorMarks.isEmpty()) {
+        done(step, buttons);
+        return;
+    }
+    m_browser.readRefusal(
+        m_browser.lastSentForm(), filled, m_errorMarks, this,
+        [this, step, buttons, done = std::move(done)](const PageRefusal& refusal) {
+            if (refusal.marksInvalid && !m_errorMarksRefused && m_message) {
+                m_errorMarksRefused = true;
+                m_message(where() +
+                          QStringLiteral("the setting \"errormarks\" is no list of CSS selectors, so a "
+                                         "form shown again is not looked at for the site's errors: %1")
+                              .arg(boundedText(m_errorMarks)));
+            }
+            if (!refusal.refused) {
+                done(step, buttons);
+                return;
+            }
+            done({Step::RefusedBySite,
+                  QStringLiteral("refused by the site: %1").arg(boundedText(refusal.words))},
+                 buttons);
+        });
+}
+
+QStringList PassDriver::filledIn(const FormKey& form) const
+{
+    for (const auto& filled : m_filled) {
+        if (filled.first == form)
+            return filled.second;
+    }
+    return {};
+}
+
+void PassDriver::noteFilled(const PageAction& action)
+{
+    if (action.kind == PageAction::Kind::ClickLink) {
+        m_filled.clear(); // the link leads to another page
+        return;
+    }
+    for (auto& filled : m_filled) {
+        if (filled.first == action.form) {
+            if (!filled.second.contains(action.element))
+                filled.second.append(action.element);
+            return;
+        }
+    }
+    m_filled.append({action.form, {action.element}});
 }
 
 void PassDriver::landLastSteps(std::function<void()> done)

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "execution/ElementWait.h"
+#include "execution/FormKey.h"
 #include "execution/PageAction.h"
 #include "execution/PassOutcome.h"
 
 #include <QImage>
 #include <QList>
 #include <QObject>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -14,7 +16,6 @@
 #include <optional>
 
 class Browser;
-struct FormKey;
 class PageCamera;
 class PageWaiter;
 
@@ -30,10 +31,11 @@ class PassDriver : public QObject
     Q_OBJECT
 public:
     /// How one line ended. SentNothing: a submit step found no form, or its form sent nothing; the
-    /// pass goes on, and it decides the pass when no later submit step sends.
+    /// pass goes on, and it decides the pass when no later submit step sends. RefusedBySite: the site
+    /// answered a form with that form again and its error marks.
     struct Step
     {
-        enum Kind { Next, Sent, SentNothing, Refused, NotThrough, Stopped };
+        enum Kind { Next, Sent, SentNothing, Refused, RefusedBySite, NotThrough, Stopped };
         Kind kind = Next;
         QString reason;
     };
@@ -59,6 +61,9 @@ public:
     void setStopCheck(std::function<bool()> stopRequested) { m_stopRequested = std::move(stopRequested); }
     /// Receives the messages of the steps ("Pass p, script line n: ...").
     void setMessages(std::function<void(const QString&)> message) { m_message = std::move(message); }
+    /// CSS selectors of the marks by which a site shows that it refused a form (see
+    /// Browser::readRefusal()); empty: a form shown again is never taken for a refusal.
+    void setErrorMarks(const QString& errorMarks) { m_errorMarks = errorMarks; }
     /// Takes the picture of a page where a pass failed; null: no pictures.
     void setPageCamera(PageCamera* camera) { m_camera = camera; }
     /// A stop was asked for: a page wait ends now.
@@ -74,8 +79,10 @@ public:
     /// "Pass p, script line n: " for the line being run, or "Script line n: " before the passes.
     QString where() const;
     int pageTimeoutSeconds() const;
-    /// A form of this pass left the browser.
+    /// The form of the pass's latest submit step, the one that decides the pass, left the browser.
     bool formLeft() const { return m_formLeft; }
+    /// A form of an earlier submit step of the pass (a login, a search) left the browser.
+    bool earlierFormLeft() const { return m_earlierFormLeft; }
     /// Keeps the address and the picture of the page where the pass failed, before anything leads the
     /// browser away; `then` follows once they are kept.
     void noteFailingPage(std::function<void()> then);
@@ -98,12 +105,20 @@ private:
     void submitAndWait(const FormKey& form, const QString& button, bool readButtons,
                        std::function<void(Step, std::optional<QStringList>)> done);
     bool stopRequested() const { return m_stopRequested && m_stopRequested(); }
+    /// The form's controls that field lines filled on the page shown now.
+    QStringList filledIn(const FormKey& form) const;
+    void noteFilled(const PageAction& action);
+    /// After a sent form that came back: the site's refusal, or `step` as it was.
+    void checkRefusal(const QStringList& filled, Step step, std::optional<QStringList> buttons,
+                      std::function<void(Step, std::optional<QStringList>)> done);
 
     Browser& m_browser;
     PageWaiter& m_waiter;
     ElementWait m_elementWait;
     std::function<bool()> m_stopRequested;
     std::function<void(const QString&)> m_message;
+    QString m_errorMarks;
+    bool m_errorMarksRefused = false; ///< the page took them for no list of selectors, which was said
     PageCamera* m_camera = nullptr;
     QStringList m_lines;
     QList<int> m_lineNumbers;
@@ -124,6 +139,10 @@ private:
     std::optional<QStringList> m_sentButtons;
     std::optional<int> m_sentIndex; ///< the line that sent it
     bool m_formLeft = false;
+    bool m_earlierFormLeft = false;
+    /// Per form, the controls that field lines filled since the page came: a submit line for a form
+    /// that none filled may name the wrong form, and a form shown again is the one sent when it holds them.
+    QList<QPair<FormKey, QStringList>> m_filled;
     bool m_failingPageNoted = false;
     QString m_failingAddress;
     QImage m_failingPicture;

@@ -194,6 +194,7 @@ bool RunData::endPass(int pass, PassOutcome outcome)
     case PassOutcome::NotTried:
         return true;
     case PassOutcome::Refused:
+    case PassOutcome::RefusedBySite:
     case PassOutcome::NotThrough:
         break;
     }

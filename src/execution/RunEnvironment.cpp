@@ -15,7 +15,15 @@ RunEnvironment RunEnvironment::forThisProgram()
     return environment;
 }
 
-bool RunEnvironment::keepsJournalIn(const SettingsStore& settings)
+QString RunEnvironment::defaultErrorMarks()
 {
-    return settings.value(SettingKeys::Journal).trimmed() != QLatin1String("0");
+    return SettingKeys::ErrorMarks.defaultText;
+}
+
+void RunEnvironment::readSettings(const SettingsStore& settings)
+{
+    keepsJournal = settings.value(SettingKeys::Journal).trimmed() != QLatin1String("0");
+    errorMarks = settings.value(SettingKeys::ErrorMarks).trimmed();
+    if (errorMarks == QLatin1String("0"))
+        errorMarks.clear();
 }

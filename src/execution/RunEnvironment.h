@@ -28,11 +28,17 @@ struct RunEnvironment
     bool keepsJournal = true;
     /// The journal's file; empty for one file a day in the folder "journal" of `userDataFolder`.
     QString journalFile{};
+    /// CSS selectors of a site's error marks on a form it shows again (the setting "errormarks"); empty:
+    /// none are looked for.
+    QString errorMarks = defaultErrorMarks();
+
+    static QString defaultErrorMarks();
 
     /// The running program's folder and the application's per-user data and configuration folders; a
     /// relative data-file path is looked up beside the script only; a journal is kept.
     static RunEnvironment forThisProgram();
-    /// Whether the settings keep a journal: the key "journal" of section "save" turns it off with "0".
-    /// Read by the programs from the store they hold, so that nothing else opens the settings file.
-    static bool keepsJournalIn(const SettingsStore& settings);
+    /// Takes what the settings say of runs: whether they keep a journal (the key "journal" of section
+    /// "save" turns it off with "0") and the error marks. Read by the programs from the store they hold,
+    /// so that nothing else opens the settings file.
+    void readSettings(const SettingsStore& settings);
 };

@@ -35,6 +35,8 @@ QString outcomeWords(PassOutcome outcome)
         return QStringLiteral("went through");
     case PassOutcome::Refused:
         return QStringLiteral("refused");
+    case PassOutcome::RefusedBySite:
+        return QStringLiteral("refused by the site");
     case PassOutcome::NotThrough:
         return QStringLiteral("did not go through");
     case PassOutcome::NotTried:
@@ -138,7 +140,8 @@ void RunJournal::passEnded(const PassReport& report)
                      {Passes, report.passCount},
                      {Outcome, outcomeWords(report.outcome)},
                      {Address, boundedText(report.address)},
-                     {FormLeft, report.formLeft}};
+                     {FormLeft, report.formLeft},
+                     {EarlierFormLeft, report.earlierFormLeft}};
     if (!report.dataFile.isEmpty()) {
         line.insert(DataFile, report.dataFile);
         line.insert(DataLine, report.dataLine);

@@ -24,12 +24,14 @@ struct PassReport
     QString address;    ///< of the page at its end, or at the failing step
     QDateTime start;
     qint64 durationMs = 0;
-    /// A form of this pass left the browser: its data may have reached the server even when the
-    /// answer failed, so sending the record again may send it twice.
+    /// The form of its deciding submit step left the browser: its data may have reached the server even
+    /// when the answer failed, so sending the record again may send it twice.
     bool formLeft = false;
+    /// A form of an earlier submit step (a login, a search) left the browser.
+    bool earlierFormLeft = false;
     QString picture; ///< path of the picture of the page at the failing step; empty when none was taken
 
-    bool failed() const { return outcome == PassOutcome::Refused || outcome == PassOutcome::NotThrough; }
+    bool failed() const { return ::failed(outcome); }
 };
 
 /// A run as a whole, once it has ended.

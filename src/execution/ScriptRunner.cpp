@@ -43,6 +43,7 @@ ScriptRunner::ScriptRunner(Browser& browser, PageWaiter& waiter, RunEnvironment 
 {
     m_driver.setStopCheck([this] { return ending(); });
     m_driver.setMessages([this](const QString& text) { message(text); });
+    m_driver.setErrorMarks(m_environment.errorMarks);
     connect(&browser, &Browser::dialogAnswered, this, [this](const PageDialog& dialog) {
         if (m_running)
             message(m_driver.where() + dialog.describe());
@@ -249,6 +250,7 @@ void ScriptRunner::addLanes(int count)
         driver->elementWait().setLimitMs(m_driver.elementWait().limitMs());
         driver->setStopCheck([this] { return ending(); });
         driver->setMessages([this](const QString& text) { message(text); });
+        driver->setErrorMarks(m_environment.errorMarks);
         driver->setPageCamera(m_journal ? page->camera.get() : nullptr);
         driver->setScript(m_lines, m_lineNumbers);
         PassDriver* const driverOf = driver.get();
@@ -309,7 +311,7 @@ void ScriptRunner::beginPass(Lane& lane, int pass)
 void ScriptRunner::onPassEnded(Lane& lane, const Pass& result)
 {
     // A refused record leaves the page where it was: its picture is taken now.
-    if (result.outcome == PassOutcome::Refused || result.outcome == PassOutcome::NotThrough)
+    if (failed(result.outcome))
         lane.driver->noteFailingPage([this, &lane, result] { settlePass(lane, result); });
     else
         settlePass(lane, result);
@@ -320,9 +322,9 @@ void ScriptRunner::settlePass(Lane& lane, const Pass& result)
     const int pass = lane.pass;
     if (result.outcome == PassOutcome::WentThrough)
         ++m_sent;
-    if (result.outcome == PassOutcome::Refused)
+    if (result.outcome == PassOutcome::Refused || result.outcome == PassOutcome::RefusedBySite)
         ++m_refused;
-    if (result.outcome == PassOutcome::Refused || result.outcome == PassOutcome::NotThrough) {
+    if (failed(result.outcome)) {
         ++m_errorCount;
         setErrorLabel();
     }
@@ -334,10 +336,10 @@ void ScriptRunner::settlePass(Lane& lane, const Pass& result)
         m_ending = Outcome::Stopped;
     if (!keptUp && !m_ending)
         m_ending = Outcome::GaveUp;
-    // A refused record says nothing about the site, either way.
+    // A malformed record says nothing about the site, either way; a site that refused one answers.
     if (result.outcome == PassOutcome::NotThrough)
         ++m_notThroughInARow;
-    else if (result.outcome == PassOutcome::WentThrough)
+    else if (result.outcome == PassOutcome::WentThrough || result.outcome == PassOutcome::RefusedBySite)
         m_notThroughInARow = 0;
     if (m_notThroughInARow >= NotThroughInARowToGiveUp && !m_ending && m_data->passesEnded() < m_passCount) {
         failure(QStringLiteral(
@@ -406,6 +408,7 @@ void ScriptRunner::reportPass(Lane& lane, int passCount, const Pass& result, con
     report.start = lane.passStart;
     report.durationMs = lane.passClock.elapsed();
     report.formLeft = driver.formLeft();
+    report.earlierFormLeft = driver.earlierFormLeft();
     if (report.failed()) {
         report.address = driver.failingAddress();
         const QImage picture = driver.takeFailingPicture();
@@ -422,6 +425,7 @@ void ScriptRunner::reportPass(Lane& lane, int passCount, const Pass& result, con
         ++m_runReport->sent;
         break;
     case PassOutcome::Refused:
+    case PassOutcome::RefusedBySite:
         ++m_runReport->refused;
         break;
     case PassOutcome::NotThrough:

@@ -45,6 +45,16 @@ inline constexpr SettingKey TrustedCertificates{QLatin1String("save"), QLatin1St
 /// "0": runs keep no journal and take no pictures of failed pages; anything else keeps them.
 inline constexpr SettingKey Journal{QLatin1String("save"), QLatin1String("journal"), Kind::Text,
                                     QLatin1String("1")};
+/// CSS selectors of what sites draw beside a value they refuse, when they show the form sent again;
+/// "0": a form shown again is never taken for a refusal. Success, information and warning alerts are
+/// left out, since sites confirm a save with them on the form they show again.
+inline constexpr SettingKey ErrorMarks{
+    QLatin1String("save"), QLatin1String("errormarks"), Kind::Text,
+    QLatin1String(
+        "[aria-invalid=\"true\" i], "
+        "[role=\"alert\"]:not([class*=\"success\" i]):not([class*=\"info\" i]):not([class*=\"warn\" i]), "
+        ".errorlist, .errornote, .error, .errors, .errorbox, .is-invalid, .invalid-feedback, "
+        ".field_with_errors, .has-error, .alert-danger, .notice-error")};
 /// How many pages of one browser profile the service's and hot folders' runs drive at once.
 inline constexpr SettingKey Pages{
     QLatin1String("save"), QLatin1String("pages"), Kind::Number, QLatin1String("1"), 1, 16};

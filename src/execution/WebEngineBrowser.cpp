@@ -457,73 +457,85 @@ bool WebEngineBrowser::actAndWait(const PageAction& action)
 
 void WebEngineBrowser::act(const PageAction& action, QObject* context, std::function<void(bool)> done)
 {
-    attempt(action, context, std::move(done), {m_reactionMark, std::nullopt, ReactionWaitLimitMs},
-            m_clock.elapsed());
+    const bool submits = action.kind == PageAction::Kind::SubmitForm;
+    if (submits)
+        m_lastSentForm = SentForm();
+    const QPointer<WebEngineBrowser> self(this);
+    callAfterReactions([self, action] { return self ? self->startAction(action) : QString(); }, context,
+                       [self, submits, done = std::move(done)](const std::optional<QVariantMap>& answer) {
+                           if (submits && answer && self) {
+                               const QVariantMap form = answer->value(QStringLiteral("form")).toMap();
+                               self->m_lastSentForm = {form.value(QStringLiteral("name")).toString(),
+                                                       form.value(QStringLiteral("id")).toString(),
+                                                       form.value(QStringLiteral("action")).toString()};
+                           }
+                           done(answer.has_value());
+                       },
+                       {m_reactionMark, std::nullopt, ReactionWaitLimitMs}, m_clock.elapsed());
 }
 
-void WebEngineBrowser::attempt(const PageAction& action, QObject* context, std::function<void(bool)> done,
-                               const PageScripts::ReactionGate& gate, qint64 startedMs)
+QString WebEngineBrowser::startAction(const PageAction& action)
 {
     const int position = action.position.value_or(-1);
-    QString script;
     switch (action.kind) {
     case PageAction::Kind::SetValue:
-        script = PageScripts::setValue(action.form, action.element, action.text);
-        break;
+        return PageScripts::setValue(action.form, action.element, action.text);
     case PageAction::Kind::SetChecked:
-        script = PageScripts::setChecked(action.form, action.element, action.checked);
-        break;
+        return PageScripts::setChecked(action.form, action.element, action.checked);
     case PageAction::Kind::SelectOne:
-        script = PageScripts::selectOne(action.form, action.element, action.text, action.position);
-        break;
+        return PageScripts::selectOne(action.form, action.element, action.text, action.position);
     case PageAction::Kind::SetSelectedIndex:
-        script = PageScripts::setSelectedIndex(action.form, action.element, position);
-        break;
+        return PageScripts::setSelectedIndex(action.form, action.element, position);
     case PageAction::Kind::SelectMultiple:
-        script = PageScripts::selectMultiple(action.form, action.element, position);
-        break;
+        return PageScripts::selectMultiple(action.form, action.element, position);
     case PageAction::Kind::ClickRadio:
-        script = PageScripts::clickRadio(action.form, action.element, position);
-        break;
+        return PageScripts::clickRadio(action.form, action.element, position);
     case PageAction::Kind::SubmitForm:
         m_pageRequests.clear();
         watchPageRequests(true);
         m_navigations.askSubmit();
-        script = PageScripts::submitForm(action.form, action.element);
-        break;
+        return PageScripts::submitForm(action.form, action.element, action.buttonRequired);
     case PageAction::Kind::ClickLink:
         watchPageRequests(false);
         m_navigations.askClick(m_clock.elapsed());
-        script = PageScripts::clickLink(position);
-        break;
+        return PageScripts::clickLink(position);
     }
+    return {};
+}
+
+void WebEngineBrowser::callAfterReactions(std::function<QString()> operation, QObject* context,
+                                          std::function<void(std::optional<QVariantMap>)> done,
+                                          const PageScripts::ReactionGate& gate, qint64 startedMs)
+{
     const QPointer<WebEngineBrowser> self(this);
     const QPointer<QObject> target(context ? context : this);
-    callPage(PageScripts::afterReactions(script, gate), context,
-             [self, target, action, done = std::move(done), startedMs](const std::optional<QVariant>& value) {
-                 if (!self)
-                     return;
-                 const QVariantMap answer = value ? value->toMap() : QVariantMap();
-                 if (answer.value(QStringLiteral("reactionDue")).toBool()) {
-                     if (!target)
-                         return;
-                     // A page that gets no frames (a window minimised) is not waited for beyond a limit.
-                     const int left = ReactionWaitLimitMs - int(self->m_clock.elapsed() - startedMs);
-                     const PageScripts::ReactionGate next{left > 0 ? self->m_reactionMark : std::nullopt,
-                                                          answer.value(QStringLiteral("upTo")).toDouble(),
-                                                          std::max(left, 0)};
-                     QTimer::singleShot(ReactionPollMs, Qt::PreciseTimer, target.data(),
-                                        [self, target, action, done, next, startedMs] {
-                                            if (self)
-                                                self->attempt(action, target.data(), done, next, startedMs);
-                                        });
-                     return;
-                 }
-                 bool known = false;
-                 const double mark = answer.value(QStringLiteral("reactionMark")).toDouble(&known);
-                 self->m_reactionMark = known ? std::optional<double>(mark) : std::nullopt;
-                 done(self->takeAnswer(value).has_value());
-             });
+    callPage(
+        PageScripts::afterReactions(operation(), gate), context,
+        [self, target, operation, done = std::move(done), startedMs](const std::optional<QVariant>& value) {
+            if (!self)
+                return;
+            const QVariantMap answer = value ? value->toMap() : QVariantMap();
+            if (answer.value(QStringLiteral("reactionDue")).toBool()) {
+                if (!target)
+                    return;
+                // A page that gets no frames (a window minimised) is not waited for beyond a limit.
+                const int left = ReactionWaitLimitMs - int(self->m_clock.elapsed() - startedMs);
+                const PageScripts::ReactionGate next{left > 0 ? self->m_reactionMark : std::nullopt,
+                                                     answer.value(QStringLiteral("upTo")).toDouble(),
+                                                     std::max(left, 0)};
+                QTimer::singleShot(ReactionPollMs, Qt::PreciseTimer, target.data(),
+                                   [self, target, operation, done, next, startedMs] {
+                                       if (self)
+                                           self->callAfterReactions(operation, target.data(), done, next,
+                                                                    startedMs);
+                                   });
+                return;
+            }
+            bool known = false;
+            const double mark = answer.value(QStringLiteral("reactionMark")).toDouble(&known);
+            self->m_reactionMark = known ? std::optional<double>(mark) : std::nullopt;
+            done(self->takeAnswer(value));
+        });
 }
 
 bool WebEngineBrowser::setValue(const FormKey& form, const QString& element, const QString& value)
@@ -589,6 +601,25 @@ void WebEngineBrowser::askPageRequestAnswered(QObject* context, std::function<vo
                           QUrl(name.toString()).adjusted(QUrl::RemoveFragment));
                   }));
               });
+}
+
+void WebEngineBrowser::readRefusal(const SentForm& form, const QStringList& filledFields,
+                                   const QString& errorMarks, QObject* context,
+                                   std::function<void(PageRefusal)> done)
+{
+    // Asked once the page has reacted to its answer, as a person would read it.
+    const QString script = PageScripts::refusal(form, filledFields, errorMarks);
+    callAfterReactions([script] { return script; }, context,
+                       [done = std::move(done)](const std::optional<QVariantMap>& answer) {
+                           PageRefusal refusal;
+                           if (answer) {
+                               refusal.refused = answer->value(QStringLiteral("refused")).toBool();
+                               refusal.words = answer->value(QStringLiteral("words")).toString();
+                               refusal.marksInvalid = answer->value(QStringLiteral("marksInvalid")).toBool();
+                           }
+                           done(refusal);
+                       },
+                       {m_reactionMark, std::nullopt, ReactionWaitLimitMs}, m_clock.elapsed());
 }
 
 bool WebEngineBrowser::clickLink(int position)

@@ -90,6 +90,7 @@ public:
     bool clickRadio(const FormKey& form, const QString& element, int position) override;
     bool submitForm(const FormKey& form, const QString& button) override;
     bool pageRequestAnswered() override;
+    SentForm lastSentForm() const override { return m_lastSentForm; }
     quint64 navigationsAsked() const override { return m_navigations.asked(); }
     bool clickLink(int position) override;
     PageMiss lastMiss() const override { return m_lastMiss; }
@@ -98,6 +99,8 @@ public:
     void readFormElements(const FormKey& form, QObject* context,
                           std::function<void(std::optional<QList<PageElement>>)> done) override;
     void askPageRequestAnswered(QObject* context, std::function<void(bool)> done) override;
+    void readRefusal(const SentForm& form, const QStringList& filledFields, const QString& errorMarks,
+                     QObject* context, std::function<void(PageRefusal)> done) override;
 
 private:
     /// Runs one page script; `done` gets its answer when the page answered {ok: true}, or nothing.
@@ -109,10 +112,14 @@ private:
     void callPage(const QString& script, QObject* context,
                   std::function<void(const std::optional<QVariant>&)> done);
     bool actAndWait(const PageAction& action);
-    /// One try of act(), with `gate` for the page's reactions; tried again shortly while some are due,
-    /// up to ReactionWaitLimitMs from `startedMs` (on m_clock).
-    void attempt(const PageAction& action, QObject* context, std::function<void(bool)> done,
-                 const PageScripts::ReactionGate& gate, qint64 startedMs);
+    /// The script of `action`, its browser-side part done (a sending or a click is announced).
+    QString startAction(const PageAction& action);
+    /// Runs the script that `operation` makes once the page's reactions to the operation before have
+    /// run: with `gate`, tried again shortly while some are due, up to ReactionWaitLimitMs from
+    /// `startedMs` (on m_clock); `done` gets the answer as callAsync() gives it.
+    void callAfterReactions(std::function<QString()> operation, QObject* context,
+                            std::function<void(std::optional<QVariantMap>)> done,
+                            const PageScripts::ReactionGate& gate, qint64 startedMs);
     /// Reads the page's answer to a call (nothing: none came) and notes why it failed.
     std::optional<QVariantMap> takeAnswer(const std::optional<QVariant>& answer);
     void setLoadingText(const QString& text);
@@ -133,6 +140,7 @@ private:
     QString m_rendererEnded; ///< why the renderer ended, since the latest load began
     QUrl m_navigatingTo;     ///< where the top-level document is going, until its load ends
     PageMiss m_lastMiss;
+    SentForm m_lastSentForm;
     std::optional<double> m_reactionMark; ///< of the latest operation on the current document
     int m_callTimeoutMs = DefaultCallTimeoutMs;
     QString m_loadingText;

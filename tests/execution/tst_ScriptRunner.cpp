@@ -198,8 +198,8 @@ void TestScriptRunner::initTestCase()
     m_server.setPage("/forms", kThreeForms);
     m_server.setPostResponse("/next", kNextStep);
     m_server.setStalled("/never");
-    m_server.setPage("/toNever",
-                     R"(<!doctype html><form action="/never" method="post"><input name="name"></form>)");
+    m_server.setPage("/toNever", R"(<!doctype html><form action="/never" method="post"><input name="name">
+        <input type="submit" name="x"></form>)");
     const QByteArray submitControl = R"(<input type="submit" name="submit" value="Go"></form>)";
     m_server.setPage(
         "/cancels",
@@ -431,30 +431,42 @@ void TestScriptRunner::aValueThePageSuggestsIsTypedOver()
 void TestScriptRunner::submitLinePressesTheButtonItNames_data()
 {
     QTest::addColumn<QByteArray>("button");
-    QTest::addColumn<QStringList>("sent"); // the names of the fields that arrived
+    QTest::addColumn<bool>("fills");       // a field line fills the form first
+    QTest::addColumn<QStringList>("sent"); // the names of the fields that arrived; empty: nothing was sent
     QTest::addColumn<QString>("value");    // what the button sent
 
-    QTest::newRow("do[save]") << QByteArray("do[save]") << QStringList{"text", "do[save]"} << "Save";
-    QTest::newRow("do[preview]") << QByteArray("do[preview]") << QStringList{"text", "do[preview]"}
+    QTest::newRow("do[save]") << QByteArray("do[save]") << false << QStringList{"text", "do[save]"} << "Save";
+    QTest::newRow("do[preview]") << QByteArray("do[preview]") << false << QStringList{"text", "do[preview]"}
                                  << "Preview";
-    QTest::newRow("do[cancel]") << QByteArray("do[cancel]") << QStringList{"text", "do[cancel]"} << "Cancel";
-    QTest::newRow("image button") << QByteArray("go") << QStringList{"text", "go.x", "go.y"} << "";
-    // No button of that name: the form is sent without any, as before.
-    QTest::newRow("a field, not a button") << QByteArray("text") << QStringList{"text"} << "t";
-    QTest::newRow("no such button") << QByteArray("do[delete]") << QStringList{"text"} << "";
+    QTest::newRow("do[cancel]") << QByteArray("do[cancel]") << false << QStringList{"text", "do[cancel]"}
+                                << "Cancel";
+    QTest::newRow("image button") << QByteArray("go") << false << QStringList{"text", "go.x", "go.y"} << "";
+    // No button of that name: the form that the pass filled is sent without any, as before.
+    QTest::newRow("a field, not a button") << QByteArray("text") << true << QStringList{"text"} << "t";
+    QTest::newRow("no such button") << QByteArray("do[delete]") << true << QStringList{"text"} << "";
+    // A form that the pass filled nothing of may be another form than the one meant: not sent.
+    QTest::newRow("no such button, nothing filled")
+        << QByteArray("do[delete]") << false << QStringList{} << "";
 }
 
 void TestScriptRunner::submitLinePressesTheButtonItNames()
 {
     QFETCH(QByteArray, button);
+    QFETCH(bool, fills);
     QFETCH(QStringList, sent);
     QFETCH(QString, value);
-    const QString script = writeFile("press.qls", url("/buttons") + "\r\n;submit;" + button + ";\r\n");
+    const QString script = writeFile("press.qls", url("/buttons") + (fills ? "\r\n;text;text;=t" : "") +
+                                                      "\r\n;submit;" + button + ";\r\n");
     const auto result = run(script);
     QCOMPARE(result.outcome, ScriptRunner::Outcome::Completed);
-    QCOMPARE(result.errorCount, 0);
+    QCOMPARE(result.errorCount, sent.isEmpty() ? 1 : 0);
     const auto posts = m_server.requestsFor("POST", "/sent");
-    QCOMPARE(posts.size(), 1);
+    QCOMPARE(posts.size(), sent.isEmpty() ? 0 : 1);
+    if (sent.isEmpty()) {
+        QCOMPARE(m_observer.failedPasses.first().reason,
+                 QStringLiteral("the form to send, with its button \"%1\", is not on the page").arg(button));
+        return;
+    }
     QStringList names;
     for (const auto& field : posts.first().fields)
         names.append(field.first);
@@ -775,7 +787,7 @@ void TestScriptRunner::passesThatDidNotGoThrough_data()
     // Three in a row did not go through: the run stops, the fourth record was never tried.
     QTest::newRow("form to send missing")
         << "/form" << QByteArray("7;submit;x;") << ScriptRunner::Outcome::GaveUp << "/sent" << QStringList{}
-        << QByteArray("d;\r\n\r\n") << abc << "the form to send is not on the page";
+        << QByteArray("d;\r\n\r\n") << abc << "the form to send, with its button \"x\", is not on the page";
     QTest::newRow("page cancels the sending")
         << "/cancels" << QByteArray(";submit;x;") << ScriptRunner::Outcome::GaveUp << "/sent" << QStringList{}
         << QByteArray("d;\r\n\r\n") << abc << "the form sent nothing (the page's own script held it back)";

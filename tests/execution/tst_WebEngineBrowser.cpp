@@ -1,4 +1,5 @@
 #include "execution/EngineSetup.h"
+#include "execution/RunEnvironment.h"
 #include "execution/WebEngineBrowser.h"
 #include "support/PageEvaluation.h"
 #include "support/TestHttpServer.h"
@@ -94,6 +95,8 @@ private Q_SLOTS:
     void submit_data();
     void submit();
     void clickLinkNavigates();
+    void refusalOnTheFormShownAgain_data();
+    void refusalOnTheFormShownAgain();
     void navigate_data();
     void navigate();
     void everyLoadCompletesADocument_data();
@@ -512,6 +515,82 @@ void TestWebEngineBrowser::submit()
     QFETCH(Fields, fields);
 
     QCOMPARE(send(FormKey::fromText(form), method, path).fields, fields);
+}
+
+void TestWebEngineBrowser::refusalOnTheFormShownAgain_data()
+{
+    QTest::addColumn<QByteArray>("page");
+    QTest::addColumn<QString>("marks"); // empty: the default list
+    QTest::addColumn<bool>("refused");
+    QTest::addColumn<QString>("words");
+
+    const QByteArray form = R"(<form id="person" action="/add" method="post">)";
+    const QByteArray field = R"(<div class="row"><label>Email</label><input name="email" value="x"></div>)";
+    QTest::newRow("error list in the field's row, notice above")
+        << form + R"(<div><p class="errornote">Please correct the error below.</p>
+           <div class="row errors"><ul class="errorlist"><li>Enter a valid email address.</li></ul>
+           <label>Email</label><input name="email"></div><input name="name"></div></form>)"
+        << QString() << true << "Enter a valid email address.";
+    QTest::newRow("only a notice about the form")
+        << R"(<div class="alert alert-danger">Please correct   the errors below.</div>)" + form + field +
+               "<input name=\"name\"></form>"
+        << QString() << true << "Please correct the errors below.";
+    QTest::newRow("field marked, its message named")
+        << form +
+               R"(<input name="email" aria-invalid="true" aria-errormessage="m"><p id="m">Use an @.</p></form>)"
+        << QString() << true << "Use an @.";
+    QTest::newRow("field marked alone")
+        << form + R"(<input name="email" class="form-control is-invalid"></form>)" << QString() << true
+        << "the field \"email\" is marked as wrong";
+    QTest::newRow("known by its action alone")
+        << QByteArray(
+               R"(<form action="/add" method="post"><span class="error">Taken.</span><input name="email"></form>)")
+        << QString() << true << "Taken.";
+    QTest::newRow("site's own marks") << form + field + R"(<b class="oops">No.</b></form>)"
+                                      << ".oops" << true << "No.";
+    // What is drawn only once the site has refused, or says something else, is no refusal.
+    QTest::newRow("hidden messages, empty marks")
+        << form + field +
+               R"(<style>.invalid-feedback { display: none }</style><div class="invalid-feedback">Enter an address.</div><span class="error"></span>
+           <p class="errornote" style="visibility: hidden">Please correct</p></form>)"
+        << QString() << false << QString();
+    QTest::newRow("saved, in a success alert")
+        << R"(<div class="alert alert-success" role="alert">Saved.</div>)" + form + field + "</form>"
+        << QString() << false << QString();
+    QTest::newRow("another form with errors")
+        << QByteArray(
+               R"(<form id="search" action="/search"><span class="error">No results.</span><input name="email"></form>)")
+        << QString() << false << QString();
+    QTest::newRow("the form without the field filled")
+        << form + R"(<span class="error">Wrong.</span><input name="name"></form>)" << QString() << false
+        << QString();
+    // Marks that are no selectors look for nothing, and say so.
+    QTest::newRow("marks that are no selectors")
+        << form + field + R"(<span class="error">Wrong.</span></form>)"
+        << "[[" << false << QString();
+}
+
+void TestWebEngineBrowser::refusalOnTheFormShownAgain()
+{
+    QFETCH(QByteArray, page);
+    QFETCH(QString, marks);
+    QFETCH(bool, refused);
+    QFETCH(QString, words);
+    m_server.setPage("/shown", "<!doctype html>" + page);
+    QVERIFY(open("/shown"));
+
+    const SentForm sent{"", "person", m_server.url("/add").toString()};
+    PageRefusal refusal;
+    bool done = false;
+    m_browser->readRefusal(sent, {"email"}, marks.isEmpty() ? RunEnvironment::defaultErrorMarks() : marks,
+                           this, [&](const PageRefusal& answer) {
+                               refusal = answer;
+                               done = true;
+                           });
+    QTRY_VERIFY(done);
+    QCOMPARE(refusal.refused, refused);
+    QCOMPARE(refusal.words, words);
+    QCOMPARE(refusal.marksInvalid, marks == "[[");
 }
 
 void TestWebEngineBrowser::clickLinkNavigates()

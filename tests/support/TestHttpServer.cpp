@@ -105,6 +105,12 @@ void TestHttpServer::setPostResponse(const QString& path, const QByteArray& cont
     m_postResponses.insert(path, {content, contentType});
 }
 
+void TestHttpServer::setPostAnswer(const QString& path,
+                                   std::function<PostAnswer(const RecordedRequest&)> answer)
+{
+    m_postAnswers.insert(path, std::move(answer));
+}
+
 void TestHttpServer::setStalled(const QString& path)
 {
     m_stalled.insert(path);
@@ -296,6 +302,15 @@ void TestHttpServer::answer(QTcpSocket* socket, const RecordedRequest& request, 
         return;
     const bool head = request.method == "HEAD";
     if (request.method == "POST") {
+        const auto answered = m_postAnswers.constFind(request.path);
+        if (answered != m_postAnswers.cend()) {
+            const PostAnswer given = (*answered)(request);
+            const QByteArray reason = given.status == 200   ? "OK"
+                                      : given.status == 303 ? "See Other"
+                                                            : "Error";
+            return reply(socket, given.status, reason, {given.content, HtmlType}, true, keepAlive,
+                         given.location.isEmpty() ? QByteArray() : "Location: " + given.location + "\r\n");
+        }
         const auto found = m_postResponses.constFind(request.path);
         if (found != m_postResponses.cend())
             return reply(socket, 200, "OK", *found, true, keepAlive);

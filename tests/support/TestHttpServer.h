@@ -72,6 +72,15 @@ public:
                  const QByteArray& contentType = "text/html; charset=utf-8");
     void setPostResponse(const QString& path, const QByteArray& content,
                          const QByteArray& contentType = "text/html; charset=utf-8");
+    /// How a site answers a form by what the form holds: a page of its own, or a redirect.
+    struct PostAnswer
+    {
+        int status = 200; ///< 303 with `location` for a redirect
+        QByteArray content;
+        QByteArray location;
+    };
+    /// POSTs to `path` are answered by `answer`, before any response set with setPostResponse().
+    void setPostAnswer(const QString& path, std::function<PostAnswer(const RecordedRequest&)> answer);
     /// Requests to `path` are recorded but never answered (a page that never completes).
     void setStalled(const QString& path);
     void setFault(const QString& path, Fault fault);
@@ -121,6 +130,7 @@ private:
     QHash<QTcpSocket*, QByteArray> m_buffers;
     QHash<QString, Response> m_pages;
     QHash<QString, Response> m_postResponses;
+    QHash<QString, std::function<PostAnswer(const RecordedRequest&)>> m_postAnswers;
     QSet<QString> m_stalled;
     QHash<QString, Fault> m_faults;
     QHash<QString, int> m_delays;
