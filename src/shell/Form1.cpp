@@ -297,6 +297,12 @@ void Form1::showError(const QString& title, const QString& text)
         m_messages.showError(this, title, boundedText(text, ShownMessageChars));
 }
 
+void Form1::passEnded(const PassReport& report)
+{
+    if (m_unattended)
+        m_notices.passEnded(report);
+}
+
 void Form1::runFailure(const QString& text)
 {
     if (m_unattended) {

@@ -84,6 +84,7 @@ private:
     void errorLabelChanged(const QString& text) override;
     void showError(const QString& title, const QString& text) override;
     void runFailure(const QString& text) override;
+    void passEnded(const PassReport& report) override;
     /// Shows what went wrong with the runs that are over, one box each, once the browser is free.
     void showRunFailures();
 

@@ -3,6 +3,7 @@
 #include "execution/BoundedText.h"
 #include "execution/DataFileLocation.h"
 #include "execution/RunEnvironment.h"
+#include "execution/RunReport.h"
 #include "shell/TrayIcon.h"
 
 #include <QDateTime>
@@ -16,6 +17,13 @@ void UnattendedNotices::runStarts(const QString& scriptPath)
     // Before the run: it may consume or delete the data file it is told about.
     m_files = filesState(scriptPath);
     m_problems.clear();
+    m_firstReason.clear();
+}
+
+void UnattendedNotices::passEnded(const PassReport& report)
+{
+    if (report.failed() && m_firstReason.isEmpty())
+        m_firstReason = report.reason;
 }
 
 void UnattendedNotices::collect(const QString& text)
@@ -31,11 +39,15 @@ void UnattendedNotices::runEnded(const ScriptRunner::Result& result)
     // Refused before it began, or stopped by the person at the window or by the program's end.
     if (result.outcome == ScriptRunner::Outcome::Busy || result.outcome == ScriptRunner::Outcome::Stopped)
         return;
-    if (result.errorCount > 0)
+    if (result.errorCount > 0) {
         lines.append(result.errorCount == 1
                          ? QStringLiteral("1 record was refused or did not go through (see \"error.txt\")")
                          : QStringLiteral("%1 records were refused or did not go through (see \"error.txt\")")
                                .arg(result.errorCount));
+        if (!m_firstReason.isEmpty())
+            lines.append(QStringLiteral("The first: %1").arg(boundedText(m_firstReason)));
+    }
+    m_firstReason.clear();
     if (lines.isEmpty()) {
         m_told.remove(m_script);
         return;

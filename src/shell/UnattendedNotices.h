@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+struct PassReport;
 class TrayIcon;
 
 /// What the window tells about the runs that nobody started by hand (an interval schedule, a hot
@@ -27,6 +28,8 @@ public:
     void runStarts(const QString& scriptPath);
     /// A text that the run would have shown in a box.
     void collect(const QString& text);
+    /// A pass has ended: the first that failed gives its reason, the site's own words where it refused.
+    void passEnded(const PassReport& report);
     /// The run has ended: tells what went wrong, unless it was told already for these files.
     void runEnded(const ScriptRunner::Result& result);
 
@@ -43,5 +46,6 @@ private:
     QString m_script;
     QByteArray m_files;
     QStringList m_problems;
+    QString m_firstReason;       ///< of the run's first failed pass
     QHash<QString, Told> m_told; ///< by script path
 };

@@ -137,7 +137,10 @@ void tst_Form1Unattended::unattendedRunsAreToldByNotification_data()
 
     QTest::newRow("a record did not go through")
         << "/toBroken"
-        << "1 record was refused or did not go through (see \"error.txt\")";
+        << QStringLiteral(
+               "1 record was refused or did not go through (see \"error.txt\")\nThe first: the page "
+               "after sending could not be loaded: %1: HTTP 500")
+               .arg(m_server.url(QStringLiteral("/broken")).toString());
     QTest::newRow("the start page did not load")
         << "/broken"
         << QStringLiteral("The start page could not be loaded, so nothing was sent: the page could not be "
