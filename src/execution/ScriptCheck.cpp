@@ -83,6 +83,7 @@ ScriptCheck::Result ScriptCheck::check(const QString& scriptPath)
     const int firstIndex = data.usesData() ? 2 : 1;
     walk(firstIndex, data);
     const int records = passes && data.usesData() ? passes->passCount : 0;
+    checkLaterPasses(firstIndex, records);
     checkRecords(firstIndex, records, data);
 
     result.findings = m_findings;
@@ -202,6 +203,41 @@ void ScriptCheck::checkFieldLine(const FormKey& form, const QString& type, const
                      .arg(*position)
                      .arg(counted(count, QStringLiteral("button"), QStringLiteral("buttons"))));
     }
+}
+
+void ScriptCheck::checkLaterPasses(int firstIndex, int passes)
+{
+    if (passes < 2 || firstIndex >= m_lines.size())
+        return;
+    // A pass that opens its page, or follows a link, first finds its way whatever the page before was.
+    const auto first = ScriptLine::splitFieldLine(m_lines.at(firstIndex));
+    if (ScriptLine::isAddressLine(m_lines.at(firstIndex)) || !first || first->type == QLatin1String("href") ||
+        first->type == QLatin1String("submit"))
+        return;
+    int lastSubmit = -1;
+    for (int index = firstIndex; index < m_lines.size(); ++index) {
+        const QString& line = m_lines.at(index);
+        if (ScriptLine::isAddressLine(line)) {
+            lastSubmit = -1;
+            continue;
+        }
+        const auto field = ScriptLine::splitFieldLine(line);
+        if (field && field->type == QLatin1String("href"))
+            lastSubmit = -1;
+        else if (field && field->type == QLatin1String("submit"))
+            lastSubmit = index;
+    }
+    // Nothing after the last submit line leads anywhere: the next pass starts on the page it opened,
+    // which only sending shows.
+    if (lastSubmit < 0)
+        return;
+    m_scriptLine = m_lineNumbers.at(lastSubmit);
+    find(QStringLiteral("%1 start on the page that this submit line leads to, which a check cannot see; "
+                        "unless that page shows %2 again, only the first record is sent: end the script "
+                        "with its start address")
+             .arg(passes == 2 ? QStringLiteral("pass 2 would")
+                              : QStringLiteral("passes 2 to %1 would").arg(passes),
+                  formText(FormKey::fromText(first->formKey))));
 }
 
 void ScriptCheck::checkRecords(int firstIndex, int records, RunData& data)

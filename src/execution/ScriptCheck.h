@@ -21,7 +21,9 @@ class RunData;
 /// clicks nothing and sends nothing. Address lines before that submit line are opened, as the run opens
 /// them; a link is only looked for, so the lines after it are checked on the page the link is on. Pages
 /// behind the first submit line stay unseen. Every record of the data file is then tried with the run's
-/// own value functions, and each that the run would refuse is named. No file is written: not the data
+/// own value functions, and each that the run would refuse is named. A script whose later passes would
+/// start on a page that the check cannot see, where their first form may not be, is named too. No file
+/// is written: not the data
 /// file, not "error.txt", not the progress record of a run cut short.
 class ScriptCheck
 {
@@ -46,6 +48,9 @@ public:
 private:
     void walk(int firstIndex, RunData& data);
     void checkRecords(int firstIndex, int records, RunData& data);
+    /// Passes after the first start on the page that the one before left: a script that fills a form
+    /// first and ends on the page its last submit line leads to may find that form there no more.
+    void checkLaterPasses(int firstIndex, int passes);
     /// Opens an address and waits for its page; why the page did not come, or nothing.
     QString openFailure(const QString& address);
     void checkFieldLine(const FormKey& form, const QString& type, const QString& element,

@@ -69,6 +69,7 @@ void TestQuillanRunCheck::check_data()
 {
     QTest::addColumn<QString>("start");
     QTest::addColumn<QByteArray>("lines"); // after the start page and the data-file line
+    QTest::addColumn<bool>("closes");      // the script ends with its start address
     QTest::addColumn<QByteArray>("records");
     QTest::addColumn<QByteArray>("out");
     QTest::addColumn<int>("exitCode");
@@ -77,7 +78,7 @@ void TestQuillanRunCheck::check_data()
         << "/order"
         << QByteArray("order;text;name;={0}\r\norder;text;email;={1}\r\n;select-one;colour;={2}\r\n"
                       ";submit;x;\r\n")
-        << QByteArray("Ann;ann@example.org;Purple;\r\nBob;\r\nCid;cid@example.org;Red;\r\n")
+        << true << QByteArray("Ann;ann@example.org;Purple;\r\nBob;\r\nCid;cid@example.org;Red;\r\n")
         << QByteArray("Script line 4: field \"email\" is not in form \"order\"\n"
                       "Script line 5: list \"colour\" has no option \"Purple\"\n"
                       "Data file line 2 would be refused: it has 1 field, the script needs 3\n"
@@ -88,7 +89,7 @@ void TestQuillanRunCheck::check_data()
         << "/order"
         << QByteArray("login;text;user;={0}\r\nlogin;password;pass;={0}\r\n;href;3;\r\n"
                       ";select-one;colour;=7\r\n;select-one;colour;=1\r\n;submit;x;\r\n")
-        << QByteArray("Ann;x;7;1;\r\n")
+        << true << QByteArray("Ann;x;7;1;\r\n")
         << QByteArray("Script line 3: form \"login\" is not on the page\n"
                       "Script line 5: link 3 is not on the page (it has 1 link)\n"
                       "Script line 6: list \"colour\" has no option \"7\"\n"
@@ -96,25 +97,37 @@ void TestQuillanRunCheck::check_data()
                       "record; nothing was sent\n")
         << 1;
     QTest::newRow("clean, with a field the page builds late")
-        << "/late" << QByteArray(";text;name;={0}\r\n;textarea;note;={1}\r\n;submit;x;\r\n")
+        << "/late" << QByteArray(";text;name;={0}\r\n;textarea;note;={1}\r\n;submit;x;\r\n") << true
         << QByteArray("Ann;Hello;\r\n")
         << QByteArray("No findings: checked the page up to script line 5, the first submit line, and 1 "
                       "record; nothing was sent\n")
         << 0;
+    // Records 2 and 3 would start on the page that the sending opened.
+    QTest::newRow("no way back to the form")
+        << "/order" << QByteArray("order;text;name;={0}\r\n;submit;x;\r\n") << false
+        << QByteArray("Ann;\r\nBob;\r\nCid;\r\n")
+        << QByteArray(
+               "Script line 4: passes 2 to 3 would start on the page that this submit line leads to, "
+               "which a check cannot see; unless that page shows form \"order\" again, only the first "
+               "record is sent: end the script with its start address\n"
+               "1 finding: checked the page up to script line 4, the first submit line, and 3 records; "
+               "nothing was sent\n")
+        << 1;
     QTest::newRow("start page not loaded") << "/broken" << QByteArray(";text;name;={0}\r\n;submit;x;\r\n")
-                                           << QByteArray("Ann;\r\n") << QByteArray() << 2;
+                                           << true << QByteArray("Ann;\r\n") << QByteArray() << 2;
 }
 
 void TestQuillanRunCheck::check()
 {
     QFETCH(QString, start);
     QFETCH(QByteArray, lines);
+    QFETCH(bool, closes);
     QFETCH(QByteArray, records);
     QFETCH(QByteArray, out);
     QFETCH(int, exitCode);
     const QString data = writeIn(m_dir->path(), "data.txt", records);
-    const QByteArray scriptBytes =
-        address(start) + "\r\nuse{data.txt|;}\r\n" + lines + address(start) + "\r\n";
+    const QByteArray scriptBytes = address(start) + "\r\nuse{data.txt|;}\r\n" + lines +
+                                   (closes ? address(start) + "\r\n" : QByteArray());
     const QString script = writeIn(m_dir->path(), "run.qls", scriptBytes);
 
     const QuillanRunProgram::Ended ended = m_program.run({"--check", script});
