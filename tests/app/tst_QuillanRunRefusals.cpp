@@ -305,6 +305,19 @@ void TestQuillanRunRefusals::whatTheSiteDidDecides()
                                      : ""));
     }
     QCOMPARE(failed, failedPasses);
+
+    // The day's report says the same of each.
+    const QuillanRunProgram::Ended report = m_program.run({"--report", "--journal", journal});
+    QCOMPARE(report.exitCode, 0);
+    for (const QString& pass : failedPasses) {
+        const QByteArray said =
+            pass.startsWith("refused by the site")
+                ? "the site answered and stored nothing: correct the record and send it again"
+            : pass.endsWith("its form left")
+                ? "the form left the browser: sent, the answer failed"
+                : "the form never left the browser; an earlier form of this pass did";
+        QVERIFY2(report.out.contains(said), said.constData());
+    }
 }
 
 QTEST_GUILESS_MAIN(TestQuillanRunRefusals)
