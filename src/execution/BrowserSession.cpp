@@ -85,6 +85,21 @@ bool BrowserSession::isBusy() const
     return m_walking || m_runner->isRunning();
 }
 
+bool BrowserSession::startRun(const QString& FileList, qint16 delit, qint32 datasets, RunStart startedBy,
+                              std::function<void(const ScriptRunner::Result&)> ended)
+{
+    // A run started during the walk's waits would wait for pages of its own in the middle of them.
+    if (isBusy())
+        return false;
+    // Listened for first: a run that cannot begin ends inside start().
+    if (ended)
+        connect(
+            m_runner.get(), &ScriptRunner::runEnded, this,
+            [ended = std::move(ended)](const ScriptRunner::Result& result) { ended(result); },
+            Qt::SingleShotConnection);
+    return m_runner->start(FileList, delit, datasets, startedBy);
+}
+
 ScriptRunner::Result BrowserSession::RunScript(const QString& FileList, qint16 delit, qint32 datasets,
                                                RunStart startedBy)
 {
