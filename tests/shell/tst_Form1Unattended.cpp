@@ -9,6 +9,7 @@
 #include "execution/PageWaiter.h"
 #include "scheduling/HotFolderWatcher.h"
 #include "support/FileBytes.h"
+#include "support/RunToEnd.h"
 #include "support/SettingsFile.h"
 #include "support/TestHttpServer.h"
 
@@ -186,7 +187,7 @@ void tst_Form1Unattended::hugeAddressLineGivesAShortBox()
     Started program(m_dir->path());
     program.session.setPageTimeoutSeconds(5);
 
-    program.form.RunScript(script, 0, 0);
+    runToEnd(program.session, script, 0, 0);
     QCoreApplication::processEvents();
 
     QCOMPARE(program.messages.shown.size(), 1);
