@@ -100,16 +100,6 @@ bool BrowserSession::startRun(const QString& FileList, qint16 delit, qint32 data
     return m_runner->start(FileList, delit, datasets, startedBy);
 }
 
-ScriptRunner::Result BrowserSession::RunScript(const QString& FileList, qint16 delit, qint32 datasets,
-                                               RunStart startedBy)
-{
-    // A run started from inside the walk's wait (a schedule, a button) would wait for pages of its own
-    // in the middle of the walk's wait.
-    if (m_walking)
-        return {ScriptRunner::Outcome::Busy, 0};
-    return m_runner->RunScript(FileList, delit, datasets, startedBy);
-}
-
 bool BrowserSession::beginWalk()
 {
     if (isBusy())

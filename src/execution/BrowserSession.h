@@ -58,15 +58,12 @@ public:
     bool startRun(const QString& FileList, qint16 delit, qint32 datasets,
                   RunStart startedBy = RunStart::Button,
                   std::function<void(const ScriptRunner::Result&)> ended = {});
-    /// Runs the script (see ScriptRunner::RunScript); refused with Outcome::Busy while a run or a walk
-    /// holds the page.
-    ScriptRunner::Result RunScript(const QString& FileList, qint16 delit, qint32 datasets,
-                                   RunStart startedBy = RunStart::Button);
 
     /// Opens the address and waits for its page; true when a document completed, also as an error page.
     bool openPage(const QString& address);
     /// Sends a form and waits for what follows, as a run does (FormSending); a stop requested during a
-    /// walk ends the wait.
+    /// walk ends the wait. It waits on the spot, for the generator's walk, which the person at the window
+    /// waits for anyway.
     FormSending::Sending sendForm(const FormKey& form, const QString& button);
 
     /// Takes the page for the generator's walk; false, and nothing changes, while it is held.
