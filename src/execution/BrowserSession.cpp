@@ -85,14 +85,19 @@ bool BrowserSession::isBusy() const
     return m_walking || m_runner->isRunning();
 }
 
-ScriptRunner::Result BrowserSession::RunScript(const QString& FileList, qint16 delit, qint32 datasets,
-                                               RunStart startedBy)
+bool BrowserSession::startRun(const QString& FileList, qint16 delit, qint32 datasets, RunStart startedBy,
+                              std::function<void(const ScriptRunner::Result&)> ended)
 {
-    // A run started from inside the walk's wait (a schedule, a button) would wait for pages of its own
-    // in the middle of the walk's wait.
-    if (m_walking)
-        return {ScriptRunner::Outcome::Busy, 0};
-    return m_runner->RunScript(FileList, delit, datasets, startedBy);
+    // A run started during the walk's waits would wait for pages of its own in the middle of them.
+    if (isBusy())
+        return false;
+    // Listened for first: a run that cannot begin ends inside start().
+    if (ended)
+        connect(
+            m_runner.get(), &ScriptRunner::runEnded, this,
+            [ended = std::move(ended)](const ScriptRunner::Result& result) { ended(result); },
+            Qt::SingleShotConnection);
+    return m_runner->start(FileList, delit, datasets, startedBy);
 }
 
 bool BrowserSession::beginWalk()

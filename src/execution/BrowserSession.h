@@ -8,6 +8,7 @@
 #include <QList>
 #include <QObject>
 
+#include <functional>
 #include <memory>
 
 class AnsweringPage;
@@ -45,21 +46,24 @@ public:
     /// The most pages its runs drive at once (ScriptRunner::setPages()): its own page and offscreen
     /// ones beside it, in the same profile; 1 keeps its runs on its own page.
     void setRunPages(int pages);
-    /// For its observer and its signals; runs are started through RunScript() below.
+    /// For its observer and its signals; runs are started through startRun() below.
     ScriptRunner& runner();
 
     /// A run or the generator's walk drives the page.
     bool isBusy() const;
 
-    /// Runs the script (see ScriptRunner::RunScript); refused with Outcome::Busy while a run or a walk
-    /// holds the page.
-    ScriptRunner::Result RunScript(const QString& FileList, qint16 delit, qint32 datasets,
-                                   RunStart startedBy = RunStart::Button);
+    /// Starts a run of the script (see ScriptRunner::start) and returns at once; false, and nothing
+    /// happens, while a run or a walk holds the page. `ended`, when given, hears the run's end, once;
+    /// a run that cannot even begin ends before this returns.
+    bool startRun(const QString& FileList, qint16 delit, qint32 datasets,
+                  RunStart startedBy = RunStart::Button,
+                  std::function<void(const ScriptRunner::Result&)> ended = {});
 
     /// Opens the address and waits for its page; true when a document completed, also as an error page.
     bool openPage(const QString& address);
     /// Sends a form and waits for what follows, as a run does (FormSending); a stop requested during a
-    /// walk ends the wait.
+    /// walk ends the wait. It waits on the spot, for the generator's walk, which the person at the window
+    /// waits for anyway.
     FormSending::Sending sendForm(const FormKey& form, const QString& button);
 
     /// Takes the page for the generator's walk; false, and nothing changes, while it is held.

@@ -19,8 +19,7 @@ void processEventsUntil(const std::function<bool()>& done)
         // Not loop.exec(): a loop entered while a posted event is handled is not handed the events
         // posted meanwhile, and the engine both does its work and delivers its answers through such
         // events. Waits start from inside them: from the engine's report of a completed load (page
-        // inspection reads the page there) or from a queued call (a run started by a schedule). So
-        // they are sent here.
+        // inspection reads the page there) or from a queued call. So they are sent here.
         QCoreApplication::sendPostedEvents();
         if (done())
             return;

@@ -8,9 +8,9 @@
 #include <optional>
 
 /// The one place where a caller waits for an asynchronous operation by handling events until it has
-/// answered: for callers that need the answer on the spot (page inspection, the generator's walk, the
-/// check, a run started by a window's button or by a schedule). The runner's own path never waits here;
-/// it reacts to the answers as they come.
+/// answered: for callers that need the answer on the spot because a person waits for it anyway (page
+/// inspection, the generator's walk, the check). Runs never wait here as a whole: whoever starts one
+/// hears its end.
 namespace EventPump {
 
 /// Starts a timer that must fire on time. A coarse timer may fire up to 5% early, before the deadline

@@ -2,7 +2,6 @@
 
 #include "execution/BoundedText.h"
 #include "execution/Browser.h"
-#include "execution/EventPump.h"
 #include "execution/PageWaiter.h"
 #include "execution/RunData.h"
 #include "execution/RunJournal.h"
@@ -76,21 +75,6 @@ void ScriptRunner::requestStop()
         m_driver.recheck();
     for (const auto& lane : m_lanes)
         lane->driver->recheck();
-}
-
-ScriptRunner::Result ScriptRunner::RunScript(const QString& FileList, qint16 delit, qint32 datasets,
-                                             RunStart startedBy)
-{
-    // The run state exists once; a second run started from inside the wait (a timer, a button) would
-    // overwrite the first one's, so it is refused.
-    if (m_running)
-        return {Outcome::Busy, 0, false};
-    return EventPump::await<Result>([&](std::function<void(Result)> done) {
-        connect(
-            this, &ScriptRunner::runEnded, this, [done](const Result& result) { done(result); },
-            Qt::SingleShotConnection);
-        start(FileList, delit, datasets, startedBy);
-    });
 }
 
 bool ScriptRunner::start(const QString& FileList, qint16 delit, qint32 datasets, RunStart startedBy)

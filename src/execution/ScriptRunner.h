@@ -95,11 +95,6 @@ public:
     /// the data file. `startedBy` goes into the journal. False, and nothing happens, while a run is on.
     bool start(const QString& FileList, qint16 delit, qint32 datasets, RunStart startedBy = RunStart::Button);
 
-    /// start(), its end waited for: returns when the run has ended, for callers that need the result on
-    /// the spot (a window's button, a schedule). Outcome::Busy at once while a run is on.
-    Result RunScript(const QString& FileList, qint16 delit, qint32 datasets,
-                     RunStart startedBy = RunStart::Button);
-
     /// Ends the current run at its next step. A form already sent is followed to its page first, so
     /// that its record counts as sent; the data file is then finished for the passes that went through.
     void requestStop();

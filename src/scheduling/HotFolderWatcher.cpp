@@ -20,8 +20,10 @@ bool linksMissingDataFile(const QString& script, const QString& dataFolder)
 
 } // namespace
 
-HotFolderWatcher::HotFolderWatcher(RunGate& gate, const Clock& clock, const QString& dataFolder)
-    : m_gate(gate), m_dataFolder(dataFolder), m_stability(clock, QuietTime, dataFolder), m_backOff(clock)
+HotFolderWatcher::HotFolderWatcher(RunGate& gate, const Clock& clock, const QString& dataFolder,
+                                   QObject* parent)
+    : QObject(parent), m_gate(gate), m_dataFolder(dataFolder), m_stability(clock, QuietTime, dataFolder),
+      m_backOff(clock)
 {
 }
 
@@ -47,32 +49,59 @@ void HotFolderWatcher::clear()
 
 void HotFolderWatcher::tick()
 {
-    if (m_stopped || m_gate.isBusy())
+    if (m_stopped || m_sweep || m_gate.isBusy())
         return;
-    QSet<QString> seen;
-    // A copy: the list may change while a run is in progress. A folder removed meanwhile is left out.
-    const QList<HotFolderEntry> folders = m_folders;
-    for (const HotFolderEntry& folder : folders) {
-        if (!contains(folder.slot))
-            continue;
-        for (const QString& name : HotFolderListing::scriptFiles(folder.folderPath)) {
-            if (m_stopped)
-                return;
-            const QString script = HotFolderListing::fullPath(folder.folderPath, name);
-            seen.insert(script);
-            // Looked at also while held back, so that the first tick after the pause can run it.
-            const bool ready = m_stability.isReady(script);
-            if (!ready || m_backOff.isHeldBack(script) || linksMissingDataFile(script, m_dataFolder))
-                continue;
-            const ScriptRunner::Outcome outcome = m_gate.run(script, -1, 0, RunStart::HotFolder).outcome;
-            // Refused, or stopped by whoever closed the program: the next tick starts over.
-            if (outcome == ScriptRunner::Outcome::Busy || outcome == ScriptRunner::Outcome::Stopped)
-                return;
-            m_backOff.noteRun(script, outcome);
+    m_sweep.emplace();
+    m_sweep->folders = m_folders;
+    sweepOn();
+}
+
+void HotFolderWatcher::sweepOn()
+{
+    Sweep& sweep = *m_sweep;
+    for (;;) {
+        if (m_stopped) {
+            m_sweep.reset();
+            return;
         }
+        if (sweep.name >= sweep.names.size()) {
+            if (++sweep.folder >= sweep.folders.size())
+                break;
+            const HotFolderEntry& folder = sweep.folders.at(sweep.folder);
+            // A folder removed meanwhile is left out.
+            sweep.names =
+                contains(folder.slot) ? HotFolderListing::scriptFiles(folder.folderPath) : QStringList();
+            sweep.name = 0;
+            continue;
+        }
+        const QString script = HotFolderListing::fullPath(sweep.folders.at(sweep.folder).folderPath,
+                                                          sweep.names.at(sweep.name++));
+        sweep.seen.insert(script);
+        // Looked at also while held back, so that the first tick after the pause can run it.
+        const bool ready = m_stability.isReady(script);
+        if (!ready || m_backOff.isHeldBack(script) || linksMissingDataFile(script, m_dataFolder))
+            continue;
+        sweep.running = script;
+        // Refused: the next tick starts over.
+        if (!m_gate.start(script, -1, 0, RunStart::HotFolder, this,
+                          [this](const ScriptRunner::Result& result) { runEnded(result); }))
+            m_sweep.reset();
+        return;
     }
-    m_stability.retainOnly(seen);
-    m_backOff.retainOnly(seen);
+    m_stability.retainOnly(sweep.seen);
+    m_backOff.retainOnly(sweep.seen);
+    m_sweep.reset();
+}
+
+void HotFolderWatcher::runEnded(const ScriptRunner::Result& result)
+{
+    // Stopped by whoever closed the program: the next tick starts over.
+    if (result.outcome == ScriptRunner::Outcome::Stopped) {
+        m_sweep.reset();
+        return;
+    }
+    m_backOff.noteRun(m_sweep->running, result.outcome);
+    sweepOn();
 }
 
 void HotFolderWatcher::stop()

@@ -9,7 +9,7 @@
 IntervalScheduler::IntervalScheduler(RunGate& gate, const Clock& clock, QObject* parent)
     : QObject(parent), m_gate(gate), m_clock(clock)
 {
-    // Queued: the run that freed the browser is still returning when the signal comes.
+    // Queued: the browser is freed from inside the end of a run, which is still returning.
     connect(&m_gate, &RunGate::freed, this, &IntervalScheduler::runWaiting, Qt::QueuedConnection);
 }
 
@@ -58,25 +58,19 @@ void IntervalScheduler::stop()
 
 void IntervalScheduler::runWaiting()
 {
-    // Called again from inside one of its own runs (a tick, the browser freed), it finds the gate busy
-    // and leaves the rest to the loop below.
-    if (m_stopped)
+    // A tick calls it also while a run is in progress: the gate, freed at that run's end, calls it again.
+    if (m_stopped || m_gate.isBusy())
         return;
-    while (!m_gate.isBusy()) {
-        const std::optional<int> slot = m_queue.takeFirst();
-        if (!slot)
-            break;
+    while (const std::optional<int> slot = m_queue.takeFirst()) {
         const ScheduleEntry* entry = entryInSlot(*slot);
         if (!entry)
             continue;
-        const ScheduleEntry due = *entry; // the list may change during the run
-        const auto datasets = IntervalTick::datasets(due.dataRecords);
-        const ScriptRunner::Result result =
-            m_gate.run(due.scriptPath, 0, datasets.value_or(0), RunStart::IntervalEntry);
-        if (result.outcome == ScriptRunner::Outcome::Busy) {
-            m_queue.putBack(due.slot);
-            break;
-        }
+        const auto datasets = IntervalTick::datasets(entry->dataRecords);
+        // Each run's end starts the next one waiting.
+        if (!m_gate.start(entry->scriptPath, 0, datasets.value_or(0), RunStart::IntervalEntry, this,
+                          [this](const ScriptRunner::Result&) { runWaiting(); }))
+            m_queue.putBack(*slot);
+        return;
     }
 }
 

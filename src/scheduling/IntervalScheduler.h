@@ -12,8 +12,8 @@ class RunGate;
 /// Runs the interval schedules by themselves: each tick counts one minute and queues the entries whose
 /// weekday is today and whose interval is due; the queue runs, in order, whenever the browser is free.
 ///
-/// A tick never runs a script itself, so that the timer keeps ticking (and counting) during long runs:
-/// an entry that falls due while a run is in progress waits in the queue until that run has ended.
+/// A tick only queues: an entry that falls due while a run is in progress waits in the queue until that
+/// run has ended, and each run of the queue starts the next one as it ends.
 class IntervalScheduler : public QObject
 {
     Q_OBJECT
@@ -40,6 +40,7 @@ public:
     void stop();
 
 private:
+    /// Starts the first entry waiting when the gate is free.
     void runWaiting();
     const ScheduleEntry* entryInSlot(int slot) const;
 

@@ -1,21 +1,58 @@
 #include "scheduling/RunGate.h"
 
-RunGate::RunGate(RunFunction run, QObject* parent) : QObject(parent), m_run(std::move(run)) {}
+#include <QTimer>
 
-ScriptRunner::Result RunGate::run(const QString& FileList, qint16 delit, qint32 datasets, RunStart startedBy)
+#include <utility>
+
+RunGate::RunGate(StartFunction start, QObject* parent) : QObject(parent), m_start(std::move(start)) {}
+
+bool RunGate::start(const QString& FileList, qint16 delit, qint32 datasets, RunStart startedBy,
+                    const QObject* receiver, Done done)
 {
-    if (isBusy() || !m_run)
-        return {ScriptRunner::Outcome::Busy, 0};
+    if (isBusy() || !m_start)
+        return false;
     m_running = true;
-    const ScriptRunner::Result result = m_run(FileList, delit, datasets, startedBy);
-    m_running = false;
-    return result;
+    m_script = FileList;
+    m_startedBy = startedBy;
+    m_receiver = receiver;
+    m_done = std::move(done);
+    Q_EMIT runStarted(FileList, startedBy);
+    const QPointer<RunGate> gate(this);
+    const bool started =
+        m_start(FileList, delit, datasets, startedBy, [gate](const ScriptRunner::Result& result) {
+            // Told from the event loop: the runner is still returning from its end, and whoever hears
+            // it may start the next run at once.
+            if (gate)
+                QTimer::singleShot(0, gate.data(), [gate, result] { gate->finish(result); });
+        });
+    if (!started) {
+        m_running = false;
+        m_done = nullptr;
+        Q_EMIT runEnded(FileList, startedBy, {ScriptRunner::Outcome::Busy, 0});
+    }
+    return started;
 }
 
 void RunGate::setBrowserBusy(bool busy)
 {
-    const bool wasBusy = m_browserBusy;
+    const bool wasBusy = isBusy();
     m_browserBusy = busy;
-    if (wasBusy && !busy)
+    freedIfIdle(wasBusy);
+}
+
+void RunGate::finish(const ScriptRunner::Result& result)
+{
+    Q_EMIT runEnded(m_script, m_startedBy, result);
+    const Done done = std::exchange(m_done, nullptr);
+    const bool heard = !m_receiver.isNull();
+    m_running = false;
+    if (heard && done)
+        done(result);
+    freedIfIdle(true);
+}
+
+void RunGate::freedIfIdle(bool wasBusy)
+{
+    if (wasBusy && !isBusy())
         Q_EMIT freed();
 }

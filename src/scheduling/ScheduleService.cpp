@@ -23,22 +23,21 @@ void setRunning(QTimer& timer, bool on)
 
 } // namespace
 
-ScheduleService::ScheduleService(SettingsStore& settings, const Clock& clock, RunGate::RunFunction run,
+ScheduleService::ScheduleService(SettingsStore& settings, const Clock& clock, RunGate::StartFunction start,
                                  Role role, const QString& lockPath, const QString& dataFolder,
                                  QObject* parent)
-    : QObject(parent), m_role(role), m_store(settings),
-      m_gate([this, run = std::move(run)](const QString& FileList, qint16 delit, qint32 datasets,
-                                          RunStart startedBy) {
-          const bool hotFolder = startedBy == RunStart::HotFolder;
-          Q_EMIT runStarted(FileList, hotFolder);
-          const ScriptRunner::Result result = run(FileList, delit, datasets, startedBy);
-          Q_EMIT runEnded(FileList, hotFolder, result);
-          return result;
-      }),
-      m_ownership(lockPath), m_scheduler(std::make_unique<IntervalScheduler>(m_gate, clock)),
+    : QObject(parent), m_role(role), m_store(settings), m_gate(std::move(start)), m_ownership(lockPath),
+      m_scheduler(std::make_unique<IntervalScheduler>(m_gate, clock)),
       m_watcher(std::make_unique<HotFolderWatcher>(m_gate, clock, dataFolder)),
       m_intervalTimer(new QTimer(this)), m_hotFolderTimer(new QTimer(this))
 {
+    connect(&m_gate, &RunGate::runStarted, this, [this](const QString& script, RunStart startedBy) {
+        Q_EMIT runStarted(script, startedBy == RunStart::HotFolder);
+    });
+    connect(&m_gate, &RunGate::runEnded, this,
+            [this](const QString& script, RunStart startedBy, const ScriptRunner::Result& result) {
+                Q_EMIT runEnded(script, startedBy == RunStart::HotFolder, result);
+            });
     m_intervalTimer->setObjectName(QStringLiteral("Timer"));
     m_intervalTimer->setInterval(IntervalPeriod);
     m_hotFolderTimer->setObjectName(QStringLiteral("hot"));
@@ -59,12 +58,12 @@ std::unique_ptr<ScheduleService> ScheduleService::forSession(BrowserSession& ses
     auto service = std::make_unique<ScheduleService>(
         settings, clock,
         [&session, &settings, role](const QString& FileList, qint16 delit, qint32 datasets,
-                                    RunStart startedBy) {
+                                    RunStart startedBy, RunGate::Done ended) {
             // The window's runs stay on the page it shows; the service's take as many as the setting
             // says, read for each run as the other settings of a run are.
             if (role == Role::Service)
                 session.setRunPages(settings.wholeNumber(SettingKeys::Pages));
-            return session.RunScript(FileList, delit, datasets, startedBy);
+            return session.startRun(FileList, delit, datasets, startedBy, std::move(ended));
         },
         // The hot folders look for a script's data file where its runs will look.
         role, lockPath, session.environment().dataFolder);

@@ -19,8 +19,8 @@ class SettingsStore;
 
 /// Everything that runs schedules, without a window: the schedule store, the run gate, the interval
 /// scheduler and the hot folder watcher with their two timers and their two switches. It is handed the
-/// function that runs a script; the window shows it and edits through it, the service program runs it
-/// on its own.
+/// function that starts a run of a script; the window shows it and edits through it, the service program runs
+/// it on its own.
 ///
 /// At most one process of the user runs the schedules (ScheduleOwnership). A tick of a process that
 /// does not hold the lock runs nothing; it tries again at its next tick, so that when the holder ends,
@@ -39,12 +39,12 @@ public:
         Service,
     };
 
-    ScheduleService(SettingsStore& settings, const Clock& clock, RunGate::RunFunction run, Role role,
+    ScheduleService(SettingsStore& settings, const Clock& clock, RunGate::StartFunction start, Role role,
                     const QString& lockPath = ScheduleOwnership::defaultLockPath(),
                     const QString& dataFolder = RunEnvironment::CurrentFolder, QObject* parent = nullptr);
     ~ScheduleService() override;
 
-    /// Runs go through the session's RunScript, and wait while anyone else drives its page.
+    /// Runs are started through the session, and wait while anyone else drives its page.
     static std::unique_ptr<ScheduleService>
     forSession(BrowserSession& session, SettingsStore& settings, const Clock& clock, Role role,
                const QString& lockPath = ScheduleOwnership::defaultLockPath());

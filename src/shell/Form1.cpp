@@ -183,12 +183,6 @@ void Form1::start()
         show();
 }
 
-ScriptRunner::Result Form1::RunScript(const QString& FileList, qint16 delit, qint32 datasets,
-                                      RunStart startedBy)
-{
-    return m_session.RunScript(FileList, delit, datasets, startedBy);
-}
-
 void Form1::unattendedRunStarts(const QString& script)
 {
     m_unattended = true;
@@ -216,8 +210,9 @@ void Form1::setScheduleWindow(Form2* window)
 void Form1::runChosenScript()
 {
     const QString chosen = FileRequestPresets::askForFile(m_dialogs, this, FilePreset::RunScript);
+    // The labels follow the run as it goes, and its end frees the button and shows what went wrong.
     if (!chosen.isEmpty())
-        RunScript(chosen, 0, 0, RunStart::Button);
+        m_session.startRun(chosen, 0, 0, RunStart::Button);
 }
 
 void Form1::toggleScriptCreation()

@@ -45,10 +45,6 @@ public:
     /// when "Minimize at startup" is set, minimises it into the tray.
     void start();
 
-    /// Runs a script in this window's browser; returns when the run has ended. While a run or the
-    /// generator's walk drives the page, it is refused (`ScriptRunner::Outcome::Busy`).
-    ScriptRunner::Result RunScript(const QString& FileList, qint16 delit, qint32 datasets,
-                                   RunStart startedBy = RunStart::Button);
     /// A run that nobody started by hand (a schedule, a hot folder) begins or has ended in this
     /// window's browser: what it would show in boxes goes to a notification of the tray icon instead
     /// (see UnattendedNotices).
@@ -57,7 +53,7 @@ public:
     ScriptRunner& runner();
 
     /// The schedule window that "Schedule" shows, loaded by start() and unloaded when this window
-    /// closes. It is made after this window, whose `RunScript` it runs.
+    /// closes. It is made after this window, and its runs use this window's browser.
     void setScheduleWindow(Form2* window);
 
 Q_SIGNALS:

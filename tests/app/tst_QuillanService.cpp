@@ -302,9 +302,9 @@ void tst_QuillanService::oneOwnerOfTheSchedules()
     int windowRuns = 0;
     auto window = std::make_unique<ScheduleService>(
         settings, clock,
-        [&windowRuns](const QString&, qint16, qint32, RunStart) {
+        [&windowRuns](const QString&, qint16, qint32, RunStart, const RunGate::Done&) {
             ++windowRuns;
-            return ScriptRunner::Result{};
+            return false;
         },
         ScheduleService::Role::Window, lockPath());
     window->load();

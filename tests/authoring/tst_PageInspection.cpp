@@ -5,6 +5,7 @@
 #include "execution/EngineSetup.h"
 #include "execution/PageWaiter.h"
 #include "execution/WebEngineBrowser.h"
+#include "support/RunToEnd.h"
 #include "support/TestHttpServer.h"
 
 #include <QFile>
@@ -194,7 +195,7 @@ void TestPageInspection::listsKeepTheirContentWhileAScriptRuns()
     file.close();
     QVERIFY(open("/none"));
 
-    const ScriptRunner::Result result = m_session->RunScript(script, 0, 0);
+    const ScriptRunner::Result result = runToEnd(*m_session, script, 0, 0);
 
     QCOMPARE(result.outcome, ScriptRunner::Outcome::Completed);
     QCOMPARE(m_session->browser().locationUrl(), url("/none"));

@@ -12,6 +12,7 @@
 #include "execution/WebEngineBrowser.h"
 #include "support/FileBytes.h"
 #include "support/PageEvaluation.h"
+#include "support/RunToEnd.h"
 #include "support/TestHttpServer.h"
 
 #include <QDir>
@@ -281,7 +282,7 @@ void TestScriptGenerator::generatedScriptsSendTheirSampleRecord()
              ScriptGenerator::Outcome::Written);
     m_server.clear();
 
-    const ScriptRunner::Result result = m_session->RunScript(data + ".qls", 0, 0);
+    const ScriptRunner::Result result = runToEnd(*m_session, data + ".qls", 0, 0);
 
     QCOMPARE(result.outcome, ScriptRunner::Outcome::Completed);
     QCOMPARE(result.errorCount, 0);
@@ -324,7 +325,7 @@ void TestScriptGenerator::theWaitIsBoundedAndHoldsThePage()
             return;
         busy = m_session->isBusy();
         // A run started inside the walk's wait (a schedule) is refused and does not end that wait.
-        nestedRun = m_session->RunScript(script, 0, 0).outcome;
+        nestedRun = runToEnd(*m_session, script, 0, 0).outcome;
     });
     QElapsedTimer clock;
     clock.start();
@@ -410,7 +411,7 @@ void TestScriptGenerator::noWalkDuringARun()
         duringRun = m_generator->AutoGenerateScript(0, ";", answer(m_dir->filePath("data.txt")));
     });
 
-    QCOMPARE(m_session->RunScript(script, 0, 0).outcome, ScriptRunner::Outcome::Completed);
+    QCOMPARE(runToEnd(*m_session, script, 0, 0).outcome, ScriptRunner::Outcome::Completed);
 
     disconnect(&m_server, &TestHttpServer::requestReceived, this, nullptr);
     QCOMPARE(duringRun, ScriptGenerator::Outcome::Busy);
@@ -479,7 +480,7 @@ void TestScriptGenerator::scriptBuiltByPicksSendsItsSampleRecord()
     QCOMPARE(readAllOf(script), crlfLines({url("/example"), "use{" + data + "|;}", ";text;user;={0}",
                                            ";password;pw;={1}", ";select-one;lang;={2}", ";submit;go;"}));
 
-    const ScriptRunner::Result result = m_session->RunScript(script, 0, 0);
+    const ScriptRunner::Result result = runToEnd(*m_session, script, 0, 0);
 
     QCOMPARE(result.outcome, ScriptRunner::Outcome::Completed);
     QCOMPARE(result.errorCount, 0);

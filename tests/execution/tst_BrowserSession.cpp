@@ -4,6 +4,7 @@
 #include "execution/EngineSetup.h"
 #include "execution/PageWaiter.h"
 #include "execution/WebEngineBrowser.h"
+#include "support/RunToEnd.h"
 #include "support/TestHttpServer.h"
 
 #include <QFile>
@@ -69,8 +70,10 @@ void TestBrowserSession::aWalkHoldsThePage()
     QVERIFY(m_session->beginWalk());
     QVERIFY(m_session->isBusy());
     QVERIFY(!m_session->beginWalk());
-    // Refused like a second run: it does not even start.
-    QCOMPARE(m_session->RunScript(script, 0, 0).outcome, ScriptRunner::Outcome::Busy);
+    // Refused like a second run: it does not even start, and its end is never told.
+    bool told = false;
+    QVERIFY(!m_session->startRun(script, 0, 0, RunStart::Button,
+                                 [&told](const ScriptRunner::Result&) { told = true; }));
     QCOMPARE(running.count(), 0);
     QCOMPARE(m_server.requests().size(), 0);
     m_session->endWalk();
@@ -79,7 +82,8 @@ void TestBrowserSession::aWalkHoldsThePage()
     QCOMPARE(busy.count(), 2);
     QCOMPARE(busy.at(0).first().toBool(), true);
     QCOMPARE(busy.at(1).first().toBool(), false);
-    QCOMPARE(m_session->RunScript(script, 0, 0).outcome, ScriptRunner::Outcome::Completed);
+    QCOMPARE(runToEnd(*m_session, script, 0, 0).outcome, ScriptRunner::Outcome::Completed);
+    QVERIFY(!told);
 }
 
 void TestBrowserSession::aRunHoldsThePage()
@@ -93,7 +97,7 @@ void TestBrowserSession::aRunHoldsThePage()
         walkDuringRun = m_session->beginWalk();
     });
 
-    QCOMPARE(m_session->RunScript(script, 0, 0).outcome, ScriptRunner::Outcome::Completed);
+    QCOMPARE(runToEnd(*m_session, script, 0, 0).outcome, ScriptRunner::Outcome::Completed);
     disconnect(&m_server, &TestHttpServer::requestReceived, this, nullptr);
 
     QVERIFY(busyDuringRun);
@@ -119,8 +123,8 @@ void TestBrowserSession::stopReachesTheWalk()
 
 void TestBrowserSession::runStartedByAQueuedCall()
 {
-    // A run queued from within the engine's report of a load (a schedule that starts its queued runs
-    // once the page is free may do so): its waits and page operations run in a loop nested in the
+    // A run started by a call queued from within the engine's report of a load (a schedule starts its
+    // queued runs so once the page is free): what of it waits on the spot waits in a loop nested in the
     // posted event, which the event dispatcher hands no posted events.
     const QString script = writeScript();
     m_session->setPageTimeoutSeconds(5);
@@ -130,7 +134,12 @@ void TestBrowserSession::runStartedByAQueuedCall()
         if (std::exchange(queued, true))
             return;
         QMetaObject::invokeMethod(
-            this, [&] { result = m_session->RunScript(script, 0, 0); }, Qt::QueuedConnection);
+            this,
+            [&] {
+                m_session->startRun(script, 0, 0, RunStart::Button,
+                                    [&result](const ScriptRunner::Result& ended) { result = ended; });
+            },
+            Qt::QueuedConnection);
     });
     QVERIFY(m_session->browser().navigate(m_server.url("/page").toString()));
 

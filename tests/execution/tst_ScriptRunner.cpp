@@ -8,6 +8,7 @@
 #include "execution/ScriptRunner.h"
 #include "execution/WebEngineBrowser.h"
 #include "support/FileBytes.h"
+#include "support/RunToEnd.h"
 #include "support/TestHttpServer.h"
 
 #include <QElapsedTimer>
@@ -266,7 +267,7 @@ QString TestScriptRunner::writeFile(const QString& name, const QByteArray& bytes
 
 ScriptRunner::Result TestScriptRunner::run(const QString& script, qint16 delit, qint32 datasets)
 {
-    return m_runner->RunScript(script, delit, datasets);
+    return runToEnd(*m_runner, script, delit, datasets);
 }
 
 void TestScriptRunner::everyLineTypeFillsItsField()
@@ -914,13 +915,13 @@ void TestScriptRunner::stopAskedJustBeforeAWaitIsHonoured()
 void TestScriptRunner::secondRunDuringARunIsRefused()
 {
     const QString script = writeFile("busy.qls", url("/never") + "\r\n");
-    ScriptRunner::Result second;
+    bool secondStarted = true;
     connect(&m_server, &TestHttpServer::requestReceived, m_runner.get(), [&](const RecordedRequest&) {
-        second = m_runner->RunScript(script, 0, 0);
+        secondStarted = m_runner->start(script, 0, 0);
         m_runner->requestStop();
     });
     const auto first = run(script);
-    QCOMPARE(second.outcome, ScriptRunner::Outcome::Busy);
+    QVERIFY(!secondStarted);
     QCOMPARE(first.outcome, ScriptRunner::Outcome::Stopped);
     QCOMPARE(m_server.countFor("GET", "/never"), 1);
 }

@@ -34,10 +34,12 @@ private Q_SLOTS:
 private:
     QString hotFolderWithJob();
     QStringList sent() const;
+    /// Returns when the tick's runs have ended.
     void tick()
     {
         m_clock.advance(HotFolderWatcher::TickPeriod);
         m_watcher->tick();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_watcher->isSweeping(), 30000);
     }
 
     TestHttpServer m_server;

@@ -8,6 +8,7 @@
 #include "scheduling/HotFolderListing.h"
 #include "scheduling/HotFolderWatcher.h"
 #include "support/ManualClock.h"
+#include "support/RunToEnd.h"
 #include "support/TestHttpServer.h"
 
 #include <QDir>
@@ -22,6 +23,9 @@
 using namespace std::chrono_literals;
 
 namespace {
+
+/// Long enough for a tick's runs on a busy machine.
+constexpr int RunsMs = 30000;
 
 const QByteArray FormPage = "<html><body><form action='/sent' method='post'>"
                             "<input name='who'></form></body></html>";
@@ -56,6 +60,7 @@ private:
     QByteArray script(const QString& path, const QString& dataFile = QString()) const;
     QStringList sentRecords() const;
     QStringList openedPaths() const;
+    /// Moves the clock on and ticks; returns when the tick's runs have ended.
     void tick(std::chrono::milliseconds after = 10s);
 
     TestHttpServer m_server;
@@ -137,6 +142,7 @@ void tst_HotFolderWatcher::tick(std::chrono::milliseconds after)
 {
     m_clock.advance(after);
     m_watcher->tick();
+    QTRY_VERIFY_WITH_TIMEOUT(!m_watcher->isSweeping(), RunsMs);
 }
 
 void tst_HotFolderWatcher::scriptAndDataFileInAHotFolder()
@@ -345,7 +351,7 @@ void tst_HotFolderWatcher::tickDuringARunIsSkipped()
                     m_run->runner().requestStop();
                 });
             });
-    m_run->runner().RunScript(stalled, 0, 0);
+    runToEnd(m_run->session, stalled);
 
     QCOMPARE(opened, 0);
     QCOMPARE(m_server.countFor("GET", QStringLiteral("/form")), 0);

@@ -6,6 +6,7 @@
 #include "execution/EngineSetup.h"
 #include "scheduling/IntervalScheduler.h"
 #include "support/ManualClock.h"
+#include "support/RunToEnd.h"
 #include "support/TestHttpServer.h"
 
 #include <QFile>
@@ -15,6 +16,9 @@
 #include <QTimer>
 
 namespace {
+
+/// Long enough for a few runs on a busy machine.
+constexpr int RunsMs = 30000;
 
 const QByteArray FormPage = "<html><body><form action='/sent' method='post'>"
                             "<input name='who'></form></body></html>";
@@ -40,7 +44,8 @@ private:
     QString writeFile(const QString& name, const QByteArray& bytes) const;
     QString addressScript(const QString& name, const QString& path) const;
     QByteArray url(const QString& path) const { return m_server.url(path).toString().toUtf8(); }
-    bool idle() const { return !m_run->runner().isRunning() && m_scheduler->waiting().isEmpty(); }
+    /// Nothing waits, and no run is in progress or still telling its end.
+    bool idle() const { return !m_run->service->gate().isBusy() && m_scheduler->waiting().isEmpty(); }
 
     TestHttpServer m_server;
     ManualClock m_clock{QDateTime(QDate(2024, 1, 7), QTime(9, 0))}; // a Sunday
@@ -115,9 +120,9 @@ void tst_IntervalScheduler::dueEntriesRunInListOrderWithTheirRecords()
                              {2, addressScript("b.qls", "/b"), "1", "Sa", ""}});
 
     m_scheduler->tick();
-    QTRY_VERIFY(idle());
+    QTRY_VERIFY_WITH_TIMEOUT(idle(), RunsMs);
     m_scheduler->tick();
-    QTRY_VERIFY(idle());
+    QTRY_VERIFY_WITH_TIMEOUT(idle(), RunsMs);
 
     QStringList arrived;
     for (const RecordedRequest& request : m_server.requests()) {
@@ -175,13 +180,14 @@ void tst_IntervalScheduler::dueDuringAnotherRun()
             });
 
     // Started as the "Run script" button starts it, not through the schedules.
-    const ScriptRunner::Result first = m_run->runner().RunScript(stalled, 0, 0);
+    const ScriptRunner::Result first = runToEnd(m_run->session, stalled);
 
     QCOMPARE(first.outcome, ScriptRunner::Outcome::Stopped);
     QCOMPARE(runsDuringTheWait, 0);
-    QTRY_VERIFY(idle());
-    // Whatever the end of the run posted is handled: a second run would start here.
+    QTRY_VERIFY_WITH_TIMEOUT(idle(), RunsMs);
+    // Whatever the end of the run posted is handled: a second run would start here, and end.
     QCoreApplication::processEvents();
+    QTRY_VERIFY_WITH_TIMEOUT(idle(), RunsMs);
     QCOMPARE(m_server.countFor("GET", QStringLiteral("/a")), runsAfter);
     QCOMPARE(m_scheduler->minuteCount(), 3);
 }
@@ -199,7 +205,7 @@ void tst_IntervalScheduler::browserBusyElsewhereHoldsTheQueue()
     QVERIFY(m_server.requests().isEmpty());
 
     m_run->service->gate().setBrowserBusy(false);
-    QTRY_VERIFY(idle());
+    QTRY_VERIFY_WITH_TIMEOUT(idle(), RunsMs);
     const QList<RecordedRequest> requests = m_server.requests();
     QCOMPARE(requests.size(), 2);
     QCOMPARE(requests.at(0).path, QStringLiteral("/a"));

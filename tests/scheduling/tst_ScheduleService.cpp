@@ -33,6 +33,7 @@ private Q_SLOTS:
 private:
     /// A hot folder holding a script without a data-file line, which runs at every tick.
     QString hotFolderWithScript() const;
+    /// Returns when the tick's runs have ended.
     void tick(ServiceOnEngine& program);
     int opened() const { return m_server.countFor("GET", QStringLiteral("/form")); }
 
@@ -74,6 +75,7 @@ void tst_ScheduleService::tick(ServiceOnEngine& program)
 {
     m_clock.advance(HotFolderWatcher::TickPeriod);
     program.service->tickHotFolders();
+    QTRY_VERIFY_WITH_TIMEOUT(!program.service->hotFolderWatcher().isSweeping(), 30000);
 }
 
 void tst_ScheduleService::serviceSeesEditsAtTheNextTick()

@@ -13,6 +13,7 @@
 #include "shell/Form1.h"
 #include "shell/QtMessageSeam.h"
 #include "shell/SystemTrayIcon.h"
+#include "support/RunToEnd.h"
 #include "support/TestHttpServer.h"
 
 #include <QApplication>
@@ -140,7 +141,7 @@ int main(int argc, char* argv[])
     BrowserSession session(std::make_unique<AnsweringPage>(), RunEnvironment{work.path(), work.path()});
     Form1 form(settings, dialogs, tray, messages, session);
     form.start();
-    const ScriptRunner::Result result = form.RunScript(script, 0, 0);
+    const ScriptRunner::Result result = runToEnd(session, script, 0, 0);
     if (result.outcome != ScriptRunner::Outcome::Completed) {
         std::fprintf(stderr, "the sample script did not run\n");
         return 1;

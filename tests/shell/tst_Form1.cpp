@@ -10,6 +10,7 @@
 #include "shell/Form1.h"
 #include "shell/Form2.h"
 #include "shell/TrayIcon.h"
+#include "support/RunToEnd.h"
 #include "support/SettingsFile.h"
 #include "support/TestHttpServer.h"
 
@@ -493,9 +494,13 @@ void tst_Form1::runScriptRunsTheChosenScript()
     Program program(SettingsFile::path());
     program.form.start();
     program.fileDialog->answerNext({script});
+    QSignalSpy ended(&program.form.runner(), &ScriptRunner::runEnded);
 
     QTest::mouseClick(program.control<QPushButton>("Command3"), Qt::LeftButton);
 
+    // The button starts the run and is off until it has ended.
+    QVERIFY(!program.control<QPushButton>("Command3")->isEnabled());
+    QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 30000);
     QCOMPARE(program.fileDialog->asked.size(), 1);
     const FileDialogSetup& setup = program.fileDialog->asked.first();
     QCOMPARE(setup.kind, FileDialogSetup::Kind::Open);
@@ -577,11 +582,11 @@ void tst_Form1::oneRunAtATime()
     // The message box of the first run is shown while that run is still in progress.
     program.messages.whileOpen = [&](const CapturingMessageSeam::Message&) {
         enabledDuringRun = runButton->isEnabled();
-        secondRun = program.form.RunScript(missing, 0, 0).outcome;
+        secondRun = runToEnd(program.session, missing, 0, 0).outcome;
     };
 
     // As a schedule starts it, not through the button.
-    program.form.RunScript(missing, 0, 0);
+    runToEnd(program.session, missing, 0, 0);
 
     QVERIFY(!enabledDuringRun);
     QCOMPARE(secondRun, ScriptRunner::Outcome::Busy);
@@ -601,7 +606,7 @@ void tst_Form1::closingDuringARunEndsTheRun()
             program.form.close();
     });
 
-    const ScriptRunner::Result result = program.form.RunScript(script, 0, 0);
+    const ScriptRunner::Result result = runToEnd(program.session, script, 0, 0);
 
     QCOMPARE(result.outcome, ScriptRunner::Outcome::Stopped);
     QVERIFY(!program.form.runner().isRunning());
@@ -627,7 +632,7 @@ void tst_Form1::storedPageWaitLimitEndsAStalledWait()
     });
 
     clock.start();
-    const ScriptRunner::Result result = program.form.RunScript(script, 0, 0);
+    const ScriptRunner::Result result = runToEnd(program.session, script, 0, 0);
     const qint64 elapsed = clock.elapsed();
 
     QCOMPARE(result.outcome, ScriptRunner::Outcome::Completed);
@@ -660,7 +665,7 @@ void tst_Form1::storedElementWaitLimit()
     Program program(SettingsFile::path());
     program.form.start();
 
-    program.form.RunScript(script, 0, 0);
+    runToEnd(program.session, script, 0, 0);
 
     QCOMPARE(m_server.countFor("POST", QStringLiteral("/sent")), sent);
     QCOMPARE(program.label("Label11"), QStringLiteral("Error: %1").arg(1 - sent));
@@ -675,7 +680,7 @@ void tst_Form1::pageDialogsAreAnsweredDuringARunAndShownOutsideOne()
     program.form.start();
 
     // The window's page would ask a person, who is not there during a run.
-    const ScriptRunner::Result result = program.form.RunScript(script, 0, 0);
+    const ScriptRunner::Result result = runToEnd(program.session, script, 0, 0);
     QCOMPARE(result.outcome, ScriptRunner::Outcome::Completed);
     QCOMPARE(m_server.countFor("POST", QStringLiteral("/sent")), 1);
     QCOMPARE(program.label("Label11"), QStringLiteral("Error: 0"));
@@ -731,7 +736,7 @@ void tst_Form1::stoppingDuringARunConsumesWhatWentThrough()
         QTest::keyClick(focused ? focused : &program.form, Qt::Key_Escape);
     });
 
-    const ScriptRunner::Result result = program.form.RunScript(script, -1, 0);
+    const ScriptRunner::Result result = runToEnd(program.session, script, -1, 0);
 
     QCOMPARE(result.outcome, ScriptRunner::Outcome::Stopped);
     QStringList sent;

@@ -7,6 +7,7 @@
 #include "execution/EngineSetup.h"
 #include "execution/ErrorLog.h"
 #include "support/ReadOnlyFolder.h"
+#include "support/RunToEnd.h"
 #include "support/SettingsFile.h"
 #include "support/TestHttpServer.h"
 
@@ -140,7 +141,7 @@ void tst_Form1RunFailures::shownOnceTheRunIsOver()
         shownDuringTheRun = shownDuringTheRun || program.session.isBusy();
     };
 
-    program.form.RunScript(script, 0, 0);
+    runToEnd(program.session, script, 0, 0);
     QCoreApplication::processEvents(); // what the run leaves to be shown
 
     QStringList expected;
@@ -157,7 +158,7 @@ void tst_Form1RunFailures::shownOnceTheRunIsOver()
     QCOMPARE(program.label("Label11"), errorLabel);
 
     // The next run starts afresh: what was shown is not shown again.
-    program.form.RunScript(writeScript(m_dir->path(), QStringLiteral("/form"), "c;\r\n"), 0, 0);
+    runToEnd(program.session, writeScript(m_dir->path(), QStringLiteral("/form"), "c;\r\n"), 0, 0);
     QCoreApplication::processEvents();
     QCOMPARE(program.messages.texts(), expected);
 }
@@ -176,7 +177,7 @@ void tst_Form1RunFailures::dataFileInAReadOnlyFolder()
     program.form.start();
 
     // As a hot folder runs it: the data file is to go once its records are sent, which it cannot.
-    const ScriptRunner::Result result = program.form.RunScript(script, -1, 0);
+    const ScriptRunner::Result result = runToEnd(program.session, script, -1, 0);
 
     QVERIFY(result.fault);
     QTRY_COMPARE(program.messages.shown.size(), 1);

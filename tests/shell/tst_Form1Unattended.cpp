@@ -9,6 +9,7 @@
 #include "execution/PageWaiter.h"
 #include "scheduling/HotFolderWatcher.h"
 #include "support/FileBytes.h"
+#include "support/RunToEnd.h"
 #include "support/SettingsFile.h"
 #include "support/TestHttpServer.h"
 
@@ -112,6 +113,7 @@ void tst_Form1Unattended::brokenHotFolderScriptIsToldOnce()
     const auto ticks = [&](int count) {
         for (int tick = 0; tick < count; ++tick) {
             program.schedule->hotFolderWatcher().tick();
+            QTRY_VERIFY_WITH_TIMEOUT(!program.schedule->hotFolderWatcher().isSweeping(), 30000);
             program.clock.advance(HotFolderWatcher::TickPeriod);
         }
     };
@@ -160,15 +162,22 @@ void tst_Form1Unattended::unattendedRunsAreToldByNotification()
         notice.isEmpty() ? QStringList() : QStringList{"Quillan: run.qls|" + script + "\n" + notice};
 
     // As a schedule runs it, twice with the same files: told once.
+    const auto runAsScheduled = [&] {
+        bool ended = false;
+        QVERIFY(
+            program.scheduleService->gate().start(script, 0, 0, RunStart::IntervalEntry, this,
+                                                  [&ended](const ScriptRunner::Result&) { ended = true; }));
+        QTRY_VERIFY_WITH_TIMEOUT(ended, 30000);
+    };
     for (int run = 0; run < 2; ++run)
-        program.scheduleService->gate().run(script, 0, 0, RunStart::IntervalEntry);
+        runAsScheduled();
     QCoreApplication::processEvents(); // what a run leaves to be shown
     QCOMPARE(program.noticeTexts(), told);
     QVERIFY(program.messages.shown.isEmpty());
 
     // Another record in the data file: told again.
     QVERIFY(writeWhole(path(QStringLiteral("data.txt")), "aa;\r\n"));
-    program.scheduleService->gate().run(script, 0, 0, RunStart::IntervalEntry);
+    runAsScheduled();
     QCOMPARE(program.noticeTexts(), told + told);
     QCoreApplication::processEvents();
     QVERIFY(program.messages.shown.isEmpty());
@@ -181,7 +190,7 @@ void tst_Form1Unattended::hugeAddressLineGivesAShortBox()
     Started program(m_dir->path());
     program.session.setPageTimeoutSeconds(5);
 
-    program.form.RunScript(script, 0, 0);
+    runToEnd(program.session, script, 0, 0);
     QCoreApplication::processEvents();
 
     QCOMPARE(program.messages.shown.size(), 1);

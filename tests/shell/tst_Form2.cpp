@@ -8,6 +8,7 @@
 #include "scheduling/IntervalScheduler.h"
 #include "scheduling/ScheduleOwnership.h"
 #include "shell/Twips.h"
+#include "support/RunToEnd.h"
 #include "support/SettingsFile.h"
 #include "support/TestHttpServer.h"
 
@@ -541,12 +542,14 @@ void tst_Form2::runDueDuringAnotherRunStartsAfterItOnce()
             });
 
     // The user's own run, from the main window.
-    program.form.RunScript(stalled, 0, 0);
+    runToEnd(program.session, stalled, 0, 0);
 
     QCOMPARE(dueRunsInsideTheWait, 0);
     QTRY_COMPARE(m_server.countFor("GET", QStringLiteral("/due")), 1);
-    QTRY_VERIFY(!program.form.runner().isRunning());
+    QTRY_VERIFY(!program.scheduleService->gate().isBusy());
+    // What the end of the due run posted is handled, and a run it started has ended.
     QCoreApplication::processEvents();
+    QTRY_VERIFY(!program.scheduleService->gate().isBusy());
     QCOMPARE(m_server.countFor("GET", QStringLiteral("/due")), 1);
     QCOMPARE(program.label("Label6"), QStringLiteral("Executed: 1 / 1"));
 }

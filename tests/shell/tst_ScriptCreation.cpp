@@ -6,6 +6,7 @@
 #include "execution/PageWaiter.h"
 #include "support/FileBytes.h"
 #include "support/ReadOnlyFolder.h"
+#include "support/RunToEnd.h"
 #include "support/SettingsFile.h"
 #include "support/TestHttpServer.h"
 
@@ -179,6 +180,7 @@ void TestScriptCreation::scriptBuiltThroughTheWindowSendsItsRecord()
     window.fileDialog->answerNext({data});
     window.fileDialog->answerNext({script});
     window.fileDialog->answerNext({script});
+    QSignalSpy ended(&window.form.runner(), &ScriptRunner::runEnded);
 
     window.button("Command2")->click(); // "Add": the address from "Url:"
     window.button("Command1")->click(); // "Link file"
@@ -187,6 +189,7 @@ void TestScriptCreation::scriptBuiltThroughTheWindowSendsItsRecord()
     window.button("Command11")->click(); // "Generate data file"
     window.button("Command5")->click();  // "Save script"
     window.button("Command3")->click();  // "Run script"
+    QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 30000);
 
     const QStringList lines = {url("/form"),        "use{" + data + "|;}",   ";text;user;={0}",
                                ";password;pw;={1}", ";select-one;lang;={2}", ";submit;go;"};
@@ -296,7 +299,7 @@ void TestScriptCreation::runAndWalkTakeTurnsWithThePage()
     file.write(url("/form").toUtf8() + "\r\n");
     file.close();
     runEnabled = generateEnabled = true;
-    QCOMPARE(window.form.RunScript(script, 0, 0).outcome, ScriptRunner::Outcome::Completed);
+    QCOMPARE(runToEnd(window.session, script, 0, 0).outcome, ScriptRunner::Outcome::Completed);
     QVERIFY(!runEnabled);
     QVERIFY(!generateEnabled);
     QVERIFY(run->isEnabled() && generate->isEnabled());

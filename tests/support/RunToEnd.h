@@ -1,0 +1,33 @@
+#pragma once
+
+#include "execution/BrowserSession.h"
+#include "execution/EventPump.h"
+#include "execution/ScriptRunner.h"
+
+#include <functional>
+
+/// Starts a run and handles events until it has ended, for tests that look at a whole run; the
+/// programs never wait so. `Outcome::Busy` at once when the run was refused.
+inline ScriptRunner::Result runToEnd(BrowserSession& session, const QString& script, qint16 delit = 0,
+                                     qint32 datasets = 0, RunStart startedBy = RunStart::Button)
+{
+    return EventPump::await<ScriptRunner::Result>([&](std::function<void(ScriptRunner::Result)> done) {
+        if (!session.startRun(script, delit, datasets, startedBy, done))
+            done({ScriptRunner::Outcome::Busy, 0});
+    });
+}
+
+inline ScriptRunner::Result runToEnd(ScriptRunner& runner, const QString& script, qint16 delit = 0,
+                                     qint32 datasets = 0, RunStart startedBy = RunStart::Button)
+{
+    return EventPump::await<ScriptRunner::Result>([&](std::function<void(ScriptRunner::Result)> done) {
+        if (runner.isRunning()) {
+            done({ScriptRunner::Outcome::Busy, 0});
+            return;
+        }
+        QObject::connect(
+            &runner, &ScriptRunner::runEnded, &runner,
+            [done](const ScriptRunner::Result& result) { done(result); }, Qt::SingleShotConnection);
+        runner.start(script, delit, datasets, startedBy);
+    });
+}
