@@ -345,7 +345,7 @@ void PassDriver::submitAndWait(const FormKey& form, const QString& button, bool 
             switch (sending.end) {
             case FormSending::End::PageCame:
             case FormSending::End::RequestAnswered:
-                checkRefusal(filled, step, sending.buttons, done);
+                checkRefusal(filled, sending.buttons, done);
                 return;
             case FormSending::End::Cancelled:
                 step = {Step::Stopped, {}};
@@ -375,17 +375,18 @@ void PassDriver::submitAndWait(const FormKey& form, const QString& button, bool 
         });
 }
 
-void PassDriver::checkRefusal(const QStringList& filled, Step step, std::optional<QStringList> buttons,
+void PassDriver::checkRefusal(const QStringList& filled, std::optional<QStringList> buttons,
                               std::function<void(Step, std::optional<QStringList>)> done)
 {
+    const Step sent{Step::Sent, {}};
     // Only a form that the pass filled can be known again on the page that answers it.
     if (filled.isEmpty() || m_errorMarks.isEmpty()) {
-        done(step, buttons);
+        done(sent, buttons);
         return;
     }
     m_browser.readRefusal(
         m_browser.lastSentForm(), filled, m_errorMarks, this,
-        [this, step, buttons, done = std::move(done)](const PageRefusal& refusal) {
+        [this, sent, buttons, done = std::move(done)](const PageRefusal& refusal) {
             if (refusal.marksInvalid && !m_errorMarksRefused && m_message) {
                 m_errorMarksRefused = true;
                 m_message(where() +
@@ -394,7 +395,7 @@ void PassDriver::checkRefusal(const QStringList& filled, Step step, std::optiona
                               .arg(boundedText(m_errorMarks)));
             }
             if (!refusal.refused) {
-                done(step, buttons);
+                done(sent, buttons);
                 return;
             }
             done({Step::RefusedBySite,

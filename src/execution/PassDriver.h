@@ -108,8 +108,8 @@ private:
     /// The form's controls that field lines filled on the page shown now.
     QStringList filledIn(const FormKey& form) const;
     void noteFilled(const PageAction& action);
-    /// After a sent form that came back: the site's refusal, or `step` as it was.
-    void checkRefusal(const QStringList& filled, Step step, std::optional<QStringList> buttons,
+    /// After a sent form whose answer came: the site's refusal, or a sent step.
+    void checkRefusal(const QStringList& filled, std::optional<QStringList> buttons,
                       std::function<void(Step, std::optional<QStringList>)> done);
 
     Browser& m_browser;
