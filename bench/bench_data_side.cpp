@@ -8,8 +8,8 @@
 //   bench_data_side                  measure both sizes and report
 //   bench_data_side --measure FILE   (internal) one run on FILE; prints "ms prepare-ms peak-kB start-kB"
 
-#include "execution/RunData.h"
-#include "execution/ScriptLine.h"
+#include "execution/records/RunData.h"
+#include "execution/script/ScriptLine.h"
 
 #include <QCoreApplication>
 #include <QDir>

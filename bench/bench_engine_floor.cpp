@@ -26,9 +26,9 @@
 
 #include "BenchForm.h"
 
-#include "execution/AnsweringPage.h"
-#include "execution/EngineSetup.h"
-#include "execution/WebEngineBrowser.h"
+#include "execution/page/AnsweringPage.h"
+#include "execution/page/EngineSetup.h"
+#include "execution/page/WebEngineBrowser.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>

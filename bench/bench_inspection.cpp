@@ -10,12 +10,12 @@
 //   bench_inspection [--loads N]
 
 #include "authoring/PageInspection.h"
-#include "execution/AnsweringPage.h"
-#include "execution/BrowserSession.h"
-#include "execution/EngineSetup.h"
-#include "execution/PageWaiter.h"
-#include "execution/SettingsStore.h"
-#include "execution/WebEngineBrowser.h"
+#include "core/SettingsStore.h"
+#include "execution/page/AnsweringPage.h"
+#include "execution/page/EngineSetup.h"
+#include "execution/page/PageWaiter.h"
+#include "execution/page/WebEngineBrowser.h"
+#include "execution/run/BrowserSession.h"
 #include "shell/CommonDialog.h"
 #include "shell/FakeTrayIcon.h"
 #include "shell/FileDialogSeam.h"

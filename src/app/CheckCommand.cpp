@@ -2,8 +2,8 @@
 
 #include "ConsoleText.h"
 
-#include "execution/BoundedText.h"
-#include "execution/ScriptCheck.h"
+#include "core/BoundedText.h"
+#include "execution/run/ScriptCheck.h"
 
 #include <QByteArray>
 

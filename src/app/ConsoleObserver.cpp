@@ -2,8 +2,8 @@
 
 #include "ConsoleText.h"
 
-#include "execution/BoundedText.h"
-#include "execution/RunReport.h"
+#include "core/BoundedText.h"
+#include "execution/run/RunReport.h"
 
 #include <QByteArray>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "execution/RunObserver.h"
+#include "execution/run/RunObserver.h"
 
 #include <cstdio>
 

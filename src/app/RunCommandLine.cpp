@@ -1,10 +1,10 @@
 #include "RunCommandLine.h"
 
-#include "execution/CertificateTrust.h"
-#include "execution/Conversions.h"
-#include "execution/ElementWait.h"
-#include "execution/RunJournal.h"
-#include "execution/SettingKeys.h"
+#include "core/Conversions.h"
+#include "core/SettingKeys.h"
+#include "execution/journal/RunJournal.h"
+#include "execution/page/CertificateTrust.h"
+#include "execution/page/ElementWait.h"
 
 #include <QRegularExpression>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "execution/RunEnvironment.h"
+#include "execution/records/RunEnvironment.h"
 
 #include <QByteArray>
 #include <QDate>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "execution/RunObserver.h"
-#include "execution/ScriptRunner.h"
+#include "execution/run/RunObserver.h"
+#include "execution/run/ScriptRunner.h"
 
 #include <QLoggingCategory>
 

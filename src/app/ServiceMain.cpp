@@ -6,17 +6,17 @@
 #include "ServiceLog.h"
 #include "StopSignals.h"
 
-#include "execution/BrowserSession.h"
-#include "execution/CertificateTrust.h"
-#include "execution/ElementWait.h"
-#include "execution/EngineSetup.h"
-#include "execution/PageWaiter.h"
-#include "execution/PrintedPageCamera.h"
-#include "execution/RunEnvironment.h"
-#include "execution/SettingsStore.h"
-#include "execution/WebEngineBrowser.h"
+#include "camera/PrintedPageCamera.h"
+#include "core/SettingsStore.h"
+#include "core/SystemClock.h"
+#include "execution/page/CertificateTrust.h"
+#include "execution/page/ElementWait.h"
+#include "execution/page/EngineSetup.h"
+#include "execution/page/PageWaiter.h"
+#include "execution/page/WebEngineBrowser.h"
+#include "execution/records/RunEnvironment.h"
+#include "execution/run/BrowserSession.h"
 #include "scheduling/ScheduleService.h"
-#include "scheduling/SystemClock.h"
 
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -108,6 +108,7 @@ int main(int argc, char** argv)
     // The journal's pictures of failed passes, drawn from the engine's printing: the service has no view.
     PrintedPageCamera camera(*session.page());
     session.runner().setPageCamera(&camera);
+    session.setCameraMaker([](QWebEnginePage& page) { return std::make_unique<PrintedPageCamera>(page); });
     QObject::connect(schedules.get(), &ScheduleService::runStarted, &app,
                      [&log](const QString& script, bool hotFolder) { log.runStarted(script, hotFolder); });
     QObject::connect(schedules.get(), &ScheduleService::runEnded, &app,

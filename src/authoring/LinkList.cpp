@@ -1,6 +1,6 @@
 #include "authoring/LinkList.h"
 
-#include "execution/ScriptLine.h"
+#include "execution/script/ScriptLine.h"
 
 void LinkListModel::setLinks(const QStringList& addresses)
 {

@@ -1,10 +1,10 @@
 #include "authoring/PageInspection.h"
 
-#include "execution/Browser.h"
-#include "execution/BrowserSession.h"
-#include "execution/FormKey.h"
-#include "execution/PageWaiter.h"
-#include "execution/ScriptLine.h"
+#include "execution/page/Browser.h"
+#include "execution/page/FormKey.h"
+#include "execution/page/PageWaiter.h"
+#include "execution/run/BrowserSession.h"
+#include "execution/script/ScriptLine.h"
 
 PageInspection::PageInspection(BrowserSession& session, QObject* parent) : QObject(parent), m_session(session)
 {

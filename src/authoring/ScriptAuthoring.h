@@ -3,7 +3,7 @@
 #include "authoring/PageInspection.h"
 #include "authoring/ScriptEditor.h"
 #include "authoring/ScriptGenerator.h"
-#include "execution/BrowserSession.h"
+#include "execution/run/BrowserSession.h"
 
 /// The logic of a window's script-creation area on one browser session: the page's lists, the script
 /// being written and the generator.

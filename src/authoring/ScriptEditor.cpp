@@ -1,9 +1,9 @@
 #include "authoring/ScriptEditor.h"
 
 #include "authoring/LinkList.h"
-#include "execution/Browser.h"
-#include "execution/FormKey.h"
-#include "execution/ScriptLine.h"
+#include "execution/page/Browser.h"
+#include "execution/page/FormKey.h"
+#include "execution/script/ScriptLine.h"
 
 namespace {
 

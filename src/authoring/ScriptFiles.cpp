@@ -1,10 +1,10 @@
 #include "authoring/ScriptFiles.h"
 
 #include "authoring/ListBox.h"
-#include "execution/BoundedText.h"
-#include "execution/ScriptLine.h"
-#include "execution/TextCodec.h"
-#include "execution/TextFile.h"
+#include "core/BoundedText.h"
+#include "core/TextCodec.h"
+#include "core/TextFile.h"
+#include "execution/script/ScriptLine.h"
 
 #include <QFile>
 #include <QSaveFile>

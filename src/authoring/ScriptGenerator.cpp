@@ -3,11 +3,11 @@
 #include "authoring/ListBox.h"
 #include "authoring/PageInspection.h"
 #include "authoring/ScriptFiles.h"
-#include "execution/BoundedText.h"
-#include "execution/Browser.h"
-#include "execution/BrowserSession.h"
-#include "execution/FormKey.h"
-#include "execution/ScriptLine.h"
+#include "core/BoundedText.h"
+#include "execution/page/Browser.h"
+#include "execution/page/FormKey.h"
+#include "execution/run/BrowserSession.h"
+#include "execution/script/ScriptLine.h"
 
 #include <QFileInfo>
 #include <QScopeGuard>

@@ -1,9 +1,9 @@
 #include "scheduling/FileStability.h"
 
-#include "execution/DataFileLocation.h"
-#include "execution/OpenForWriting.h"
-#include "execution/TextFile.h"
-#include "scheduling/Clock.h"
+#include "core/Clock.h"
+#include "core/OpenForWriting.h"
+#include "core/TextFile.h"
+#include "execution/records/DataFileLocation.h"
 
 #include <QFileInfo>
 

@@ -1,6 +1,6 @@
 #include "scheduling/HotFolderWatcher.h"
 
-#include "execution/DataFileLocation.h"
+#include "execution/records/DataFileLocation.h"
 #include "scheduling/HotFolderListing.h"
 #include "scheduling/RunGate.h"
 

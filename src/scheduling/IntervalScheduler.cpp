@@ -1,6 +1,6 @@
 #include "scheduling/IntervalScheduler.h"
 
-#include "scheduling/Clock.h"
+#include "core/Clock.h"
 #include "scheduling/IntervalTick.h"
 #include "scheduling/RunGate.h"
 

@@ -1,6 +1,6 @@
 #include "scheduling/IntervalTick.h"
 
-#include "execution/Conversions.h"
+#include "core/Conversions.h"
 
 const QHash<QString, int>& IntervalTick::dayNumbers()
 {

@@ -1,6 +1,6 @@
 #include "scheduling/RunBackOff.h"
 
-#include "scheduling/Clock.h"
+#include "core/Clock.h"
 
 #include <algorithm>
 

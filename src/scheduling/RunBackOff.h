@@ -1,6 +1,6 @@
 #pragma once
 
-#include "execution/ScriptRunner.h"
+#include "execution/run/ScriptRunner.h"
 
 #include <QDateTime>
 #include <QHash>

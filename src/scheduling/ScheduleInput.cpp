@@ -1,6 +1,6 @@
 #include "scheduling/ScheduleInput.h"
 
-#include "execution/Conversions.h"
+#include "core/Conversions.h"
 #include "scheduling/IntervalTick.h"
 
 bool ScheduleInput::isAcceptable(const QString& interval, const QString& scriptPath,

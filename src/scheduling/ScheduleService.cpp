@@ -1,8 +1,8 @@
 #include "scheduling/ScheduleService.h"
 
-#include "execution/BrowserSession.h"
-#include "execution/SettingKeys.h"
-#include "execution/SettingsStore.h"
+#include "core/SettingKeys.h"
+#include "core/SettingsStore.h"
+#include "execution/run/BrowserSession.h"
 #include "scheduling/HotFolderWatcher.h"
 #include "scheduling/IntervalScheduler.h"
 

@@ -1,7 +1,7 @@
 #include "scheduling/ScheduleStore.h"
 
-#include "execution/Conversions.h"
-#include "execution/SettingsStore.h"
+#include "core/Conversions.h"
+#include "core/SettingsStore.h"
 
 #include <QRegularExpression>
 

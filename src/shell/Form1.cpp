@@ -1,11 +1,12 @@
 #include "shell/Form1.h"
 
 #include "authoring/ScriptAuthoring.h"
-#include "execution/BoundedText.h"
-#include "execution/Conversions.h"
-#include "execution/ElementWait.h"
-#include "execution/PageWaiter.h"
-#include "execution/SettingsStore.h"
+#include "camera/ViewPageCamera.h"
+#include "core/BoundedText.h"
+#include "core/Conversions.h"
+#include "core/SettingsStore.h"
+#include "execution/page/ElementWait.h"
+#include "execution/page/PageWaiter.h"
 #include "shell/ClassicFrameStyle.h"
 #include "shell/FileRequestPresets.h"
 #include "shell/Form2.h"
@@ -14,7 +15,6 @@
 #include "shell/ScriptCreationFrame.h"
 #include "shell/SelectAllOnFocus.h"
 #include "shell/TrayIcon.h"
-#include "shell/ViewPageCamera.h"
 #include "shell/WindowLayout.h"
 
 #include <QCheckBox>

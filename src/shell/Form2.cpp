@@ -1,6 +1,6 @@
 #include "shell/Form2.h"
 
-#include "execution/SettingsStore.h"
+#include "core/SettingsStore.h"
 #include "scheduling/ScheduleInput.h"
 #include "shell/ClassicFrameStyle.h"
 #include "shell/CommonDialog.h"

@@ -1,9 +1,9 @@
 #include "shell/UnattendedNotices.h"
 
-#include "execution/BoundedText.h"
-#include "execution/DataFileLocation.h"
-#include "execution/RunEnvironment.h"
-#include "execution/RunReport.h"
+#include "core/BoundedText.h"
+#include "execution/records/DataFileLocation.h"
+#include "execution/records/RunEnvironment.h"
+#include "execution/run/RunReport.h"
 #include "shell/TrayIcon.h"
 
 #include <QDateTime>

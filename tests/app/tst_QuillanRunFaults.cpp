@@ -5,7 +5,7 @@
 #include "QuillanRunProgram.h"
 #include "support/TestHttpServer.h"
 
-#include "execution/RunJournal.h"
+#include "execution/journal/RunJournal.h"
 
 #include <QDir>
 #include <QElapsedTimer>

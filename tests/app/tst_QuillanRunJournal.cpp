@@ -6,8 +6,8 @@
 #include "support/PageEvaluation.h"
 #include "support/TestHttpServer.h"
 
-#include "execution/EngineSetup.h"
-#include "execution/RunJournal.h"
+#include "execution/journal/RunJournal.h"
+#include "execution/page/EngineSetup.h"
 
 #include <QDate>
 #include <QDir>

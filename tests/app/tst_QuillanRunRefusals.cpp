@@ -5,7 +5,7 @@
 // each record went.
 
 #include "QuillanRunProgram.h"
-#include "execution/RunJournal.h"
+#include "execution/journal/RunJournal.h"
 #include "support/TestHttpServer.h"
 
 #include <QFile>

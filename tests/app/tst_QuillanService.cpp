@@ -4,7 +4,7 @@
 // files to stand still for five seconds before it runs.
 
 #include "QuillanRunProgram.h"
-#include "execution/SettingsStore.h"
+#include "core/SettingsStore.h"
 #include "scheduling/ScheduleService.h"
 #include "support/ManualClock.h"
 #include "support/TestHttpServer.h"

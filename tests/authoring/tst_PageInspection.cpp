@@ -1,10 +1,10 @@
 // Page inspection on the real engine, offscreen, against the tests' own HTTP server.
 
 #include "authoring/PageInspection.h"
-#include "execution/BrowserSession.h"
-#include "execution/EngineSetup.h"
-#include "execution/PageWaiter.h"
-#include "execution/WebEngineBrowser.h"
+#include "execution/page/EngineSetup.h"
+#include "execution/page/PageWaiter.h"
+#include "execution/page/WebEngineBrowser.h"
+#include "execution/run/BrowserSession.h"
 #include "support/RunToEnd.h"
 #include "support/TestHttpServer.h"
 

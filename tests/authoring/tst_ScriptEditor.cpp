@@ -3,10 +3,10 @@
 
 #include "authoring/LinkList.h"
 #include "authoring/ScriptEditor.h"
-#include "execution/BrowserSession.h"
-#include "execution/EngineSetup.h"
-#include "execution/PageWaiter.h"
-#include "execution/WebEngineBrowser.h"
+#include "execution/page/EngineSetup.h"
+#include "execution/page/PageWaiter.h"
+#include "execution/page/WebEngineBrowser.h"
+#include "execution/run/BrowserSession.h"
 #include "support/TestHttpServer.h"
 
 #include <QGuiApplication>

@@ -6,4 +6,4 @@ quillan_test(tst_AskedNavigations SOURCES tst_AskedNavigations.cpp LIBS quillan_
 # Forms, fields and links that a page builds late, waited for on the real engine.
 quillan_test(tst_ElementWait SOURCES tst_ElementWait.cpp LIBS quillan_execution)
 # Pictures of a page without a view, from the engine's printing.
-quillan_test(tst_PrintedPageCamera SOURCES tst_PrintedPageCamera.cpp LIBS quillan_execution)
+quillan_test(tst_PrintedPageCamera SOURCES tst_PrintedPageCamera.cpp LIBS quillan_printed_camera)

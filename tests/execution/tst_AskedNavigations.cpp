@@ -1,6 +1,6 @@
 // Which request a navigation that the engine reports belongs to: the pure matching, as tables.
 
-#include "execution/AskedNavigations.h"
+#include "execution/page/AskedNavigations.h"
 
 #include <QTest>
 

@@ -1,9 +1,9 @@
 // The browser session: one user of the page at a time, on the real engine offscreen.
 
-#include "execution/BrowserSession.h"
-#include "execution/EngineSetup.h"
-#include "execution/PageWaiter.h"
-#include "execution/WebEngineBrowser.h"
+#include "execution/page/EngineSetup.h"
+#include "execution/page/PageWaiter.h"
+#include "execution/page/WebEngineBrowser.h"
+#include "execution/run/BrowserSession.h"
 #include "support/RunToEnd.h"
 #include "support/TestHttpServer.h"
 

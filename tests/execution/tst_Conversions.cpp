@@ -1,5 +1,5 @@
-#include "execution/Conversions.h"
-#include "execution/FormKey.h"
+#include "core/Conversions.h"
+#include "execution/page/FormKey.h"
 
 #include <QTest>
 

@@ -1,9 +1,9 @@
 // Which records a run takes out of its data file, and how a run cut short is finished by the next one:
 // the data side alone, on real files in a temporary folder.
 
-#include "execution/DataFile.h"
-#include "execution/ProgressRecord.h"
-#include "execution/RunData.h"
+#include "execution/records/DataFile.h"
+#include "execution/records/ProgressRecord.h"
+#include "execution/records/RunData.h"
 #include "support/FileBytes.h"
 
 #include <QDateTime>

@@ -2,9 +2,9 @@
 // waits on a page still being built (also one that waits for its request or its timer), on one that is
 // done, and on one that never stops changing; and that the page cannot tell that it is watched.
 
-#include "execution/ElementWait.h"
-#include "execution/EngineSetup.h"
-#include "execution/WebEngineBrowser.h"
+#include "execution/page/ElementWait.h"
+#include "execution/page/EngineSetup.h"
+#include "execution/page/WebEngineBrowser.h"
 #include "support/PageEvaluation.h"
 #include "support/TestHttpServer.h"
 

@@ -1,9 +1,9 @@
 // Waits for pages on the real engine against the tests' own HTTP server: each wait ends with the page
 // of its own navigation, near its limits, and never with a page given up on before it began.
 
-#include "execution/EngineSetup.h"
-#include "execution/PageWaiter.h"
-#include "execution/WebEngineBrowser.h"
+#include "execution/page/EngineSetup.h"
+#include "execution/page/PageWaiter.h"
+#include "execution/page/WebEngineBrowser.h"
 #include "support/TestHttpServer.h"
 
 #include <QElapsedTimer>

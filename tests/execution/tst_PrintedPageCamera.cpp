@@ -1,9 +1,9 @@
 // Pictures of a page that no view shows, as the service takes them for its journal: the engine prints
 // the page, and its first printed page is drawn.
 
-#include "execution/EngineSetup.h"
-#include "execution/PrintedPageCamera.h"
-#include "execution/WebEngineBrowser.h"
+#include "camera/PrintedPageCamera.h"
+#include "execution/page/EngineSetup.h"
+#include "execution/page/WebEngineBrowser.h"
 #include "support/BannerPage.h"
 #include "support/TestHttpServer.h"
 

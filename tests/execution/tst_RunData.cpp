@@ -1,5 +1,5 @@
-#include "execution/RunData.h"
-#include "execution/ScriptLine.h"
+#include "execution/records/RunData.h"
+#include "execution/script/ScriptLine.h"
 #include "support/FileBytes.h"
 #include "support/ReadOnlyFolder.h"
 

@@ -1,9 +1,9 @@
 // The journal's own housekeeping on real files in a temporary folder: what a line quotes, the day files
 // that go, and the pictures that stay.
 
-#include "execution/BoundedText.h"
-#include "execution/RunJournal.h"
-#include "execution/RunReport.h"
+#include "core/BoundedText.h"
+#include "execution/journal/RunJournal.h"
+#include "execution/run/RunReport.h"
 
 #include <QDir>
 #include <QFile>

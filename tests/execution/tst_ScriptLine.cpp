@@ -1,4 +1,4 @@
-#include "execution/ScriptLine.h"
+#include "execution/script/ScriptLine.h"
 
 #include <QTest>
 

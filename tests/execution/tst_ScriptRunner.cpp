@@ -1,12 +1,12 @@
 // The runner end to end: real scripts and data files, the real engine offscreen, and the tests' own
 // HTTP server recording what each form sent.
 
-#include "execution/EngineSetup.h"
-#include "execution/PageWaiter.h"
-#include "execution/RunObserver.h"
-#include "execution/RunReport.h"
-#include "execution/ScriptRunner.h"
-#include "execution/WebEngineBrowser.h"
+#include "execution/page/EngineSetup.h"
+#include "execution/page/PageWaiter.h"
+#include "execution/page/WebEngineBrowser.h"
+#include "execution/run/RunObserver.h"
+#include "execution/run/RunReport.h"
+#include "execution/run/ScriptRunner.h"
 #include "support/FileBytes.h"
 #include "support/RunToEnd.h"
 #include "support/TestHttpServer.h"

@@ -1,5 +1,5 @@
-#include "execution/SettingKeys.h"
-#include "execution/SettingsStore.h"
+#include "core/SettingKeys.h"
+#include "core/SettingsStore.h"
 #include "support/FileBytes.h"
 #include "support/ReadOnlyFolder.h"
 

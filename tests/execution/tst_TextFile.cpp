@@ -1,5 +1,5 @@
-#include "execution/TextCodec.h"
-#include "execution/TextFile.h"
+#include "core/TextCodec.h"
+#include "core/TextFile.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "execution/EngineSetup.h"
-#include "execution/RunEnvironment.h"
-#include "execution/WebEngineBrowser.h"
+#include "execution/page/EngineSetup.h"
+#include "execution/page/WebEngineBrowser.h"
+#include "execution/records/RunEnvironment.h"
 #include "support/PageEvaluation.h"
 #include "support/TestHttpServer.h"
 

@@ -1,9 +1,10 @@
 #pragma once
 
-#include "execution/BrowserSession.h"
-#include "execution/RunEnvironment.h"
-#include "execution/SettingsStore.h"
-#include "execution/WebEngineBrowser.h"
+#include "camera/PrintedPageCamera.h"
+#include "core/SettingsStore.h"
+#include "execution/page/WebEngineBrowser.h"
+#include "execution/records/RunEnvironment.h"
+#include "execution/run/BrowserSession.h"
 #include "scheduling/ScheduleService.h"
 
 #include <memory>
@@ -22,6 +23,8 @@ struct ServiceOnEngine
           service(ScheduleService::forSession(session, settings, clock, role,
                                               folder + QStringLiteral("/schedules.lock")))
     {
+        session.setCameraMaker(
+            [](QWebEnginePage& page) { return std::make_unique<PrintedPageCamera>(page); });
     }
 
     ScriptRunner& runner() { return session.runner(); }

@@ -2,8 +2,8 @@
 // real runner on the real engine, ticks driven by hand on a set clock, so no test waits for them.
 
 #include "ServiceOnEngine.h"
-#include "execution/DataFileLock.h"
-#include "execution/EngineSetup.h"
+#include "execution/page/EngineSetup.h"
+#include "execution/records/DataFileLock.h"
 #include "scheduling/HotFolderWatcher.h"
 #include "support/ManualClock.h"
 #include "support/TestHttpServer.h"

@@ -3,7 +3,7 @@
 // clock is set, so no test waits ten seconds.
 
 #include "ServiceOnEngine.h"
-#include "execution/EngineSetup.h"
+#include "execution/page/EngineSetup.h"
 #include "scheduling/FileStability.h"
 #include "scheduling/HotFolderListing.h"
 #include "scheduling/HotFolderWatcher.h"

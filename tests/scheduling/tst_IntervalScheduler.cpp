@@ -3,7 +3,7 @@
 // while another run is in progress. The clock is set, so no test waits for a minute or a weekday.
 
 #include "ServiceOnEngine.h"
-#include "execution/EngineSetup.h"
+#include "execution/page/EngineSetup.h"
 #include "scheduling/IntervalScheduler.h"
 #include "support/ManualClock.h"
 #include "support/RunToEnd.h"

@@ -4,7 +4,7 @@
 // against the tests' HTTP server; ticks are driven by hand and the clock is set.
 
 #include "ServiceOnEngine.h"
-#include "execution/EngineSetup.h"
+#include "execution/page/EngineSetup.h"
 #include "scheduling/HotFolderWatcher.h"
 #include "scheduling/ScheduleStore.h"
 #include "support/ManualClock.h"

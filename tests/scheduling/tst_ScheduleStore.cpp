@@ -1,7 +1,7 @@
 // The schedule store against a real settings file in a temporary folder, read back through a second
 // QSettings where the keys themselves matter.
 
-#include "execution/SettingsStore.h"
+#include "core/SettingsStore.h"
 #include "scheduling/ScheduleStore.h"
 #include "support/SettingsFile.h"
 

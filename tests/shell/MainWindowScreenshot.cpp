@@ -4,10 +4,10 @@
 // Runs under the offscreen platform, so it needs no display, and leaves the user's settings alone.
 
 #include "PresetFileDialogSeam.h"
-#include "execution/AnsweringPage.h"
-#include "execution/BrowserSession.h"
-#include "execution/EngineSetup.h"
-#include "execution/SettingsStore.h"
+#include "core/SettingsStore.h"
+#include "execution/page/AnsweringPage.h"
+#include "execution/page/EngineSetup.h"
+#include "execution/run/BrowserSession.h"
 #include "shell/CommonDialog.h"
 #include "shell/FileDialogSeam.h"
 #include "shell/Form1.h"

@@ -2,10 +2,10 @@
 //   build/quillan-schedule-screenshot [output.png]   (default: docs/schedule-window.png)
 // Runs under the offscreen platform, so it needs no display, and leaves the user's settings alone.
 
-#include "execution/SettingsStore.h"
+#include "core/SettingsStore.h"
+#include "core/SystemClock.h"
 #include "scheduling/ScheduleService.h"
 #include "scheduling/ScheduleStore.h"
-#include "scheduling/SystemClock.h"
 #include "shell/ComboSubclass.h"
 #include "shell/CommonDialog.h"
 #include "shell/FileDialogSeam.h"

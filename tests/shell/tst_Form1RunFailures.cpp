@@ -4,8 +4,8 @@
 // HTTP server, real files; only the person who closes the boxes is stood in for.
 
 #include "TestProgram.h"
-#include "execution/EngineSetup.h"
-#include "execution/ErrorLog.h"
+#include "execution/page/EngineSetup.h"
+#include "execution/records/ErrorLog.h"
 #include "support/ReadOnlyFolder.h"
 #include "support/RunToEnd.h"
 #include "support/SettingsFile.h"

@@ -4,9 +4,9 @@
 // HTTP server, real files; the tray host and the person who closes boxes are stood in for.
 
 #include "TestProgram.h"
-#include "execution/BoundedText.h"
-#include "execution/EngineSetup.h"
-#include "execution/PageWaiter.h"
+#include "core/BoundedText.h"
+#include "execution/page/EngineSetup.h"
+#include "execution/page/PageWaiter.h"
 #include "scheduling/HotFolderWatcher.h"
 #include "support/FileBytes.h"
 #include "support/RunToEnd.h"

@@ -3,7 +3,7 @@
 
 #include "ControlCaption.h"
 #include "TestProgram.h"
-#include "execution/EngineSetup.h"
+#include "execution/page/EngineSetup.h"
 #include "scheduling/HotFolderWatcher.h"
 #include "scheduling/IntervalScheduler.h"
 #include "scheduling/ScheduleOwnership.h"

@@ -2,8 +2,8 @@
 // server, real files; the file dialogs and the tray host are stood in for.
 
 #include "TestProgram.h"
-#include "execution/EngineSetup.h"
-#include "execution/PageWaiter.h"
+#include "execution/page/EngineSetup.h"
+#include "execution/page/PageWaiter.h"
 #include "support/FileBytes.h"
 #include "support/ReadOnlyFolder.h"
 #include "support/RunToEnd.h"

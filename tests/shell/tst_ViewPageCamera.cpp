@@ -1,9 +1,9 @@
 // Pictures of a page that no window shows, as quillan-run takes them for its journal: a view made for
 // the moment draws the page while the run's other pages go on.
 
-#include "execution/EngineSetup.h"
-#include "execution/WebEngineBrowser.h"
-#include "shell/ViewPageCamera.h"
+#include "camera/ViewPageCamera.h"
+#include "execution/page/EngineSetup.h"
+#include "execution/page/WebEngineBrowser.h"
 #include "support/BannerPage.h"
 #include "support/TestHttpServer.h"
 

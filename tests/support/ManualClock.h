@@ -1,6 +1,6 @@
 #pragma once
 
-#include "scheduling/Clock.h"
+#include "core/Clock.h"
 
 #include <chrono>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "execution/BrowserSession.h"
-#include "execution/EventPump.h"
-#include "execution/ScriptRunner.h"
+#include "core/EventPump.h"
+#include "execution/run/BrowserSession.h"
+#include "execution/run/ScriptRunner.h"
 
 #include <functional>
 

@@ -1,0 +1,267 @@
+#include "execution/journal/RunJournal.h"
+
+#include "core/BoundedText.h"
+#include "execution/run/RunReport.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QRegularExpression>
+
+namespace {
+
+using namespace JournalField;
+
+const QRegularExpression kDayFileName(QStringLiteral("^(\\d{4}-\\d{2}-\\d{2})\\.jsonl$"));
+const QRegularExpression kPictureName(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}_\\d{6}-\\d{3}_.*\\.png$"));
+
+QString timeText(const QDateTime& time)
+{
+    return time.toOffsetFromUtc(time.offsetFromUtc()).toString(Qt::ISODateWithMs);
+}
+
+QString runId(const QDateTime& runStart)
+{
+    return QStringLiteral("%1-%2").arg(QCoreApplication::applicationPid()).arg(runStart.toMSecsSinceEpoch());
+}
+
+QString outcomeWords(PassOutcome outcome)
+{
+    switch (outcome) {
+    case PassOutcome::WentThrough:
+        return QStringLiteral("went through");
+    case PassOutcome::Refused:
+        return QStringLiteral("refused");
+    case PassOutcome::RefusedBySite:
+        return QStringLiteral("refused by the site");
+    case PassOutcome::NotThrough:
+        return QStringLiteral("did not go through");
+    case PassOutcome::NotTried:
+        return QStringLiteral("not tried");
+    }
+    return {};
+}
+
+QString outcomeWords(ScriptRunner::Outcome outcome)
+{
+    switch (outcome) {
+    case ScriptRunner::Outcome::Completed:
+        return QStringLiteral("completed");
+    case ScriptRunner::Outcome::EndedEarly:
+        return QStringLiteral("ended early");
+    case ScriptRunner::Outcome::Stopped:
+        return QStringLiteral("stopped");
+    case ScriptRunner::Outcome::Busy:
+        return QStringLiteral("refused: another run was in progress");
+    case ScriptRunner::Outcome::GaveUp:
+        return QStringLiteral("gave up");
+    }
+    return {};
+}
+
+QString startWords(RunStart start)
+{
+    switch (start) {
+    case RunStart::Button:
+        return QStringLiteral("button");
+    case RunStart::IntervalEntry:
+        return QStringLiteral("interval entry");
+    case RunStart::HotFolder:
+        return QStringLiteral("hot folder");
+    case RunStart::QuillanRun:
+        return QStringLiteral("quillan-run");
+    case RunStart::Service:
+        return QStringLiteral("service");
+    }
+    return {};
+}
+
+// A file name's share of a script's name: letters, digits, '-' and '.', at most 40 of them.
+QString namePart(const QString& scriptPath)
+{
+    QString part = QFileInfo(scriptPath).completeBaseName();
+    for (QChar& c : part) {
+        if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != QLatin1Char('-') && c != QLatin1Char('.'))
+            c = QLatin1Char('_');
+    }
+    return part.left(40);
+}
+
+} // namespace
+
+std::unique_ptr<RunJournal> RunJournal::forEnvironment(const RunEnvironment& environment)
+{
+    if (!environment.keepsJournal)
+        return nullptr;
+    if (!environment.journalFile.isEmpty())
+        return std::make_unique<RunJournal>(QString(), environment.journalFile);
+    if (environment.userDataFolder.isEmpty())
+        return nullptr;
+    return std::make_unique<RunJournal>(dayFolder(environment.userDataFolder), QString());
+}
+
+QString RunJournal::dayFolder(const QString& userDataFolder)
+{
+    return QDir(userDataFolder).filePath(QStringLiteral("journal"));
+}
+
+QString RunJournal::dayFile(const QString& folder, const QDate& day)
+{
+    return QDir(folder).filePath(day.toString(Qt::ISODate) + QStringLiteral(".jsonl"));
+}
+
+RunJournal::RunJournal(QString folder, QString file) : m_folder(std::move(folder)), m_file(std::move(file))
+{
+    if (!m_file.isEmpty())
+        m_file = QFileInfo(m_file).absoluteFilePath();
+}
+
+QString RunJournal::currentFile() const
+{
+    return m_file.isEmpty() ? dayFile(m_folder, QDate::currentDate()) : m_file;
+}
+
+QString RunJournal::pictureFolder() const
+{
+    return m_file.isEmpty() ? m_folder : QFileInfo(m_file).absolutePath();
+}
+
+void RunJournal::passEnded(const PassReport& report)
+{
+    QJsonObject line{{Kind, QStringLiteral("pass")},
+                     {Run, runId(report.runStart)},
+                     {Script, report.script},
+                     {Start, timeText(report.start)},
+                     {DurationMs, report.durationMs},
+                     {Pass, report.pass},
+                     {Passes, report.passCount},
+                     {Outcome, outcomeWords(report.outcome)},
+                     {Address, boundedText(report.address)},
+                     {FormLeft, report.formLeft},
+                     {EarlierFormLeft, report.earlierFormLeft}};
+    if (!report.dataFile.isEmpty()) {
+        line.insert(DataFile, report.dataFile);
+        line.insert(DataLine, report.dataLine);
+        line.insert(Record, report.record);
+    }
+    if (report.failed()) {
+        line.insert(Reason, boundedText(report.reason, ShownMessageChars));
+        line.insert(ScriptLine, report.scriptLine);
+    }
+    if (!report.picture.isEmpty())
+        line.insert(Picture, QFileInfo(report.picture).fileName());
+    write(line);
+}
+
+void RunJournal::runEnded(const RunReport& report)
+{
+    QStringList faults;
+    for (const QString& fault : report.faults)
+        faults.append(boundedText(fault, ShownMessageChars));
+    write(QJsonObject{{Kind, QStringLiteral("run")},
+                      {Run, runId(report.start)},
+                      {Script, report.script},
+                      {StartedBy, startWords(report.startedBy)},
+                      {Start, timeText(report.start)},
+                      {End, timeText(report.end)},
+                      {Outcome, outcomeWords(report.outcome)},
+                      {Passes, report.passes},
+                      {Sent, report.sent},
+                      {Refused, report.refused},
+                      {NotThrough, report.notThrough},
+                      {Faults, QJsonArray::fromStringList(faults)}});
+}
+
+void RunJournal::write(const QJsonObject& line)
+{
+    const QDate today = QDate::currentDate();
+    const QString file = currentFile();
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    // A journal that cannot be written must not hold up a run: what it would say is lost.
+    appendLine(file, QJsonDocument(line).toJson(QJsonDocument::Compact));
+    if (m_file.isEmpty() && m_cleanedOn != today)
+        removeOldDays(today);
+}
+
+bool RunJournal::appendLine(const QString& path, QByteArray line)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite | QIODevice::Append | QIODevice::Unbuffered))
+        return false;
+    // A line that a crash cut off is ended first, so that it spoils only itself.
+    const qint64 size = file.size();
+    char last = '\n';
+    if (size > 0 && (!file.seek(size - 1) || file.read(&last, 1) != 1))
+        return false;
+    if (last != '\n')
+        line.prepend('\n');
+    line.append('\n');
+    // One write at the end of the file (the file is opened to append): lines of runs in other
+    // processes go between whole lines, never into one.
+    return file.write(line) == line.size();
+}
+
+QList<QJsonObject> RunJournal::read(const QString& path)
+{
+    QFile file(path);
+    QList<QJsonObject> lines;
+    if (!file.open(QIODevice::ReadOnly))
+        return lines;
+    const QByteArray bytes = file.readAll();
+    qsizetype from = 0;
+    // Only lines that end in a line break are whole: the rest may be a line still being written.
+    for (qsizetype end = bytes.indexOf('\n'); end >= 0; from = end + 1, end = bytes.indexOf('\n', from)) {
+        QJsonParseError error;
+        const QJsonDocument document = QJsonDocument::fromJson(bytes.mid(from, end - from), &error);
+        if (error.error == QJsonParseError::NoError && document.isObject())
+            lines.append(document.object());
+    }
+    return lines;
+}
+
+QString RunJournal::savePicture(const QImage& picture, const PassReport& report)
+{
+    const QString folder = pictureFolder();
+    if (!QDir().mkpath(folder))
+        return {};
+    const QString base =
+        QStringLiteral("%1_%2_line%3")
+            .arg(report.start.addMSecs(report.durationMs).toString(QStringLiteral("yyyy-MM-dd_HHmmss-zzz")),
+                 namePart(report.script))
+            .arg(report.dataLine);
+    QString path = QDir(folder).filePath(base + QStringLiteral(".png"));
+    for (int n = 2; QFileInfo::exists(path); ++n)
+        path = QDir(folder).filePath(QStringLiteral("%1-%2.png").arg(base).arg(n));
+    if (!picture.save(path, "PNG"))
+        return {};
+    keepNewestPictures();
+    return path;
+}
+
+void RunJournal::keepNewestPictures()
+{
+    QDir folder(pictureFolder());
+    QStringList pictures = folder.entryList({QStringLiteral("*.png")}, QDir::Files, QDir::Name);
+    pictures.removeIf([](const QString& name) { return !kPictureName.match(name).hasMatch(); });
+    // Named by time first: the oldest come first.
+    for (qsizetype i = 0; i + KeptPictures < pictures.size(); ++i)
+        folder.remove(pictures.at(i));
+}
+
+void RunJournal::removeOldDays(const QDate& today)
+{
+    m_cleanedOn = today;
+    QDir folder(m_folder);
+    const QDate oldestKept = today.addDays(-KeptDays);
+    for (const QString& name : folder.entryList({QStringLiteral("*.jsonl")}, QDir::Files)) {
+        const QRegularExpressionMatch match = kDayFileName.match(name);
+        if (!match.hasMatch())
+            continue;
+        const QDate day = QDate::fromString(match.captured(1), Qt::ISODate);
+        if (day.isValid() && day < oldestKept)
+            folder.remove(name);
+    }
+}

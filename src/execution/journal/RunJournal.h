@@ -1,0 +1,93 @@
+#pragma once
+
+#include "execution/records/RunEnvironment.h"
+
+#include <QDate>
+#include <QImage>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+
+#include <memory>
+
+struct PassReport;
+struct RunReport;
+
+/// The names in a journal line, for those who write it and those who read it.
+namespace JournalField {
+constexpr char Kind[] = "kind"; ///< "pass" or "run"
+constexpr char Run[] = "run";   ///< ties passes to their run: the process and the run's start
+constexpr char Script[] = "script";
+constexpr char Start[] = "start"; ///< ISO 8601 with the offset from UTC
+constexpr char End[] = "end";
+constexpr char DurationMs[] = "durationMs";
+constexpr char Pass[] = "pass";
+constexpr char Passes[] = "passes";
+constexpr char DataFile[] = "dataFile";
+constexpr char DataLine[] = "dataLine";
+constexpr char Record[] = "record";
+constexpr char Outcome[] = "outcome";
+constexpr char Reason[] = "reason";
+constexpr char ScriptLine[] = "scriptLine";
+constexpr char Address[] = "address";
+constexpr char FormLeft[] = "formLeft"; ///< the form of the deciding submit step
+constexpr char EarlierFormLeft[] = "earlierFormLeft";
+constexpr char Picture[] = "picture"; ///< a file name beside the journal
+constexpr char StartedBy[] = "startedBy";
+constexpr char Sent[] = "sent";
+constexpr char Refused[] = "refused";
+constexpr char NotThrough[] = "notThrough";
+constexpr char Faults[] = "faults";
+} // namespace JournalField
+
+/// What each run did, kept for whoever asks afterwards: one line of JSON per pass and one per run, in a
+/// journal file, and beside it a picture (PNG) of the page where each failed pass failed.
+///
+/// The records go in as the data file holds them; addresses and reasons, which may quote a script line
+/// of any length, are cut to a readable length. By default there is one file a day,
+/// "journal/YYYY-MM-DD.jsonl" in the per-user data folder; days older than KeptDays go, and only the
+/// newest KeptPictures pictures stay. Every line is written whole by one write at the end of the file,
+/// without waiting for the disk: a crash can lose a line or leave the last one cut off, which the next
+/// writer ends with a line break and every reader skips, so that it spoils nothing else.
+class RunJournal
+{
+public:
+    static constexpr int KeptDays = 30;
+    static constexpr int KeptPictures = 1000;
+
+    /// The journal that `environment` asks for; null when it keeps none (turned off, or no folder known).
+    static std::unique_ptr<RunJournal> forEnvironment(const RunEnvironment& environment);
+    /// The folder of the day files in the per-user data folder.
+    static QString dayFolder(const QString& userDataFolder);
+    /// The day file of `day` in `folder`.
+    static QString dayFile(const QString& folder, const QDate& day);
+
+    /// Writes into `file`, or, when that is empty, into one file a day in `folder`.
+    RunJournal(QString folder, QString file);
+
+    /// The file that lines go to now.
+    QString currentFile() const;
+    /// Where the pictures go: beside the journal.
+    QString pictureFolder() const;
+
+    void passEnded(const PassReport& report);
+    void runEnded(const RunReport& report);
+    /// Saves the picture of a failed pass beside the journal, named by time, script and data-file line;
+    /// returns its path, or empty text when it could not be saved.
+    QString savePicture(const QImage& picture, const PassReport& report);
+
+    /// Appends one line (a line break is added) as one write, first ending a line left cut off.
+    static bool appendLine(const QString& path, QByteArray line);
+    /// The lines of a journal file that are whole JSON objects, in file order; a line cut off or
+    /// spoilt is skipped.
+    static QList<QJsonObject> read(const QString& path);
+
+private:
+    void write(const QJsonObject& line);
+    void removeOldDays(const QDate& today);
+    void keepNewestPictures();
+
+    QString m_folder;
+    QString m_file;
+    QDate m_cleanedOn; ///< the day on which old days were last removed
+};

@@ -1,0 +1,409 @@
+#include "execution/records/RunData.h"
+
+#include "core/BoundedText.h"
+#include "core/Conversions.h"
+#include "core/TextFile.h"
+#include "execution/records/DataFile.h"
+#include "execution/records/DataFileFinish.h"
+#include "execution/records/DataFileLocation.h"
+#include "execution/records/DataFileLock.h"
+#include "execution/records/ErrorLog.h"
+#include "execution/records/PendingProgress.h"
+#include "execution/records/Replacements.h"
+#include "execution/script/ScriptLine.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+// A new sequence for every run, as the classic tools seeded their generator from the clock.
+QRandomGenerator seededFromClock()
+{
+    const auto ticks = quint64(std::chrono::system_clock::now().time_since_epoch().count()) ^
+                       quint64(std::chrono::steady_clock::now().time_since_epoch().count());
+    const quint32 seed[2] = {quint32(ticks), quint32(ticks >> 32)};
+    return QRandomGenerator(seed, seed + 2);
+}
+
+} // namespace
+
+RunData::RunData(RunEnvironment environment, QString scriptPath, qint16 delit, qint32 datasets)
+    : m_environment(std::move(environment)), m_scriptPath(std::move(scriptPath)), m_delit(delit),
+      m_datasets(datasets), m_replacements(std::make_unique<Replacements>()),
+      m_lock(std::make_unique<DataFileLock>()), m_random(seededFromClock())
+{
+}
+
+RunData::~RunData() = default;
+
+void RunData::LoadReplacements()
+{
+    const QString name = QStringLiteral("replace.txt");
+    QStringList paths;
+    // Nobody but an administrator can put a table beside a program installed for the whole system: there
+    // the user's own table counts too, and first.
+    const bool programFolderWritable =
+        !m_environment.programFolder.isEmpty() && QFileInfo(m_environment.programFolder).isWritable();
+    if (!programFolderWritable && !m_environment.userConfigFolder.isEmpty())
+        paths.append(QDir(m_environment.userConfigFolder).filePath(name));
+    if (!m_environment.programFolder.isEmpty())
+        paths.append(QDir(m_environment.programFolder).filePath(name));
+    QString unusable;
+    *m_replacements = Replacements::fromFiles(paths, &unusable);
+    if (unusable.isEmpty())
+        return;
+    // Values sent without the table the user put there would not be the ones meant.
+    m_replacementsUnusable = true;
+    fault(QStringLiteral("The replacement table cannot be used, so nothing is sent: %1").arg(unusable));
+}
+
+std::optional<RunData::Passes> RunData::PrepareData(const QStringList& scriptLines, int itemCount)
+{
+    m_itemCount = itemCount;
+    if (m_replacementsUnusable)
+        return std::nullopt;
+    // Without a data-file line the script makes exactly one pass, whatever number of records was asked.
+    if (scriptLines.size() < 2 || !ScriptLine::isDataFileLine(scriptLines.at(1))) {
+        m_passCount = 1;
+        return Passes{1, 2};
+    }
+
+    m_usesData = true;
+    const ScriptLine::DataFileLine line = ScriptLine::parseDataFileLine(scriptLines.at(1));
+    m_separator = line.separator;
+    m_dataPath = DataFileLocation::find(line.path, m_scriptPath, m_environment.dataFolder);
+    if (m_dataPath.isEmpty())
+        return std::nullopt;
+    // Through a symbolic link the run reads and finishes the file it points to, so that the records sent
+    // leave that file; the link itself is only deleted.
+    if (const QFileInfo found(m_dataPath); found.isSymLink()) {
+        const QString target = found.canonicalFilePath();
+        if (target.isEmpty())
+            return std::nullopt; // a link to nothing: no data file
+        m_linkPath = m_dataPath;
+        m_dataPath = target;
+    }
+    // A check takes no lock and finishes no run that was cut short: it changes no file.
+    if (!m_changesNothing && (consuming() ? !lockDataFile() : !finishAbandonedRun()))
+        return std::nullopt;
+    // That run had finished with deleting the file, or the link to it.
+    if ((!TextFile::fileExists(m_dataPath) && !TextFile::isSpecialFile(m_dataPath)) ||
+        (!m_linkPath.isEmpty() && !QFileInfo(m_linkPath).isSymLink()))
+        return std::nullopt;
+
+    // A last line without a line end may still be being written: a run that takes records out of the
+    // file leaves it there.
+    m_dataFile = std::make_unique<DataFile>(DataFile::read(m_dataPath, consuming()));
+    // A file read only in part could hold records this run never saw: nothing is run on it.
+    if (!m_dataFile->readComplete()) {
+        fault(QStringLiteral("The data file cannot be read: %1: %2")
+                  .arg(boundedText(m_dataPath), m_dataFile->readError()));
+        return std::nullopt;
+    }
+    if (!m_dataFile->tail().isEmpty())
+        note(QStringLiteral("The last line of the data file has no line end yet, so it is no record: it "
+                            "stays in the file for the next run: %1")
+                 .arg(m_dataPath));
+    m_settled.assign(size_t(m_dataFile->recordCount()), false);
+    if (consuming() && !startProgress())
+        return std::nullopt;
+    m_currentRecord = record(m_currentPass);
+
+    Passes passes;
+    passes.passCount = m_datasets > 0
+                           ? m_datasets
+                           : int(qMin<qsizetype>(m_dataFile->recordCount(), std::numeric_limits<int>::max()));
+    passes.firstCommandLine = 3;
+    m_passCount = passes.passCount;
+    return passes;
+}
+
+RunData::Evaluation RunData::EvaluateValue(const QString& line)
+{
+    return EvaluateValue(m_currentPass, line);
+}
+
+RunData::Evaluation RunData::EvaluateValue(int pass, const QString& line)
+{
+    // A pass in flight has its record decoded already; the current one too.
+    const auto inFlight = inFlightPass(pass);
+    const QString record = inFlight != m_inFlight.cend() ? inFlight->record
+                           : pass == m_currentPass       ? m_currentRecord
+                                                         : this->record(pass);
+    Evaluation evaluation;
+    // A value that cannot be computed (no "=", a column the record lacks) is empty.
+    QString value = ScriptLine::valueText(line).value_or(QString());
+    if (value.startsWith(QLatin1Char('{'))) {
+        value.remove(QLatin1Char('{'));
+        value.remove(QLatin1Char('}'));
+        value = value.contains(QLatin1String("randomnum")) ? randomValue(value) : columnValue(record, value);
+        if (m_usesData && !isWellFormed(record)) {
+            evaluation.refused = true;
+            return evaluation;
+        }
+    }
+    value.remove(QLatin1Char('"'));
+    if (!m_replacements->isEmpty()) {
+        if (const auto replacement = m_replacements->find(value))
+            value = *replacement;
+    }
+    evaluation.value = value;
+    return evaluation;
+}
+
+std::optional<int> RunData::startPass()
+{
+    if (m_nextPass >= m_passCount)
+        return std::nullopt;
+    const int pass = m_nextPass++;
+    m_inFlight.push_back({pass, record(pass)});
+    return pass;
+}
+
+bool RunData::EndPass(PassOutcome outcome)
+{
+    return endPass(m_currentPass, outcome);
+}
+
+bool RunData::EndPass(int pass, PassOutcome outcome)
+{
+    const auto inFlight = inFlightPass(pass);
+    // Ended twice, its record would be logged twice.
+    if (inFlight == m_inFlight.cend())
+        return true;
+    m_inFlight.erase(inFlight);
+    return endPass(pass, outcome);
+}
+
+bool RunData::endPass(int pass, PassOutcome outcome)
+{
+    ++m_passesEnded;
+    if (m_changesNothing)
+        return true;
+    const qsizetype index = recordIndex(pass);
+    switch (outcome) {
+    case PassOutcome::WentThrough:
+        return settle(index);
+    case PassOutcome::NotTried:
+        return true;
+    case PassOutcome::Refused:
+    case PassOutcome::RefusedBySite:
+    case PassOutcome::NotThrough:
+        break;
+    }
+    // Without a data file there is no record to log; the error count says it.
+    if (!m_usesData)
+        return true;
+    // The record's bytes as read, so the log shows it as the program that wrote it made it.
+    QString why;
+    if (ErrorLog::append(m_environment, m_dataFile ? m_dataFile->recordBytes(index) : QByteArrayView(), &why)
+            .isEmpty()) {
+        const qsizetype line = recordLine(pass);
+        const QString message =
+            line > 0 ? QStringLiteral("\"error.txt\" cannot be written (%1): the record on line %2 stays in "
+                                      "the data file")
+                           .arg(why)
+                           .arg(line)
+                     : QStringLiteral("\"error.txt\" cannot be written (%1)").arg(why);
+        // The fault is said once; for the records after the first it is a line about that record.
+        if (m_errorLogFailed)
+            note(message);
+        else
+            fault(message);
+        m_errorLogFailed = true;
+        return true;
+    }
+    return settle(index);
+}
+
+bool RunData::settle(qsizetype index)
+{
+    if (!m_dataFile || index >= m_dataFile->recordCount() || m_settled[size_t(index)])
+        return true;
+    m_settled[size_t(index)] = true;
+    m_anySettled = true;
+    QString why;
+    if (m_progress.addSettled(index, &why))
+        return true;
+    fault(
+        QStringLiteral("The progress record cannot be written (%1): the run stops, so that no record is sent "
+                       "that a crash could make it send again")
+            .arg(why));
+    return false;
+}
+
+std::vector<RunData::InFlight>::const_iterator RunData::inFlightPass(int pass) const
+{
+    return std::find_if(m_inFlight.cbegin(), m_inFlight.cend(),
+                        [pass](const InFlight& started) { return started.pass == pass; });
+}
+
+qsizetype RunData::recordIndex(int pass) const
+{
+    // A single record serves every pass.
+    return m_dataFile && m_dataFile->recordCount() >= 2 ? qsizetype(pass) : 0;
+}
+
+qsizetype RunData::recordLine(int pass) const
+{
+    return m_dataFile ? m_dataFile->lineNumber(recordIndex(pass)) : 0;
+}
+
+QString RunData::record(int pass) const
+{
+    return m_dataFile ? m_dataFile->record(recordIndex(pass)) : QString();
+}
+
+void RunData::AdvanceRecord()
+{
+    ++m_currentPass;
+    m_currentRecord = record(m_currentPass);
+}
+
+void RunData::FinishData(bool completed)
+{
+    if (!m_dataFile || !consuming())
+        return;
+    QString why;
+    if (!completed && !m_anySettled) {
+        if (!m_progress.remove(&why))
+            note(QStringLiteral("The progress record cannot be removed: %1").arg(why));
+        return;
+    }
+    const DataFileFinish::Result finished =
+        DataFileFinish::finish(*m_dataFile, m_settled, m_datasets, m_delit == -1, m_progress, m_linkPath);
+    switch (finished.end) {
+    case DataFileFinish::End::Failed:
+        // The progress record stays: the next run removes the settled records before anything else.
+        fault(finished.message +
+              QStringLiteral(". It was left as it was; %1 notes the records that went through, "
+                             "and the next run of the script removes them first")
+                  .arg(ProgressRecord::pathFor(m_dataPath)));
+        return;
+    case DataFileFinish::End::Untouched:
+        fault(finished.message);
+        break;
+    case DataFileFinish::End::Done:
+        break;
+    }
+    if (!m_progress.remove(&why))
+        note(QStringLiteral("The progress record cannot be removed: %1").arg(why));
+}
+
+bool RunData::consuming() const
+{
+    return m_usesData && !m_changesNothing && (m_datasets != 0 || m_delit == -1);
+}
+
+void RunData::fault(const QString& message)
+{
+    m_faulted = true;
+    if (m_report)
+        m_report(Report::Fault, message);
+}
+
+void RunData::note(const QString& message) const
+{
+    if (m_report)
+        m_report(Report::Note, message);
+}
+
+bool RunData::startProgress()
+{
+    // Checked before anything is sent: a run that could not take its records out of the file would
+    // send them again the next time.
+    QString why;
+    if (!QFileInfo(m_dataPath).isWritable())
+        why = QStringLiteral("the file is read-only");
+    else if (m_progress.start(ProgressRecord::pathFor(m_dataPath), m_dataFile->bytes(), m_datasets,
+                              m_delit == -1, &why))
+        return true;
+    fault(QStringLiteral("The data file cannot be consumed as asked, so nothing was sent: %1: %2")
+              .arg(boundedText(m_dataPath), why));
+    return false;
+}
+
+bool RunData::lockDataFile()
+{
+    // Before the progress record is looked at: a live run's record is no record of a crashed one.
+    QString detail;
+    switch (m_lock->tryLock(m_dataPath, &detail)) {
+    case DataFileLock::Result::Taken:
+        return applyPendingProgress();
+    case DataFileLock::Result::Held:
+        // Not a fault of anything: the other run is consuming the file, and this one tries again later.
+        note(QStringLiteral("The data file is being consumed by another run (%1), so nothing was sent: %2")
+                 .arg(detail, m_dataPath));
+        return false;
+    case DataFileLock::Result::Failed:
+        break;
+    }
+    fault(
+        QStringLiteral("The data file cannot be consumed as asked, so nothing was sent: %1: its lock cannot "
+                       "be made: %2")
+            .arg(m_dataPath, detail));
+    return false;
+}
+
+bool RunData::finishAbandonedRun()
+{
+    // A run that only reads takes no lock; it finishes what a crashed run left only when no run is
+    // consuming the file, and lets go at once.
+    if (!QFileInfo::exists(ProgressRecord::pathFor(m_dataPath)))
+        return true;
+    DataFileLock briefly;
+    QString detail;
+    if (briefly.tryLock(m_dataPath, &detail) != DataFileLock::Result::Taken)
+        return true;
+    return applyPendingProgress();
+}
+
+bool RunData::applyPendingProgress()
+{
+    const PendingProgress::Result pending = PendingProgress::apply(m_dataPath, m_linkPath);
+    if (pending.end == PendingProgress::End::Failed) {
+        fault(pending.message);
+        return false;
+    }
+    if (!pending.message.isEmpty())
+        note(pending.message);
+    return true;
+}
+
+int RunData::recordValueCount(int pass) const
+{
+    // A record cut at n separators holds n values; what follows the last one is no value.
+    return int(qMax<qsizetype>(0, ScriptLine::recordFields(record(pass), m_separator).size() - 1));
+}
+
+bool RunData::isWellFormed(const QString& record) const
+{
+    return ScriptLine::recordFields(record, m_separator).size() == qsizetype(m_itemCount) + 1;
+}
+
+QString RunData::randomValue(const QString& function)
+{
+    // The maximum stands after the first "->", up to a second one.
+    const QStringList pieces = function.split(QLatin1String("->"));
+    const std::optional<int> maximum = pieces.size() > 1 ? toWholeNumber(pieces.at(1)) : std::nullopt;
+    if (!maximum)
+        return QStringLiteral("0");
+    const double drawn = std::floor(m_random.generateDouble() * double(*maximum));
+    return QString::number(qint64(drawn));
+}
+
+QString RunData::columnValue(const QString& record, const QString& function) const
+{
+    const std::optional<int> column = toWholeNumber(function);
+    if (!column)
+        return {};
+    const QStringList fields = ScriptLine::recordFields(record, m_separator);
+    return *column >= 0 && *column < fields.size() ? fields.at(*column) : QString();
+}

@@ -1,0 +1,167 @@
+#pragma once
+
+#include "execution/records/PassOutcome.h"
+#include "execution/records/ProgressRecord.h"
+#include "execution/records/RunEnvironment.h"
+
+#include <QRandomGenerator>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class DataFile;
+class DataFileLock;
+class Replacements;
+
+/// The data side of one run: replacement table, data file and its records, values of field lines,
+/// refused records and what becomes of the data file at the end. Lives for one run.
+///
+/// Every record is accounted for: a record whose pass went through, or that was logged to "error.txt",
+/// is settled; a run that consumes its data file (`datasets` not 0, or `delit`) removes exactly the
+/// settled records at the end and keeps every other one byte for byte. Such a run keeps a progress
+/// record beside the data file (ProgressRecord), and a run that finds one left by a run cut short
+/// finishes that run's data file first. A consuming run holds the data file's lock (DataFileLock) for
+/// the whole run: a second one on the same file sends nothing.
+///
+/// Passes take their records in data-file order, by pass number: pass n has record n, or, in a file of
+/// one record, that record. Several passes can be in flight at once (startPass), each evaluated against
+/// its own record and ended in whatever order its page finishes; each record is settled by its own
+/// number, so a crash with K passes in flight sends at most those K again. The one-at-a-time calls
+/// (EvaluateValue, EndPass and AdvanceRecord without a pass, currentRecordLine...) work on the current
+/// pass, which AdvanceRecord moves on; a run uses the one or the other.
+class RunData
+{
+public:
+    /// `scriptPath` is the script's full path (its folder is where a relative data file is looked for
+    /// second); `delit` -1 deletes the data file at the end; `datasets` as the run was asked.
+    RunData(RunEnvironment environment, QString scriptPath, qint16 delit, qint32 datasets);
+    ~RunData();
+    RunData(const RunData&) = delete;
+    RunData& operator=(const RunData&) = delete;
+
+    /// What a message of the data side is.
+    enum class Report {
+        Note,  ///< about one record, or something done that asks nothing of anyone
+        Fault, ///< the data file, its progress record or "error.txt" failed: each said once per run
+    };
+    /// Receives what goes wrong with the data file, its progress record and "error.txt", one message
+    /// a call; may be empty.
+    void setReporter(std::function<void(Report, const QString&)> report) { m_report = std::move(report); }
+
+    /// Reads "replace.txt" from the program's folder and, when that folder cannot be written, from the
+    /// per-user configuration folder as well. A table that is no regular file, or too large, is a
+    /// fault: the run then ends before the passes (PrepareData gives nothing).
+    void LoadReplacements();
+
+    /// For a check that must change no file: PrepareData then leaves a progress record of a run cut
+    /// short alone (the records as the file holds them are read), and nothing is ever consumed.
+    void setChangesNothing() { m_changesNothing = true; }
+
+    struct Passes
+    {
+        int passCount = 1;
+        int firstCommandLine = 2; ///< 1-based number of the first command line
+    };
+    /// Handles line 2 of the script. Nothing when the run must end: a data file named but not found
+    /// (silently), one that another run is consuming (a note), or one that cannot be read, cannot be
+    /// consumed as asked, or whose earlier run cannot be finished (a fault, reported).
+    std::optional<Passes> PrepareData(const QStringList& scriptLines, int itemCount);
+
+    struct Evaluation
+    {
+        bool refused = false; ///< the current record is malformed: the pass ends
+        QString value;
+    };
+    /// The value of a field line whose type is not "submit", for the current pass.
+    Evaluation EvaluateValue(const QString& line);
+    /// The same for `pass`, against its own record.
+    Evaluation EvaluateValue(int pass, const QString& line);
+
+    /// Hands out the next pass (numbered from 0) while earlier ones may still be in flight; nothing
+    /// once every pass PrepareData counted was handed out.
+    std::optional<int> startPass();
+    /// How the pass over the current record ended. A refused record, or one that did not go through,
+    /// is appended to "error.txt". Returns false when the progress record could not keep up: the run
+    /// must send no more.
+    bool EndPass(PassOutcome outcome);
+    /// The same for a pass from startPass, in any order; a pass not in flight is ignored.
+    bool EndPass(int pass, PassOutcome outcome);
+    void AdvanceRecord();
+    /// Rewrites, empties or deletes the data file as `datasets` and `delit` ask, for the settled
+    /// records; no file without data line. A run cut short (`completed` false) that settled nothing
+    /// leaves the file untouched.
+    void FinishData(bool completed = true);
+
+    bool usesData() const { return m_usesData; }
+    /// The data file itself, a symbolic link's target.
+    QString dataPath() const { return m_dataPath; }
+    /// The current record's line in the data file (from 1); 0 when there is none.
+    qsizetype currentRecordLine() const { return recordLine(m_currentPass); }
+    /// The values of the current record, each followed by the separator: a well-formed record holds one
+    /// for each value line of the script.
+    int currentRecordValueCount() const { return recordValueCount(m_currentPass); }
+    /// The same for the record of `pass`.
+    qsizetype recordLine(int pass) const;
+    int recordValueCount(int pass) const;
+    QString record(int pass) const;
+    /// Passes ended so far, in whatever order, and those handed out and not yet ended.
+    int passesEnded() const { return m_passesEnded; }
+    int passesInFlight() const { return int(m_inFlight.size()); }
+    /// The value lines of the script, as PrepareData counted them.
+    int itemCount() const { return m_itemCount; }
+    /// Something went wrong with the data file, its progress record or "error.txt" (it was reported).
+    bool faulted() const { return m_faulted; }
+
+private:
+    bool consuming() const;
+    void fault(const QString& message);
+    void note(const QString& message) const;
+    bool lockDataFile();
+    bool finishAbandonedRun();
+    bool applyPendingProgress();
+    bool startProgress();
+    bool endPass(int pass, PassOutcome outcome);
+    bool settle(qsizetype index);
+    qsizetype recordIndex(int pass) const;
+    bool isWellFormed(const QString& record) const;
+    QString randomValue(const QString& function);
+    QString columnValue(const QString& record, const QString& function) const;
+
+    RunEnvironment m_environment;
+    QString m_scriptPath;
+    qint16 m_delit;
+    qint32 m_datasets;
+    std::unique_ptr<Replacements> m_replacements;
+    bool m_replacementsUnusable = false;
+    std::unique_ptr<DataFileLock> m_lock; ///< held until the run is over
+    std::unique_ptr<DataFile> m_dataFile;
+    bool m_usesData = false;
+    QString m_dataPath;
+    QString m_linkPath; ///< the symbolic link the data file was found through; empty when none
+    QString m_separator;
+    int m_itemCount = 0;
+    int m_passCount = 0;
+    int m_currentPass = 0; ///< of the one-at-a-time calls
+    QString m_currentRecord;
+    struct InFlight
+    {
+        int pass;
+        QString record; ///< decoded once, for every value of the pass
+    };
+    std::vector<InFlight> m_inFlight; ///< passes from startPass not yet ended
+    std::vector<InFlight>::const_iterator inFlightPass(int pass) const;
+    int m_nextPass = 0;
+    int m_passesEnded = 0;
+    QRandomGenerator m_random;
+    std::vector<bool> m_settled; ///< per record of the data file
+    bool m_anySettled = false;
+    ProgressRecord m_progress;
+    std::function<void(Report, const QString&)> m_report;
+    bool m_faulted = false;
+    bool m_errorLogFailed = false;
+    bool m_changesNothing = false;
+};

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "execution/records/PassOutcome.h"
+#include "execution/run/RunStart.h"
+#include "execution/run/ScriptRunner.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+/// One pass over a script's lines as it ended, for each observer to put in its own words.
+struct PassReport
+{
+    QString script;     ///< the script file's path
+    QDateTime runStart; ///< of the run that made the pass
+    int pass = 0;       ///< from 1
+    int passCount = 0;
+    QString dataFile;       ///< its path; empty when the script links none
+    qsizetype dataLine = 0; ///< the record's line in the data file, from 1; 0 when there is none
+    QString record;         ///< the record as the data file holds it
+    PassOutcome outcome = PassOutcome::WentThrough;
+    QString reason;     ///< why it failed, in words
+    int scriptLine = 0; ///< the script file's line where it failed, from 1; 0 when it did not fail
+    QString address;    ///< of the page at its end, or at the failing step
+    QDateTime start;
+    qint64 durationMs = 0;
+    /// The form of its deciding submit step left the browser: its data may have reached the server even
+    /// when the answer failed, so sending the record again may send it twice.
+    bool formLeft = false;
+    /// A form of an earlier submit step (a login, a search) left the browser.
+    bool earlierFormLeft = false;
+    QString picture; ///< path of the picture of the page at the failing step; empty when none was taken
+
+    bool failed() const { return ::failed(outcome); }
+};
+
+/// A run as a whole, once it has ended.
+struct RunReport
+{
+    QString script;
+    RunStart startedBy = RunStart::Button;
+    QDateTime start;
+    QDateTime end;
+    ScriptRunner::Outcome outcome = ScriptRunner::Outcome::Completed;
+    int passes = 0; ///< passes made
+    int sent = 0;   ///< went through
+    int refused = 0;
+    int notThrough = 0;
+    QStringList faults; ///< what went wrong with the run as a whole, as its messages said
+};

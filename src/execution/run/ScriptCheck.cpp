@@ -1,0 +1,326 @@
+#include "execution/run/ScriptCheck.h"
+
+#include "core/BoundedText.h"
+#include "core/Conversions.h"
+#include "core/TextFile.h"
+#include "execution/page/Browser.h"
+#include "execution/page/FormKey.h"
+#include "execution/page/PageWaiter.h"
+#include "execution/records/RunData.h"
+#include "execution/script/ScriptLine.h"
+
+#include <QScopeGuard>
+
+namespace {
+
+QString quoted(const QString& text)
+{
+    return QLatin1Char('"') + boundedText(text) + QLatin1Char('"');
+}
+
+QString formText(const FormKey& form)
+{
+    return form.byPosition ? QStringLiteral("form %1").arg(form.position)
+                           : QStringLiteral("form %1").arg(quoted(form.name));
+}
+
+QString counted(qsizetype count, const QString& one, const QString& many)
+{
+    return QStringLiteral("%1 %2").arg(count).arg(count == 1 ? one : many);
+}
+
+} // namespace
+
+ScriptCheck::ScriptCheck(Browser& browser, PageWaiter& waiter, RunEnvironment environment)
+    : m_browser(browser), m_waiter(waiter), m_elementWait(browser), m_environment(std::move(environment))
+{
+}
+
+ScriptCheck::Result ScriptCheck::check(const QString& scriptPath)
+{
+    Result result;
+    m_lines.clear();
+    m_lineNumbers.clear();
+    m_findings.clear();
+    m_missingForms.clear();
+    if (!TextFile::fileExists(scriptPath)) {
+        result.notStarted = QStringLiteral("Script file '%1' don't exists!").arg(boundedText(scriptPath));
+        return result;
+    }
+    const QStringList allLines = TextFile::readLines(scriptPath);
+    for (int index = 0; index < allLines.size(); ++index) {
+        if (allLines.at(index).isEmpty())
+            continue;
+        m_lines.append(allLines.at(index));
+        m_lineNumbers.append(index + 1);
+    }
+    if (m_lines.isEmpty() || !ScriptLine::isStartAddress(m_lines.first())) {
+        result.notStarted = QStringLiteral("The first line of the script must be the URL.");
+        return result;
+    }
+
+    // A dialog of the page holds up a check no less than a run.
+    m_browser.setAnswersDialogs(true);
+    const auto answerNoMore = qScopeGuard([this] { m_browser.setAnswersDialogs(false); });
+    m_scriptLine = m_lineNumbers.first();
+    const QString startFailure = openFailure(m_lines.first());
+    if (!startFailure.isEmpty()) {
+        result.notStarted = QStringLiteral("The start page could not be loaded: %1").arg(startFailure);
+        return result;
+    }
+
+    RunData data(m_environment, scriptPath, 0, 0);
+    data.setChangesNothing();
+    data.setReporter([this](RunData::Report, const QString& text) { find(text); });
+    data.LoadReplacements();
+    if (m_lines.size() > 1)
+        m_scriptLine = m_lineNumbers.at(1);
+    const auto passes = data.PrepareData(m_lines, ScriptLine::countValueLines(m_lines));
+    if (!passes && data.usesData() && data.dataPath().isEmpty())
+        find(QStringLiteral("the data file is not there: %1")
+                 .arg(boundedText(ScriptLine::parseDataFileLine(m_lines.at(1)).path)));
+
+    const int firstIndex = data.usesData() ? 2 : 1;
+    walk(firstIndex, data);
+    const int records = passes && data.usesData() ? passes->passCount : 0;
+    checkLaterPasses(firstIndex, records);
+    checkRecords(firstIndex, records, data);
+
+    result.findings = m_findings;
+    QString seen = QStringLiteral("the page up to script line %1, %2").arg(m_walkedTo).arg(m_walkEnd);
+    if (data.usesData())
+        seen +=
+            QStringLiteral(", and ") + counted(records, QStringLiteral("record"), QStringLiteral("records"));
+    result.summary = QStringLiteral("%1: checked %2; nothing was sent")
+                         .arg(m_findings.isEmpty() ? QStringLiteral("No findings")
+                                                   : counted(m_findings.size(), QStringLiteral("finding"),
+                                                             QStringLiteral("findings")),
+                              seen);
+    return result;
+}
+
+void ScriptCheck::walk(int firstIndex, RunData& data)
+{
+    m_walkedTo = m_lineNumbers.first();
+    m_walkEnd = QStringLiteral("the script has no submit line");
+    for (int index = firstIndex; index < m_lines.size(); ++index) {
+        const QString& line = m_lines.at(index);
+        m_scriptLine = m_lineNumbers.at(index);
+        m_walkedTo = m_scriptLine;
+        if (ScriptLine::isAddressLine(line)) {
+            const QString failure = openFailure(line);
+            if (failure.isEmpty())
+                continue;
+            find(failure);
+            m_walkEnd = QStringLiteral("whose page did not come");
+            return;
+        }
+        // A line of fewer than three fields is skipped by the run as well.
+        const auto field = ScriptLine::splitFieldLine(line);
+        if (!field)
+            continue;
+        const FormKey form = FormKey::fromText(field->formKey);
+        if (field->type == QLatin1String("submit")) {
+            formThere(form);
+            m_walkEnd = QStringLiteral("the first submit line");
+            return;
+        }
+        const RunData::Evaluation value = data.EvaluateValue(line);
+        checkFieldLine(form, field->type, field->element, value.value, !value.refused);
+    }
+}
+
+void ScriptCheck::checkFieldLine(const FormKey& form, const QString& type, const QString& element,
+                                 const QString& value, bool valueKnown)
+{
+    if (type == QLatin1String("href")) {
+        const auto position = toWholeNumber(element);
+        if (!position)
+            return; // the run skips it as well
+        qsizetype count = 0;
+        const bool there = waitFor([&] {
+            const auto links = m_browser.links();
+            count = links ? links->size() : 0;
+            return *position >= 0 && *position < count;
+        });
+        if (!there)
+            find(QStringLiteral("link %1 is not on the page (it has %2)")
+                     .arg(*position)
+                     .arg(counted(count, QStringLiteral("link"), QStringLiteral("links"))));
+        return;
+    }
+    if (!formThere(form))
+        return;
+    if (!elementThere(form, element)) {
+        find(QStringLiteral("field %1 is not in %2").arg(quoted(element), formText(form)));
+        return;
+    }
+
+    const bool selectOne = type == QLatin1String("select-one");
+    if (selectOne || type == QLatin1String("select-multiple")) {
+        if (!m_browser.optionTexts(form, element)) {
+            find(QStringLiteral("field %1 in %2 is no list").arg(quoted(element), formText(form)));
+            return;
+        }
+        // A record the run refuses gives no value to look for; the record's finding says so.
+        const auto position = toWholeNumber(value);
+        if (!valueKnown || (!selectOne && !position))
+            return;
+        qsizetype count = 0;
+        const bool there = waitFor([&] {
+            const auto texts = m_browser.optionTexts(form, element);
+            count = texts ? texts->size() : 0;
+            return (selectOne && texts && texts->contains(value)) ||
+                   (position && *position >= 0 && *position < count);
+        });
+        if (!there && selectOne)
+            find(QStringLiteral("list %1 has no option %2").arg(quoted(element), quoted(value)));
+        else if (!there)
+            find(QStringLiteral("list %1 has no option at position %2 (it has %3)")
+                     .arg(quoted(element))
+                     .arg(*position)
+                     .arg(counted(count, QStringLiteral("option"), QStringLiteral("options"))));
+        return;
+    }
+
+    if (type == QLatin1String("radio")) {
+        const auto position = toWholeNumber(value);
+        if (!valueKnown || !position)
+            return;
+        // A group of one, or a button found by its id, is no list: it has the one button.
+        qsizetype count = 1;
+        const bool there = waitFor([&] {
+            const auto controls = m_browser.formElements(form);
+            qsizetype named = 0;
+            for (const PageElement& control : controls.value_or(QList<PageElement>()))
+                named += control.name == element ? 1 : 0;
+            count = qMax<qsizetype>(1, named);
+            return *position >= 0 && *position < count;
+        });
+        if (!there)
+            find(QStringLiteral("radio group %1 has no button at position %2 (it has %3)")
+                     .arg(quoted(element))
+                     .arg(*position)
+                     .arg(counted(count, QStringLiteral("button"), QStringLiteral("buttons"))));
+    }
+}
+
+void ScriptCheck::checkLaterPasses(int firstIndex, int passes)
+{
+    if (passes < 2 || firstIndex >= m_lines.size())
+        return;
+    // A pass that opens its page, or follows a link, first finds its way whatever the page before was.
+    const auto first = ScriptLine::splitFieldLine(m_lines.at(firstIndex));
+    if (ScriptLine::isAddressLine(m_lines.at(firstIndex)) || !first || first->type == QLatin1String("href") ||
+        first->type == QLatin1String("submit"))
+        return;
+    int lastSubmit = -1;
+    for (int index = firstIndex; index < m_lines.size(); ++index) {
+        const QString& line = m_lines.at(index);
+        if (ScriptLine::isAddressLine(line)) {
+            lastSubmit = -1;
+            continue;
+        }
+        const auto field = ScriptLine::splitFieldLine(line);
+        if (field && field->type == QLatin1String("href"))
+            lastSubmit = -1;
+        else if (field && field->type == QLatin1String("submit"))
+            lastSubmit = index;
+    }
+    // Nothing after the last submit line leads anywhere: the next pass starts on the page it opened,
+    // which only sending shows.
+    if (lastSubmit < 0)
+        return;
+    m_scriptLine = m_lineNumbers.at(lastSubmit);
+    find(QStringLiteral("%1 start on the page that this submit line leads to, which a check cannot see; "
+                        "unless that page shows %2 again, only the first record is sent: end the script "
+                        "with its start address")
+             .arg(passes == 2 ? QStringLiteral("pass 2 would")
+                              : QStringLiteral("passes 2 to %1 would").arg(passes),
+                  formText(FormKey::fromText(first->formKey))));
+}
+
+void ScriptCheck::checkRecords(int firstIndex, int records, RunData& data)
+{
+    // Each record as a pass would take it: the run's own value functions refuse it or not.
+    for (int record = 0; record < records; ++record) {
+        if (record > 0)
+            data.AdvanceRecord();
+        for (int index = firstIndex; index < m_lines.size(); ++index) {
+            const QString& line = m_lines.at(index);
+            if (ScriptLine::isAddressLine(line))
+                continue;
+            const auto field = ScriptLine::splitFieldLine(line);
+            if (!field || field->type == QLatin1String("submit"))
+                continue;
+            if (data.EvaluateValue(line).refused) {
+                m_findings.append(QStringLiteral("Data file line %1 would be refused: it has %2, the script "
+                                                 "needs %3")
+                                      .arg(data.currentRecordLine())
+                                      .arg(counted(data.currentRecordValueCount(), QStringLiteral("field"),
+                                                   QStringLiteral("fields")))
+                                      .arg(data.itemCount()));
+                break;
+            }
+        }
+    }
+}
+
+QString ScriptCheck::openFailure(const QString& address)
+{
+    m_missingForms.clear();
+    m_waiter.setPageLoading(true);
+    if (!m_browser.navigate(address)) {
+        m_waiter.setPageLoading(false);
+        return QStringLiteral("the address cannot be opened: %1").arg(boundedText(address.trimmed()));
+    }
+    const PageWaiter::Wait wait = m_waiter.waitForDocument();
+    switch (wait.end) {
+    case PageWaiter::End::Completed:
+    case PageWaiter::End::NothingSent:
+        return {};
+    case PageWaiter::End::LoadFailed:
+        return QStringLiteral("the page could not be loaded: %1").arg(wait.detail);
+    case PageWaiter::End::TimedOut:
+    case PageWaiter::End::Cancelled:
+        break;
+    }
+    return QStringLiteral("the page did not come within %1 s: %2")
+        .arg(m_waiter.timeoutSeconds())
+        .arg(boundedText(address.trimmed()));
+}
+
+bool ScriptCheck::formThere(const FormKey& form)
+{
+    const QString key = formText(form);
+    if (m_missingForms.contains(key))
+        return false;
+    if (waitFor([&] { return m_browser.formElements(form).has_value(); }))
+        return true;
+    m_missingForms.insert(key);
+    find(QStringLiteral("%1 is not on the page").arg(key));
+    return false;
+}
+
+bool ScriptCheck::elementThere(const FormKey& form, const QString& element)
+{
+    // Looked up as the run looks it up (by name or id): a list answers with its options, any other
+    // control with a refusal that is not "no such element".
+    return waitFor([&] { return m_browser.optionTexts(form, element) || !m_browser.lastMiss().notThere; });
+}
+
+bool ScriptCheck::waitFor(const std::function<bool()>& there)
+{
+    return m_elementWait.run([&] {
+        if (there())
+            return true;
+        // No form has an empty name: the miss tells how long the page has been still.
+        m_browser.formElements(FormKey::named(QString()));
+        return false;
+    });
+}
+
+void ScriptCheck::find(const QString& text)
+{
+    m_findings.append(QStringLiteral("Script line %1: %2").arg(m_scriptLine).arg(text));
+}

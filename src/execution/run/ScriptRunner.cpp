@@ -1,0 +1,461 @@
+#include "execution/run/ScriptRunner.h"
+
+#include "core/BoundedText.h"
+#include "core/TextFile.h"
+#include "execution/journal/RunJournal.h"
+#include "execution/page/Browser.h"
+#include "execution/page/PageWaiter.h"
+#include "execution/page/RunPage.h"
+#include "execution/page/WebEngineBrowser.h"
+#include "execution/records/RunData.h"
+#include "execution/run/RunObserver.h"
+#include "execution/run/RunReport.h"
+#include "execution/script/ScriptLine.h"
+
+#include <QTimer>
+
+#include <algorithm>
+
+struct ScriptRunner::Lane
+{
+    Lane(std::unique_ptr<RunPage> runPage, Browser& pageBrowser, PassDriver* pageDriver,
+         std::unique_ptr<PassDriver> driverOwned)
+        : page(std::move(runPage)), browser(pageBrowser), driver(pageDriver),
+          ownDriver(std::move(driverOwned))
+    {
+    }
+
+    std::unique_ptr<RunPage> page; ///< null on the run's own page
+    Browser& browser;
+    PassDriver* driver;
+    std::unique_ptr<PassDriver> ownDriver;
+    int pass = 0;      ///< being made, from 1; 0 when free
+    bool busy = false; ///< making a pass, or opening the start page
+    bool unusable = false;
+    QDateTime passStart;
+    QElapsedTimer passClock;
+};
+
+ScriptRunner::ScriptRunner(Browser& browser, PageWaiter& waiter, RunEnvironment environment, QObject* parent)
+    : QObject(parent), m_browser(browser), m_waiter(waiter), m_driver(browser, waiter),
+      m_environment(std::move(environment)), m_journal(RunJournal::forEnvironment(m_environment))
+{
+    m_driver.setStopCheck([this] { return ending(); });
+    m_driver.setMessages([this](const QString& text) { message(text); });
+    m_driver.setErrorMarks(m_environment.errorMarks);
+    connect(&browser, &Browser::dialogAnswered, this, [this](const PageDialog& dialog) {
+        if (m_running)
+            message(m_driver.where() + dialog.describe());
+    });
+}
+
+ScriptRunner::~ScriptRunner() = default;
+
+void ScriptRunner::setPageCamera(PageCamera* camera)
+{
+    // Only for the journal, which names the file: a picture costs a moment that a run keeping none
+    // should not pay.
+    m_camera = m_journal ? camera : nullptr;
+    m_driver.setPageCamera(m_camera);
+}
+
+void ScriptRunner::setPages(int pages, PageMaker maker)
+{
+    m_pages = std::max(1, pages);
+    m_pageMaker = std::move(maker);
+}
+
+void ScriptRunner::requestStop()
+{
+    if (!m_running)
+        return;
+    m_stopRequested = true;
+    // A page wait ends now, not when the page next reports.
+    if (m_lanes.empty())
+        m_driver.recheck();
+    for (const auto& lane : m_lanes)
+        lane->driver->recheck();
+}
+
+bool ScriptRunner::start(const QString& FileList, qint16 delit, qint32 datasets, RunStart startedBy)
+{
+    if (m_running)
+        return false;
+    m_running = true;
+    m_stopRequested = false;
+    m_ending.reset();
+    m_finishing = false;
+    m_starting = false;
+    m_progressShown = 0;
+    Q_EMIT runningChanged(true);
+    // No dialog of the page may hold up a run, with or without a person at the window.
+    m_browser.setAnswersDialogs(true);
+    m_runReport = std::make_unique<RunReport>();
+    m_runReport->script = FileList;
+    m_runReport->startedBy = startedBy;
+    m_runReport->start = QDateTime::currentDateTime();
+    begin(FileList, delit, datasets);
+    return true;
+}
+
+void ScriptRunner::endRun(Result result)
+{
+    // The data file's lock goes with it, before anyone hears of the end.
+    m_data.reset();
+    // The further pages go with the run; a moment later, for one of them may be answering now.
+    if (m_lanes.size() > 1) {
+        std::move(m_lanes.begin() + 1, m_lanes.end(), std::back_inserter(m_goneLanes));
+        QTimer::singleShot(0, this, [this] {
+            if (!m_running)
+                m_goneLanes.clear();
+        });
+    }
+    m_lanes.clear();
+    result.sent = m_sent;
+    result.refused = m_refused;
+    result.notThrough = m_errorCount - m_refused;
+
+    m_browser.setAnswersDialogs(false);
+    m_runReport->end = QDateTime::currentDateTime();
+    m_runReport->outcome = result.outcome;
+    if (m_observer)
+        m_observer->runEnded(*m_runReport);
+    if (m_journal)
+        m_journal->runEnded(*m_runReport);
+    m_runReport.reset();
+    m_scriptRunning = false;
+    m_running = false;
+    Q_EMIT runningChanged(false);
+    Q_EMIT runEnded(result);
+}
+
+void ScriptRunner::begin(const QString& path, qint16 delit, qint32 datasets)
+{
+    m_errorCount = 0;
+    m_sent = 0;
+    m_refused = 0;
+    m_data = std::make_unique<RunData>(m_environment, path, delit, datasets); // seeds the random generator
+    m_data->setReporter([this](RunData::Report kind, const QString& text) {
+        if (kind == RunData::Report::Fault)
+            failure(text);
+        else
+            message(text);
+    });
+    setErrorLabel();
+    m_data->LoadReplacements();
+
+    m_scriptText.clear();
+    m_lines.clear();
+    m_lineNumbers.clear();
+    m_driver.setScript(m_lines, m_lineNumbers);
+    if (!TextFile::fileExists(path) && !TextFile::isSpecialFile(path)) {
+        showError(QString(), QStringLiteral("Script file '%1' don't exists!").arg(boundedText(path)));
+        endRun({Outcome::EndedEarly, m_errorCount, false});
+        return;
+    }
+    // A pipe would hold the run up for good, and a huge file fill the memory.
+    const TextFile::Contents script = TextFile::readRegular(path, TextFile::kScriptLimit);
+    using Status = TextFile::Contents::Status;
+    if (script.status == Status::NotRegular || script.status == Status::TooLarge) {
+        showError(QString(),
+                  QStringLiteral("Script file '%1' cannot be run: %2").arg(boundedText(path), script.error));
+        endRun({Outcome::EndedEarly, m_errorCount, false});
+        return;
+    }
+
+    const QStringList allLines = TextFile::decodeLines(script.bytes);
+    for (int index = 0; index < allLines.size(); ++index) {
+        if (allLines.at(index).isEmpty())
+            continue;
+        m_lines.append(allLines.at(index));
+        m_lineNumbers.append(index + 1);
+        m_scriptText += allLines.at(index);
+        m_scriptText += QLatin1String("\r\n");
+    }
+    m_itemCount = ScriptLine::countValueLines(m_lines);
+    m_driver.setScript(m_lines, m_lineNumbers);
+
+    if (m_lines.isEmpty() || !ScriptLine::isStartAddress(m_lines.first())) {
+        showError(QStringLiteral("Script Error"),
+                  QStringLiteral("The first line of the script must be the URL."));
+        endRun({Outcome::EndedEarly, m_errorCount, false});
+        return;
+    }
+
+    // A site that cannot even show its start page would only eat the data file's records.
+    m_driver.openAndWait(
+        m_lines.first(),
+        {Step::NotThrough,
+         QStringLiteral("the address cannot be opened: %1").arg(boundedText(m_lines.first().trimmed()))},
+        [this](const Step& start) { onStartPage(start); });
+}
+
+void ScriptRunner::onStartPage(const Step& start)
+{
+    if (start.kind == Step::Stopped) {
+        endRun({Outcome::Stopped, m_errorCount, false});
+        return;
+    }
+    if (start.kind == Step::NotThrough) {
+        failure(
+            QStringLiteral("The start page could not be loaded, so nothing was sent: %1").arg(start.reason));
+        endRun({Outcome::GaveUp, m_errorCount, false});
+        return;
+    }
+
+    const auto passes = m_data->PrepareData(m_lines, m_itemCount);
+    if (!passes) {
+        endRun({Outcome::EndedEarly, m_errorCount, m_data->faulted()});
+        return;
+    }
+    m_passCount = passes->passCount;
+    m_firstLine = passes->firstCommandLine;
+    m_scriptRunning = true;
+    m_notThroughInARow = 0;
+    m_lanes.push_back(std::make_unique<Lane>(nullptr, m_browser, &m_driver, nullptr));
+    // A pass that ends at once, or a page that cannot open the start page, must not end the run while
+    // the pages are still being handed their first records.
+    m_starting = true;
+    // Records shared out among pages need a data file of several passes.
+    if (m_data->usesData() && m_passCount > 1 && m_pageMaker)
+        addLanes(std::min(m_pages, m_passCount) - 1);
+    takeNext(*m_lanes.front());
+    m_starting = false;
+    finishWhenIdle();
+}
+
+void ScriptRunner::addLanes(int count)
+{
+    for (int made = 0; made < count; ++made) {
+        std::unique_ptr<RunPage> page = m_pageMaker();
+        if (!page)
+            return;
+        auto driver = std::make_unique<PassDriver>(*page->browser, *page->waiter);
+        driver->elementWait().setLimitMs(m_driver.elementWait().limitMs());
+        driver->setStopCheck([this] { return ending(); });
+        driver->setMessages([this](const QString& text) { message(text); });
+        driver->setErrorMarks(m_environment.errorMarks);
+        driver->setPageCamera(m_journal ? page->camera.get() : nullptr);
+        driver->setScript(m_lines, m_lineNumbers);
+        PassDriver* const driverOf = driver.get();
+        Browser& browser = *page->browser;
+        m_lanes.push_back(std::make_unique<Lane>(std::move(page), browser, driverOf, std::move(driver)));
+        Lane& lane = *m_lanes.back();
+        // Each page answers its own dialogs, so that one page's dialog holds up no other.
+        browser.setAnswersDialogs(true);
+        connect(&browser, &Browser::dialogAnswered, driverOf, [this, driverOf](const PageDialog& dialog) {
+            message(driverOf->where() + dialog.describe());
+        });
+        lane.busy = true;
+        driverOf->openAndWait(
+            m_lines.first(), {Step::NotThrough, QStringLiteral("the address cannot be opened")},
+            [this, &lane](const Step& start) {
+                lane.busy = false;
+                // A page that cannot show the start page takes no record; the others make the passes.
+                lane.unusable = start.kind != Step::Next;
+                if (start.kind == Step::NotThrough)
+                    message(QStringLiteral(
+                                "A further page could not open the start page, so it takes no record: %1")
+                                .arg(start.reason));
+                takeNext(lane);
+            });
+    }
+}
+
+void ScriptRunner::takeNext(Lane& lane)
+{
+    if (!lane.unusable && !ending()) {
+        if (const std::optional<int> pass = m_data->startPass()) {
+            beginPass(lane, *pass + 1);
+            return;
+        }
+    }
+    lane.pass = 0;
+    finishWhenIdle();
+}
+
+void ScriptRunner::beginPass(Lane& lane, int pass)
+{
+    setProgressLabel(m_data->passesEnded() + 1, m_passCount);
+    lane.busy = true;
+    lane.pass = pass;
+    lane.passStart = QDateTime::currentDateTime();
+    lane.passClock.start();
+    lane.driver->runPass(
+        pass, m_firstLine,
+        [this, pass](const QString& line) -> std::optional<QString> {
+            const RunData::Evaluation evaluation = m_data->EvaluateValue(pass - 1, line);
+            if (evaluation.refused)
+                return std::nullopt;
+            return evaluation.value;
+        },
+        [this, &lane](const Pass& result) { onPassEnded(lane, result); });
+}
+
+void ScriptRunner::onPassEnded(Lane& lane, const Pass& result)
+{
+    // A refused record leaves the page where it was: its picture is taken now.
+    if (failed(result.outcome))
+        lane.driver->noteFailingPage([this, &lane, result] { settlePass(lane, result); });
+    else
+        settlePass(lane, result);
+}
+
+void ScriptRunner::settlePass(Lane& lane, const Pass& result)
+{
+    const int pass = lane.pass;
+    if (result.outcome == PassOutcome::WentThrough)
+        ++m_sent;
+    if (result.outcome == PassOutcome::Refused || result.outcome == PassOutcome::RefusedBySite)
+        ++m_refused;
+    if (failed(result.outcome)) {
+        ++m_errorCount;
+        setErrorLabel();
+    }
+    reportPass(lane, m_passCount, result, *m_data);
+    const bool keptUp = m_data->EndPass(pass - 1, result.outcome);
+    lane.busy = false;
+    lane.pass = 0;
+    if (result.outcome == PassOutcome::NotTried && !m_ending)
+        m_ending = Outcome::Stopped;
+    if (!keptUp && !m_ending)
+        m_ending = Outcome::GaveUp;
+    // A malformed record says nothing about the site, either way; a site that refused one answers.
+    if (result.outcome == PassOutcome::NotThrough)
+        ++m_notThroughInARow;
+    else if (result.outcome == PassOutcome::WentThrough || result.outcome == PassOutcome::RefusedBySite)
+        m_notThroughInARow = 0;
+    if (m_notThroughInARow >= NotThroughInARowToGiveUp && !m_ending && m_data->passesEnded() < m_passCount) {
+        failure(QStringLiteral(
+                    "%1 passes in a row did not go through, so the run stops here: the records not yet "
+                    "tried stay in the data file")
+                    .arg(NotThroughInARowToGiveUp));
+        m_ending = Outcome::GaveUp;
+        // The other pages end their passes at their next step; a form already sent is followed.
+        for (const auto& other : m_lanes)
+            other->driver->recheck();
+    }
+    // The last passes are out: their ends are the progress from here on.
+    if (!ending() && m_data->passesEnded() + m_data->passesInFlight() >= m_passCount)
+        setProgressLabel(std::min(m_data->passesEnded() + 1, m_passCount), m_passCount);
+    takeNext(lane);
+}
+
+void ScriptRunner::finishWhenIdle()
+{
+    if (m_finishing || m_starting)
+        return;
+    for (const auto& lane : m_lanes) {
+        if (lane->busy)
+            return;
+    }
+    m_finishing = true;
+    finishPasses(
+        m_ending.value_or(m_data->passesEnded() >= m_passCount ? Outcome::Completed : Outcome::Stopped));
+}
+
+void ScriptRunner::finishPasses(Outcome outcome)
+{
+    landLastSteps(0, [this, outcome] {
+        m_data->FinishData(outcome == Outcome::Completed);
+        endRun({outcome, m_errorCount, m_data->faulted()});
+    });
+}
+
+void ScriptRunner::landLastSteps(std::size_t lane, std::function<void()> done)
+{
+    if (lane >= m_lanes.size()) {
+        done();
+        return;
+    }
+    m_lanes.at(lane)->driver->landLastSteps(
+        [this, lane, done = std::move(done)] { landLastSteps(lane + 1, done); });
+}
+
+void ScriptRunner::reportPass(Lane& lane, int passCount, const Pass& result, const RunData& data)
+{
+    const int pass = lane.pass;
+    PassDriver& driver = *lane.driver;
+    PassReport report;
+    report.script = m_runReport->script;
+    report.runStart = m_runReport->start;
+    report.pass = pass;
+    report.passCount = passCount;
+    if (data.usesData()) {
+        report.dataFile = data.dataPath();
+        report.dataLine = data.recordLine(pass - 1);
+        report.record = data.record(pass - 1);
+    }
+    report.outcome = result.outcome;
+    report.reason = result.reason;
+    report.scriptLine = result.scriptLine;
+    report.start = lane.passStart;
+    report.durationMs = lane.passClock.elapsed();
+    report.formLeft = driver.formLeft();
+    report.earlierFormLeft = driver.earlierFormLeft();
+    if (report.failed()) {
+        report.address = driver.failingAddress();
+        const QImage picture = driver.takeFailingPicture();
+        if (m_journal && !picture.isNull())
+            report.picture = m_journal->savePicture(picture, report);
+    } else {
+        report.address = lane.browser.locationUrl();
+    }
+    driver.takeFailingPicture();
+
+    ++m_runReport->passes;
+    switch (report.outcome) {
+    case PassOutcome::WentThrough:
+        ++m_runReport->sent;
+        break;
+    case PassOutcome::Refused:
+    case PassOutcome::RefusedBySite:
+        ++m_runReport->refused;
+        break;
+    case PassOutcome::NotThrough:
+        ++m_runReport->notThrough;
+        break;
+    case PassOutcome::NotTried:
+        break;
+    }
+    if (m_observer)
+        m_observer->passEnded(report);
+    if (m_journal)
+        m_journal->passEnded(report);
+}
+
+void ScriptRunner::showError(const QString& title, const QString& text)
+{
+    m_runReport->faults.append(text);
+    if (m_observer)
+        m_observer->showError(title, text);
+}
+
+void ScriptRunner::message(const QString& text)
+{
+    if (m_observer)
+        m_observer->runMessage(text);
+}
+
+void ScriptRunner::failure(const QString& text)
+{
+    m_runReport->faults.append(text);
+    if (m_observer)
+        m_observer->runFailure(text);
+}
+
+void ScriptRunner::setErrorLabel()
+{
+    if (m_observer)
+        m_observer->errorLabelChanged(QStringLiteral("Error: %1").arg(m_errorCount));
+}
+
+void ScriptRunner::setProgressLabel(int done, int passCount)
+{
+    // Several pages ask for the same count as each takes a record: it is said once.
+    if (done <= m_progressShown)
+        return;
+    m_progressShown = done;
+    if (m_observer)
+        m_observer->progressChanged(QStringLiteral("Executed: %1 / %2").arg(done).arg(passCount));
+}

@@ -1,6 +1,0 @@
-#include "scheduling/SystemClock.h"
-
-QDateTime SystemClock::now() const
-{
-    return QDateTime::currentDateTime();
-}
