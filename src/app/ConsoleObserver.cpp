@@ -18,15 +18,20 @@ void writeLine(std::FILE* stream, const QString& text)
 
 ConsoleObserver::ConsoleObserver(std::FILE* out, std::FILE* err) : m_out(out), m_err(err) {}
 
-void ConsoleObserver::progressChanged(const QString& text)
+void ConsoleObserver::progressChanged(int done, int passCount)
 {
-    writeLine(m_out, text);
+    writeLine(m_out, QStringLiteral("Executed: %1 / %2").arg(done).arg(passCount));
 }
 
-void ConsoleObserver::errorLabelChanged(const QString& text)
+void ConsoleObserver::errorCountChanged(int errors)
 {
     // Only the final count is printed; the label's intermediate states stay in the window.
-    m_errorLabel = text;
+    m_errors = errors;
+}
+
+QString ConsoleObserver::errorLabel() const
+{
+    return QStringLiteral("Error: %1").arg(m_errors);
 }
 
 void ConsoleObserver::showError(const QString& title, const QString& text)

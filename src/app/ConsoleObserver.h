@@ -4,25 +4,25 @@
 
 #include <cstdio>
 
-/// Shows a run on the console: label texts as lines on stdout, flushed at once so that a caller sees
-/// progress live; message texts on stderr.
+/// Shows a run on the console: the window's label texts as lines on stdout, flushed at once so that a caller
+/// sees progress live; message texts on stderr.
 class ConsoleObserver : public RunObserver
 {
 public:
     ConsoleObserver(std::FILE* out, std::FILE* err);
 
-    void progressChanged(const QString& text) override;
-    void errorLabelChanged(const QString& text) override;
+    void progressChanged(int done, int passCount) override;
+    void errorCountChanged(int errors) override;
     void showError(const QString& title, const QString& text) override;
     void runMessage(const QString& text) override;
     /// A line on stderr for each pass that was refused or did not go through.
     void passEnded(const PassReport& report) override;
 
     /// The error label as it stands, for the line printed at the end.
-    QString errorLabel() const { return m_errorLabel; }
+    QString errorLabel() const;
 
 private:
     std::FILE* m_out;
     std::FILE* m_err;
-    QString m_errorLabel;
+    int m_errors = 0;
 };

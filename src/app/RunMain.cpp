@@ -165,8 +165,8 @@ int main(int argc, char** argv)
     });
 
     // The run reacts to the page's events under this program's own loop, which ends with it.
-    ScriptRunner::Result result;
-    QObject::connect(&runner, &ScriptRunner::runEnded, &app, [&result](const ScriptRunner::Result& ended) {
+    RunResult result;
+    QObject::connect(&runner, &ScriptRunner::runEnded, &app, [&result](const RunResult& ended) {
         result = ended;
         QCoreApplication::exit(0);
     });
@@ -184,12 +184,12 @@ int main(int argc, char** argv)
     if (stops.received() != 0)
         return BySignal + stops.received();
     switch (result.outcome) {
-    case ScriptRunner::Outcome::Completed:
-        return result.errorCount > 0 ? RefusedRecords : RanClean;
-    case ScriptRunner::Outcome::EndedEarly:
-    case ScriptRunner::Outcome::Stopped:
-    case ScriptRunner::Outcome::Busy:
-    case ScriptRunner::Outcome::GaveUp:
+    case RunOutcome::Completed:
+        return result.errorCount() > 0 ? RefusedRecords : RanClean;
+    case RunOutcome::EndedEarly:
+    case RunOutcome::Stopped:
+    case RunOutcome::Busy:
+    case RunOutcome::GaveUp:
         break;
     }
     return EndedEarly;

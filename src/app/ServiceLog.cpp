@@ -6,22 +6,22 @@ Q_LOGGING_CATEGORY(hotFolderLog, "quillan.hotfolder")
 
 namespace {
 
-QString outcomeText(const ScriptRunner::Result& result)
+QString outcomeText(const RunResult& result)
 {
     QString text;
     switch (result.outcome) {
-    case ScriptRunner::Outcome::Completed:
+    case RunOutcome::Completed:
         break;
-    case ScriptRunner::Outcome::EndedEarly:
+    case RunOutcome::EndedEarly:
         text = QStringLiteral("; ended early, nothing sent");
         break;
-    case ScriptRunner::Outcome::Stopped:
+    case RunOutcome::Stopped:
         text = QStringLiteral("; stopped, the records not sent stay in the data file");
         break;
-    case ScriptRunner::Outcome::Busy:
+    case RunOutcome::Busy:
         text = QStringLiteral("; not started, another run was in progress");
         break;
-    case ScriptRunner::Outcome::GaveUp:
+    case RunOutcome::GaveUp:
         text = QStringLiteral("; gave up, the records not tried stay in the data file");
         break;
     }
@@ -43,27 +43,17 @@ void ServiceLog::runStarted(const QString& script, bool hotFolder)
     qCInfo(category()).noquote() << QStringLiteral("run of %1 started").arg(script);
 }
 
-void ServiceLog::runEnded(const QString& script, const ScriptRunner::Result& result)
+void ServiceLog::runEnded(const QString& script, const RunResult& result)
 {
     const QString counts = QStringLiteral("%1 sent, %2 refused, %3 not gone through")
                                .arg(result.sent)
                                .arg(result.refused)
                                .arg(result.notThrough);
-    if (result.outcome == ScriptRunner::Outcome::Completed && !result.fault)
+    if (result.outcome == RunOutcome::Completed && !result.fault)
         qCInfo(category()).noquote() << QStringLiteral("run of %1 ended: %2").arg(script, counts);
     else
         qCWarning(category()).noquote()
             << QStringLiteral("run of %1 ended: %2%3").arg(script, counts, outcomeText(result));
-}
-
-void ServiceLog::progressChanged(const QString& text)
-{
-    Q_UNUSED(text)
-}
-
-void ServiceLog::errorLabelChanged(const QString& text)
-{
-    Q_UNUSED(text)
 }
 
 void ServiceLog::showError(const QString& title, const QString& text)

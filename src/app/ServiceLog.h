@@ -1,7 +1,7 @@
 #pragma once
 
 #include "execution/run/RunObserver.h"
-#include "execution/run/ScriptRunner.h"
+#include "execution/run/RunResult.h"
 
 #include <QLoggingCategory>
 
@@ -16,10 +16,8 @@ class ServiceLog : public RunObserver
 {
 public:
     void runStarted(const QString& script, bool hotFolder);
-    void runEnded(const QString& script, const ScriptRunner::Result& result);
+    void runEnded(const QString& script, const RunResult& result);
 
-    void progressChanged(const QString& text) override;
-    void errorLabelChanged(const QString& text) override;
     void showError(const QString& title, const QString& text) override;
     void runMessage(const QString& text) override;
     void runFailure(const QString& text) override;

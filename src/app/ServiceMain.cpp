@@ -111,10 +111,9 @@ int main(int argc, char** argv)
     session.setCameraMaker([](QWebEnginePage& page) { return std::make_unique<PrintedPageCamera>(page); });
     QObject::connect(schedules.get(), &ScheduleService::runStarted, &app,
                      [&log](const QString& script, bool hotFolder) { log.runStarted(script, hotFolder); });
-    QObject::connect(schedules.get(), &ScheduleService::runEnded, &app,
-                     [&log](const QString& script, bool, const ScriptRunner::Result& result) {
-                         log.runEnded(script, result);
-                     });
+    QObject::connect(
+        schedules.get(), &ScheduleService::runEnded, &app,
+        [&log](const QString& script, bool, const RunResult& result) { log.runEnded(script, result); });
     QObject::connect(schedules.get(), &ScheduleService::ownerChanged, &app, [&schedules] {
         if (schedules->runsSchedules())
             qCInfo(serviceLog).noquote() << QStringLiteral("runs the schedules from now on");

@@ -84,7 +84,7 @@ void HotFolderWatcher::sweepOn()
         sweep.running = script;
         // Refused: the next tick starts over.
         if (!m_gate.start(script, -1, 0, RunStart::HotFolder, this,
-                          [this](const ScriptRunner::Result& result) { runEnded(result); }))
+                          [this](const RunResult& result) { runEnded(result); }))
             m_sweep.reset();
         return;
     }
@@ -93,10 +93,10 @@ void HotFolderWatcher::sweepOn()
     m_sweep.reset();
 }
 
-void HotFolderWatcher::runEnded(const ScriptRunner::Result& result)
+void HotFolderWatcher::runEnded(const RunResult& result)
 {
     // Stopped by whoever closed the program: the next tick starts over.
-    if (result.outcome == ScriptRunner::Outcome::Stopped) {
+    if (result.outcome == RunOutcome::Stopped) {
         m_sweep.reset();
         return;
     }

@@ -68,7 +68,7 @@ private:
 
     /// Hands over the sweep's next script that is ready, or ends the sweep when there is none.
     void sweepOn();
-    void runEnded(const ScriptRunner::Result& result);
+    void runEnded(const RunResult& result);
     bool contains(int slot) const;
 
     RunGate& m_gate;

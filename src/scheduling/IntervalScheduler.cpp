@@ -68,7 +68,7 @@ void IntervalScheduler::runWaiting()
         const auto datasets = IntervalTick::datasets(entry->dataRecords);
         // Each run's end starts the next one waiting.
         if (!m_gate.start(entry->scriptPath, 0, datasets.value_or(0), RunStart::IntervalEntry, this,
-                          [this](const ScriptRunner::Result&) { runWaiting(); }))
+                          [this](const RunResult&) { runWaiting(); }))
             m_queue.putBack(*slot);
         return;
     }

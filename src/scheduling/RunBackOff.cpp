@@ -21,17 +21,17 @@ bool RunBackOff::isHeldBack(const QString& scriptPath)
     return elapsed < pause->length.count();
 }
 
-void RunBackOff::noteRun(const QString& scriptPath, ScriptRunner::Outcome outcome)
+void RunBackOff::noteRun(const QString& scriptPath, RunOutcome outcome)
 {
     switch (outcome) {
-    case ScriptRunner::Outcome::Busy:
-    case ScriptRunner::Outcome::Stopped:
+    case RunOutcome::Busy:
+    case RunOutcome::Stopped:
         return;
-    case ScriptRunner::Outcome::Completed:
-    case ScriptRunner::Outcome::EndedEarly:
+    case RunOutcome::Completed:
+    case RunOutcome::EndedEarly:
         m_pauses.remove(scriptPath);
         return;
-    case ScriptRunner::Outcome::GaveUp:
+    case RunOutcome::GaveUp:
         break;
     }
     const auto previous = m_pauses.constFind(scriptPath);

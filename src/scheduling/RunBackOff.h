@@ -1,6 +1,6 @@
 #pragma once
 
-#include "execution/run/ScriptRunner.h"
+#include "execution/run/RunResult.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -27,7 +27,7 @@ public:
     bool isHeldBack(const QString& scriptPath);
     /// Notes how a run of the script ended. A run that was refused or stopped before its end says
     /// nothing about the site and changes nothing.
-    void noteRun(const QString& scriptPath, ScriptRunner::Outcome outcome);
+    void noteRun(const QString& scriptPath, RunOutcome outcome);
     /// Forgets every script but these: a script that left its folder starts afresh when it comes back.
     void retainOnly(const QSet<QString>& scriptPaths);
 

@@ -18,17 +18,16 @@ bool RunGate::start(const QString& FileList, qint16 delit, qint32 datasets, RunS
     m_done = std::move(done);
     Q_EMIT runStarted(FileList, startedBy);
     const QPointer<RunGate> gate(this);
-    const bool started =
-        m_start(FileList, delit, datasets, startedBy, [gate](const ScriptRunner::Result& result) {
-            // Told from the event loop: the runner is still returning from its end, and whoever hears
-            // it may start the next run at once.
-            if (gate)
-                QTimer::singleShot(0, gate.data(), [gate, result] { gate->finish(result); });
-        });
+    const bool started = m_start(FileList, delit, datasets, startedBy, [gate](const RunResult& result) {
+        // Told from the event loop: the runner is still returning from its end, and whoever hears
+        // it may start the next run at once.
+        if (gate)
+            QTimer::singleShot(0, gate.data(), [gate, result] { gate->finish(result); });
+    });
     if (!started) {
         m_running = false;
         m_done = nullptr;
-        Q_EMIT runEnded(FileList, startedBy, {ScriptRunner::Outcome::Busy, 0});
+        Q_EMIT runEnded(FileList, startedBy, RunResult{{}, RunOutcome::Busy});
     }
     return started;
 }
@@ -40,7 +39,7 @@ void RunGate::setBrowserBusy(bool busy)
     freedIfIdle(wasBusy);
 }
 
-void RunGate::finish(const ScriptRunner::Result& result)
+void RunGate::finish(const RunResult& result)
 {
     Q_EMIT runEnded(m_script, m_startedBy, result);
     const Done done = std::exchange(m_done, nullptr);

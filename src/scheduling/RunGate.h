@@ -1,6 +1,7 @@
 #pragma once
 
-#include "execution/run/ScriptRunner.h"
+#include "execution/run/RunResult.h"
+#include "execution/run/RunStart.h"
 
 #include <QObject>
 #include <QPointer>
@@ -16,7 +17,7 @@ class RunGate : public QObject
 {
     Q_OBJECT
 public:
-    using Done = std::function<void(const ScriptRunner::Result& result)>;
+    using Done = std::function<void(const RunResult& result)>;
     /// Starts a run and returns at once: false when it refused because another run was in progress, and
     /// `ended` is never called; otherwise `ended` hears the run's end, once, which may come before the
     /// function returns (a run that cannot even begin).
@@ -43,10 +44,10 @@ Q_SIGNALS:
     /// A run that the gate was asked for starts, or has ended (`Outcome::Busy` when the start function
     /// refused it); runEnded() comes before the `done` of the run.
     void runStarted(const QString& script, RunStart startedBy);
-    void runEnded(const QString& script, RunStart startedBy, const ScriptRunner::Result& result);
+    void runEnded(const QString& script, RunStart startedBy, const RunResult& result);
 
 private:
-    void finish(const ScriptRunner::Result& result);
+    void finish(const RunResult& result);
     void freedIfIdle(bool wasBusy);
 
     StartFunction m_start;

@@ -35,7 +35,7 @@ ScheduleService::ScheduleService(SettingsStore& settings, const Clock& clock, Ru
         Q_EMIT runStarted(script, startedBy == RunStart::HotFolder);
     });
     connect(&m_gate, &RunGate::runEnded, this,
-            [this](const QString& script, RunStart startedBy, const ScriptRunner::Result& result) {
+            [this](const QString& script, RunStart startedBy, const RunResult& result) {
                 Q_EMIT runEnded(script, startedBy == RunStart::HotFolder, result);
             });
     m_intervalTimer->setObjectName(QStringLiteral("Timer"));

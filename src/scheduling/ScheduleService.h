@@ -97,7 +97,7 @@ Q_SIGNALS:
     void ownerChanged();
     /// A run of an interval schedule or (`hotFolder`) of a hot folder's script starts, or has ended.
     void runStarted(const QString& script, bool hotFolder);
-    void runEnded(const QString& script, bool hotFolder, const ScriptRunner::Result& result);
+    void runEnded(const QString& script, bool hotFolder, const RunResult& result);
 
 private:
     /// The store as it stands now, into the lists (the service's every tick).

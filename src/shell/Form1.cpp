@@ -189,11 +189,11 @@ void Form1::unattendedRunStarts(const QString& script)
     m_notices.runStarts(script);
 }
 
-void Form1::unattendedRunEnded(const ScriptRunner::Result& result)
+void Form1::unattendedRunEnded(const RunResult& result)
 {
     m_unattended = false;
     // Refused because the browser was taken: the run in progress keeps its own way of telling.
-    if (result.outcome != ScriptRunner::Outcome::Busy)
+    if (result.outcome != RunOutcome::Busy)
         m_notices.runEnded(result);
 }
 
@@ -274,14 +274,14 @@ void Form1::closeEvent(QCloseEvent* event)
         Q_EMIT closed();
 }
 
-void Form1::progressChanged(const QString& text)
+void Form1::progressChanged(int done, int passCount)
 {
-    Label6->setText(text);
+    Label6->setText(QStringLiteral("Executed: %1 / %2").arg(done).arg(passCount));
 }
 
-void Form1::errorLabelChanged(const QString& text)
+void Form1::errorCountChanged(int errors)
 {
-    Label11->setText(text);
+    Label11->setText(QStringLiteral("Error: %1").arg(errors));
 }
 
 void Form1::showError(const QString& title, const QString& text)

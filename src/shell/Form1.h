@@ -49,7 +49,7 @@ public:
     /// window's browser: what it would show in boxes goes to a notification of the tray icon instead
     /// (see UnattendedNotices).
     void unattendedRunStarts(const QString& script);
-    void unattendedRunEnded(const ScriptRunner::Result& result);
+    void unattendedRunEnded(const RunResult& result);
     ScriptRunner& runner();
 
     /// The schedule window that "Schedule" shows, loaded by start() and unloaded when this window
@@ -76,8 +76,8 @@ private:
     void openProgramFolder();
     void onTrayActivated(QSystemTrayIcon::ActivationReason reason);
 
-    void progressChanged(const QString& text) override;
-    void errorLabelChanged(const QString& text) override;
+    void progressChanged(int done, int passCount) override;
+    void errorCountChanged(int errors) override;
     void showError(const QString& title, const QString& text) override;
     void runFailure(const QString& text) override;
     void passEnded(const PassReport& report) override;

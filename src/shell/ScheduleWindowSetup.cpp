@@ -11,10 +11,9 @@ Form2* addScheduleWindow(Form1& form, ScheduleService& service, CommonDialog& di
     // Runs that a schedule or hot folder starts are told by the tray icon, not by boxes.
     QObject::connect(&service, &ScheduleService::runStarted, &form,
                      [&form](const QString& script, bool) { form.unattendedRunStarts(script); });
-    QObject::connect(&service, &ScheduleService::runEnded, &form,
-                     [&form](const QString&, bool, const ScriptRunner::Result& result) {
-                         form.unattendedRunEnded(result);
-                     });
+    QObject::connect(
+        &service, &ScheduleService::runEnded, &form,
+        [&form](const QString&, bool, const RunResult& result) { form.unattendedRunEnded(result); });
     form.setScheduleWindow(schedule);
     return schedule;
 }

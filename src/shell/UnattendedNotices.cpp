@@ -32,18 +32,18 @@ void UnattendedNotices::collect(const QString& text)
         m_problems.append(text);
 }
 
-void UnattendedNotices::runEnded(const ScriptRunner::Result& result)
+void UnattendedNotices::runEnded(const RunResult& result)
 {
     QStringList lines = m_problems;
     m_problems.clear();
     // Refused before it began, or stopped by the person at the window or by the program's end.
-    if (result.outcome == ScriptRunner::Outcome::Busy || result.outcome == ScriptRunner::Outcome::Stopped)
+    if (result.outcome == RunOutcome::Busy || result.outcome == RunOutcome::Stopped)
         return;
-    if (result.errorCount > 0) {
-        lines.append(result.errorCount == 1
+    if (result.errorCount() > 0) {
+        lines.append(result.errorCount() == 1
                          ? QStringLiteral("1 record was refused or did not go through (see \"error.txt\")")
                          : QStringLiteral("%1 records were refused or did not go through (see \"error.txt\")")
-                               .arg(result.errorCount));
+                               .arg(result.errorCount()));
         if (!m_firstReason.isEmpty())
             lines.append(QStringLiteral("The first: %1").arg(boundedText(m_firstReason)));
     }

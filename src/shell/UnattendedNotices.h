@@ -1,6 +1,6 @@
 #pragma once
 
-#include "execution/run/ScriptRunner.h"
+#include "execution/run/RunResult.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -31,7 +31,7 @@ public:
     /// A pass has ended: the first that failed gives its reason, the site's own words where it refused.
     void passEnded(const PassReport& report);
     /// The run has ended: tells what went wrong, unless it was told already for these files.
-    void runEnded(const ScriptRunner::Result& result);
+    void runEnded(const RunResult& result);
 
 private:
     struct Told

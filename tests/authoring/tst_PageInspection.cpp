@@ -195,9 +195,9 @@ void TestPageInspection::listsKeepTheirContentWhileAScriptRuns()
     file.close();
     QVERIFY(open("/none"));
 
-    const ScriptRunner::Result result = runToEnd(*m_session, script, 0, 0);
+    const RunResult result = runToEnd(*m_session, script, 0, 0);
 
-    QCOMPARE(result.outcome, ScriptRunner::Outcome::Completed);
+    QCOMPARE(result.outcome, RunOutcome::Completed);
     QCOMPARE(m_session->browser().locationUrl(), url("/none"));
     QCOMPARE(m_inspection->address(), url("/none"));
     QCOMPARE(m_inspection->forms().entries(), QStringList({"", "login"}));

@@ -282,10 +282,10 @@ void TestScriptGenerator::generatedScriptsSendTheirSampleRecord()
              ScriptGenerator::Outcome::Written);
     m_server.clear();
 
-    const ScriptRunner::Result result = runToEnd(*m_session, data + ".qls", 0, 0);
+    const RunResult result = runToEnd(*m_session, data + ".qls", 0, 0);
 
-    QCOMPARE(result.outcome, ScriptRunner::Outcome::Completed);
-    QCOMPARE(result.errorCount, 0);
+    QCOMPARE(result.outcome, RunOutcome::Completed);
+    QCOMPARE(result.errorCount(), 0);
     QList<RecordedRequest> posts;
     for (const RecordedRequest& request : m_server.requests()) {
         if (request.method == "POST")
@@ -319,7 +319,7 @@ void TestScriptGenerator::theWaitIsBoundedAndHoldsThePage()
     file.write(crlfLines({url("/example")}));
     file.close();
     bool busy = false;
-    ScriptRunner::Outcome nestedRun = ScriptRunner::Outcome::Completed;
+    RunOutcome nestedRun = RunOutcome::Completed;
     connect(&m_server, &TestHttpServer::requestReceived, this, [&](const RecordedRequest& request) {
         if (request.path != QLatin1String("/stalled"))
             return;
@@ -336,7 +336,7 @@ void TestScriptGenerator::theWaitIsBoundedAndHoldsThePage()
     disconnect(&m_server, &TestHttpServer::requestReceived, this, nullptr);
     QCOMPARE(outcome, ScriptGenerator::Outcome::Cancelled);
     QVERIFY(busy);
-    QCOMPARE(nestedRun, ScriptRunner::Outcome::Busy);
+    QCOMPARE(nestedRun, RunOutcome::Busy);
     QCOMPARE(m_server.countFor("GET", "/example"), 0);
     QVERIFY2(elapsed >= LimitSeconds * 1000 && elapsed < LimitSeconds * 1000 + 1500,
              qPrintable(QString::number(elapsed)));
@@ -411,7 +411,7 @@ void TestScriptGenerator::noWalkDuringARun()
         duringRun = m_generator->AutoGenerateScript(0, ";", answer(m_dir->filePath("data.txt")));
     });
 
-    QCOMPARE(runToEnd(*m_session, script, 0, 0).outcome, ScriptRunner::Outcome::Completed);
+    QCOMPARE(runToEnd(*m_session, script, 0, 0).outcome, RunOutcome::Completed);
 
     disconnect(&m_server, &TestHttpServer::requestReceived, this, nullptr);
     QCOMPARE(duringRun, ScriptGenerator::Outcome::Busy);
@@ -480,10 +480,10 @@ void TestScriptGenerator::scriptBuiltByPicksSendsItsSampleRecord()
     QCOMPARE(readAllOf(script), crlfLines({url("/example"), "use{" + data + "|;}", ";text;user;={0}",
                                            ";password;pw;={1}", ";select-one;lang;={2}", ";submit;go;"}));
 
-    const ScriptRunner::Result result = runToEnd(*m_session, script, 0, 0);
+    const RunResult result = runToEnd(*m_session, script, 0, 0);
 
-    QCOMPARE(result.outcome, ScriptRunner::Outcome::Completed);
-    QCOMPARE(result.errorCount, 0);
+    QCOMPARE(result.outcome, RunOutcome::Completed);
+    QCOMPARE(result.errorCount(), 0);
     const QList<RecordedRequest> sent = m_server.requestsFor("POST", "/sent");
     QCOMPARE(sent.size(), 1);
     QCOMPARE(sent.first().fields,

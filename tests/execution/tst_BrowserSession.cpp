@@ -72,8 +72,7 @@ void TestBrowserSession::aWalkHoldsThePage()
     QVERIFY(!m_session->beginWalk());
     // Refused like a second run: it does not even start, and its end is never told.
     bool told = false;
-    QVERIFY(!m_session->startRun(script, 0, 0, RunStart::Button,
-                                 [&told](const ScriptRunner::Result&) { told = true; }));
+    QVERIFY(!m_session->startRun(script, 0, 0, RunStart::Button, [&told](const RunResult&) { told = true; }));
     QCOMPARE(running.count(), 0);
     QCOMPARE(m_server.requests().size(), 0);
     m_session->endWalk();
@@ -82,7 +81,7 @@ void TestBrowserSession::aWalkHoldsThePage()
     QCOMPARE(busy.count(), 2);
     QCOMPARE(busy.at(0).first().toBool(), true);
     QCOMPARE(busy.at(1).first().toBool(), false);
-    QCOMPARE(runToEnd(*m_session, script, 0, 0).outcome, ScriptRunner::Outcome::Completed);
+    QCOMPARE(runToEnd(*m_session, script, 0, 0).outcome, RunOutcome::Completed);
     QVERIFY(!told);
 }
 
@@ -97,7 +96,7 @@ void TestBrowserSession::aRunHoldsThePage()
         walkDuringRun = m_session->beginWalk();
     });
 
-    QCOMPARE(runToEnd(*m_session, script, 0, 0).outcome, ScriptRunner::Outcome::Completed);
+    QCOMPARE(runToEnd(*m_session, script, 0, 0).outcome, RunOutcome::Completed);
     disconnect(&m_server, &TestHttpServer::requestReceived, this, nullptr);
 
     QVERIFY(busyDuringRun);
@@ -128,7 +127,7 @@ void TestBrowserSession::runStartedByAQueuedCall()
     // posted event, which the event dispatcher hands no posted events.
     const QString script = writeScript();
     m_session->setPageTimeoutSeconds(5);
-    std::optional<ScriptRunner::Result> result;
+    std::optional<RunResult> result;
     bool queued = false;
     connect(m_session->page(), &QWebEnginePage::loadFinished, this, [&] {
         if (std::exchange(queued, true))
@@ -137,7 +136,7 @@ void TestBrowserSession::runStartedByAQueuedCall()
             this,
             [&] {
                 m_session->startRun(script, 0, 0, RunStart::Button,
-                                    [&result](const ScriptRunner::Result& ended) { result = ended; });
+                                    [&result](const RunResult& ended) { result = ended; });
             },
             Qt::QueuedConnection);
     });
@@ -145,7 +144,7 @@ void TestBrowserSession::runStartedByAQueuedCall()
 
     QTRY_VERIFY_WITH_TIMEOUT(result.has_value(), 30000);
     disconnect(m_session->page(), &QWebEnginePage::loadFinished, this, nullptr);
-    QCOMPARE(result->outcome, ScriptRunner::Outcome::Completed);
+    QCOMPARE(result->outcome, RunOutcome::Completed);
     // The script's field was set on its page: the page sends it.
     QVERIFY(m_session->browser().submitForm(FormKey::atPosition(0), {}));
     QTRY_COMPARE(m_server.requestsFor("GET", "/page").size(), 3);

@@ -32,8 +32,14 @@ struct RecordingObserver : RunObserver
     QStringList failures;                    // those of them that concern the run as a whole
     QList<PassReport> failedPasses;
 
-    void progressChanged(const QString& text) override { progress.append(text); }
-    void errorLabelChanged(const QString& text) override { errorLabels.append(text); }
+    void progressChanged(int done, int passCount) override
+    {
+        progress.append(QStringLiteral("Executed: %1 / %2").arg(done).arg(passCount));
+    }
+    void errorCountChanged(int errors) override
+    {
+        errorLabels.append(QStringLiteral("Error: %1").arg(errors));
+    }
     void showError(const QString& title, const QString& text) override { messages.append({title, text}); }
     void runMessage(const QString& text) override { notes.append(text); }
     void runFailure(const QString& text) override
@@ -180,7 +186,7 @@ private Q_SLOTS:
 private:
     QString writeFile(const QString& name, const QByteArray& bytes);
     QByteArray url(const QString& path) const { return m_server.url(path).toString().toUtf8(); }
-    ScriptRunner::Result run(const QString& script, qint16 delit = 0, qint32 datasets = 0);
+    RunResult run(const QString& script, qint16 delit = 0, qint32 datasets = 0);
 
     TestHttpServer m_server;
     std::unique_ptr<AnsweringPage> m_page;
@@ -265,7 +271,7 @@ QString TestScriptRunner::writeFile(const QString& name, const QByteArray& bytes
     return path;
 }
 
-ScriptRunner::Result TestScriptRunner::run(const QString& script, qint16 delit, qint32 datasets)
+RunResult TestScriptRunner::run(const QString& script, qint16 delit, qint32 datasets)
 {
     return runToEnd(*m_runner, script, delit, datasets);
 }
@@ -286,7 +292,7 @@ void TestScriptRunner::everyLineTypeFillsItsField()
                                                                ";submit;x;\r\n\r\n");
     const auto result = run(script);
 
-    QCOMPARE(result.outcome, ScriptRunner::Outcome::Completed);
+    QCOMPARE(result.outcome, RunOutcome::Completed);
     QCOMPARE(m_observer.progress, QStringList{"Executed: 1 / 1"});
     QCOMPARE(m_observer.errorLabels, QStringList{"Error: 0"});
     QCOMPARE(m_server.countFor("POST", "/sent"), 1);
@@ -314,7 +320,7 @@ void TestScriptRunner::failingStepsAreSkipped()
                                                     ";submit;x;\n");
     const auto result = run(script);
 
-    QCOMPARE(result.outcome, ScriptRunner::Outcome::Completed);
+    QCOMPARE(result.outcome, RunOutcome::Completed);
     const auto sent = m_server.requestsFor("POST", "/sent");
     QCOMPARE(sent.size(), 1);
     QCOMPARE(sent.first().value("name"), QStringLiteral("still runs"));
@@ -388,7 +394,7 @@ void TestScriptRunner::fieldsFollowThePageScriptsOfTheFieldsBefore()
 
     const auto result = run(script);
 
-    QCOMPARE(result.outcome, ScriptRunner::Outcome::Completed);
+    QCOMPARE(result.outcome, RunOutcome::Completed);
     const auto posts = m_server.requestsFor("POST", "/sent");
     QCOMPARE(posts.size(), 1);
     QCOMPARE(posts.first().fields, expected);
@@ -419,7 +425,7 @@ void TestScriptRunner::aValueThePageSuggestsIsTypedOver()
 
     const auto result = run(script);
 
-    QCOMPARE(result.outcome, ScriptRunner::Outcome::Completed);
+    QCOMPARE(result.outcome, RunOutcome::Completed);
     QStringList cities;
     for (const auto& request : m_server.requestsFor("POST", "/sent"))
         cities.append(request.value("city"));
@@ -459,8 +465,8 @@ void TestScriptRunner::submitLinePressesTheButtonItNames()
     const QString script = writeFile("press.qls", url("/buttons") + (fills ? "\r\n;text;text;=t" : "") +
                                                       "\r\n;submit;" + button + ";\r\n");
     const auto result = run(script);
-    QCOMPARE(result.outcome, ScriptRunner::Outcome::Completed);
-    QCOMPARE(result.errorCount, sent.isEmpty() ? 1 : 0);
+    QCOMPARE(result.outcome, RunOutcome::Completed);
+    QCOMPARE(result.errorCount(), sent.isEmpty() ? 1 : 0);
     const auto posts = m_server.requestsFor("POST", "/sent");
     QCOMPARE(posts.size(), sent.isEmpty() ? 0 : 1);
     if (sent.isEmpty()) {
@@ -482,8 +488,8 @@ void TestScriptRunner::formBuiltAfterTheLoadIsFilledAndSent()
     QElapsedTimer clock;
     clock.start();
     const auto result = run(script);
-    QCOMPARE(result.outcome, ScriptRunner::Outcome::Completed);
-    QCOMPARE(result.errorCount, 0);
+    QCOMPARE(result.outcome, RunOutcome::Completed);
+    QCOMPARE(result.errorCount(), 0);
     const auto posts = m_server.requestsFor("POST", "/sent");
     QCOMPARE(posts.size(), 1);
     QCOMPARE(posts.first().fields, (Fields{{"name", "Ann"}, {"go", "Go"}}));
@@ -531,7 +537,7 @@ void TestScriptRunner::lastStepsLandBeforeTheRunEnds()
     const auto result = run(script);
     const qint64 elapsed = clock.elapsed();
 
-    QCOMPARE(result.outcome, ScriptRunner::Outcome::Completed);
+    QCOMPARE(result.outcome, RunOutcome::Completed);
     // Asked for before the run returned, not some time after.
     const auto asked = m_server.requestsFor("GET", "/landed");
     QCOMPARE(asked.size(), landed.isEmpty() ? 0 : 1);
@@ -555,7 +561,7 @@ void TestScriptRunner::startAddressAlone()
     QFETCH(qint32, datasets);
     const QString script = writeFile("alone.qls", url("/form") + "\r\n\r\n");
     const auto result = run(script, 0, datasets);
-    QCOMPARE(result.outcome, ScriptRunner::Outcome::Completed);
+    QCOMPARE(result.outcome, RunOutcome::Completed);
     QCOMPARE(m_observer.progress, QStringList{"Executed: 1 / 1"});
     QCOMPARE(m_server.countFor("GET", "/form"), 1);
     QCOMPARE(m_page->url(), m_server.url("/form"));
@@ -614,7 +620,7 @@ void TestScriptRunner::records()
                                                         url("/form") + "\r\n");
     const auto result = run(script, delit, datasets);
 
-    QCOMPARE(result.outcome, ScriptRunner::Outcome::Completed);
+    QCOMPARE(result.outcome, RunOutcome::Completed);
     QStringList sent;
     for (const auto& request : m_server.requestsFor("POST", "/sent"))
         sent.append(request.value("name"));
@@ -622,7 +628,7 @@ void TestScriptRunner::records()
     QCOMPARE(m_observer.progress.last(), lastProgress);
     QCOMPARE(readAllOf(dataPath), dataAfter);
     const int errors = int(errorLog.count("\r\n"));
-    QCOMPARE(result.errorCount, errors);
+    QCOMPARE(result.errorCount(), errors);
     QCOMPARE(m_observer.errorLabels.last(), QStringLiteral("Error: %1").arg(errors));
     QCOMPARE(readAllOf(m_programDir->filePath("error.txt")),
              errorLog.isEmpty() ? QByteArray("<missing>") : errorLog);
@@ -645,8 +651,8 @@ void TestScriptRunner::malformedRecordIsRefusedAndLogged()
                                                        url("/form") + "\r\n");
     const auto result = run(script);
 
-    QCOMPARE(result.outcome, ScriptRunner::Outcome::Completed);
-    QCOMPARE(result.errorCount, 1);
+    QCOMPARE(result.outcome, RunOutcome::Completed);
+    QCOMPARE(result.errorCount(), 1);
     QCOMPARE(m_observer.errorLabels, (QStringList{"Error: 0", "Error: 1"}));
     QStringList sent;
     for (const auto& request : m_server.requestsFor("POST", "/sent"))
@@ -685,7 +691,7 @@ void TestScriptRunner::missingScript()
 {
     const QString path = m_dir->filePath("nothere.qls");
     const auto result = run(path);
-    QCOMPARE(result.outcome, ScriptRunner::Outcome::EndedEarly);
+    QCOMPARE(result.outcome, RunOutcome::EndedEarly);
     QCOMPARE(m_observer.messages,
              (QList<QPair<QString, QString>>{{"", "Script file '" + path + "' don't exists!"}}));
     QCOMPARE(m_observer.errorLabels, QStringList{"Error: 0"});
@@ -708,7 +714,7 @@ void TestScriptRunner::firstLineNotAnAddress()
 {
     QFETCH(QByteArray, script);
     const auto result = run(writeFile("first.qls", script));
-    QCOMPARE(result.outcome, ScriptRunner::Outcome::EndedEarly);
+    QCOMPARE(result.outcome, RunOutcome::EndedEarly);
     QCOMPARE(m_observer.messages, (QList<QPair<QString, QString>>{
                                       {"Script Error", "The first line of the script must be the URL."}}));
     QVERIFY(m_server.requests().isEmpty());
@@ -719,7 +725,7 @@ void TestScriptRunner::missingDataFileEndsTheRunSilently()
     const QString script =
         writeFile("nodata.qls", url("/form") + "\r\nuse{absent.txt|;}\r\n;text;name;={0}\r\n;submit;x;\r\n");
     const auto result = run(script);
-    QCOMPARE(result.outcome, ScriptRunner::Outcome::EndedEarly);
+    QCOMPARE(result.outcome, RunOutcome::EndedEarly);
     QVERIFY(m_observer.messages.isEmpty());
     QVERIFY(m_observer.progress.isEmpty());
     QCOMPARE(m_server.countFor("GET", "/form"), 1); // the start page was opened
@@ -729,25 +735,23 @@ void TestScriptRunner::missingDataFileEndsTheRunSilently()
 void TestScriptRunner::pageThatNeverCompletesDoesNotHangTheRun_data()
 {
     QTest::addColumn<QByteArray>("script"); // %1 stands for the server's address
-    QTest::addColumn<ScriptRunner::Outcome>("outcome");
+    QTest::addColumn<RunOutcome>("outcome");
     QTest::addColumn<QString>("note"); // what the run said: of the whole run, or why its pass failed
 
     QTest::newRow("start page")
-        << QByteArray("%1/never\r\n;text;name;=x\r\n;submit;x;\r\n") << ScriptRunner::Outcome::GaveUp
+        << QByteArray("%1/never\r\n;text;name;=x\r\n;submit;x;\r\n") << RunOutcome::GaveUp
         << "The start page could not be loaded, so nothing was sent: the page did not come "
            "within 2 s: %1/never";
     QTest::newRow("address line") << QByteArray("%1/form\r\n%1/never\r\n;text;name;=x\r\n;submit;x;\r\n")
-                                  << ScriptRunner::Outcome::Completed
-                                  << "the page did not come within 2 s: %1/never";
-    QTest::newRow("page after sending")
-        << QByteArray("%1/toNever\r\n;submit;x;\r\n;text;name;=x\r\n") << ScriptRunner::Outcome::Completed
-        << "no answer to the sending within 2 s";
+                                  << RunOutcome::Completed << "the page did not come within 2 s: %1/never";
+    QTest::newRow("page after sending") << QByteArray("%1/toNever\r\n;submit;x;\r\n;text;name;=x\r\n")
+                                        << RunOutcome::Completed << "no answer to the sending within 2 s";
 }
 
 void TestScriptRunner::pageThatNeverCompletesDoesNotHangTheRun()
 {
     QFETCH(QByteArray, script);
-    QFETCH(ScriptRunner::Outcome, outcome);
+    QFETCH(RunOutcome, outcome);
     QFETCH(QString, note);
 
     const QString base = m_server.url("").toString();
@@ -768,8 +772,8 @@ void TestScriptRunner::pageThatNeverCompletesDoesNotHangTheRun()
     QCOMPARE(said, QStringList{note.arg(base)});
     // A page of a pass is one record's trouble; the start page is the whole run's.
     QCOMPARE(m_observer.failures,
-             outcome == ScriptRunner::Outcome::GaveUp ? QStringList{note.arg(base)} : QStringList{});
-    QCOMPARE(result.errorCount, outcome == ScriptRunner::Outcome::Completed ? 1 : 0);
+             outcome == RunOutcome::GaveUp ? QStringList{note.arg(base)} : QStringList{});
+    QCOMPARE(result.errorCount(), outcome == RunOutcome::Completed ? 1 : 0);
     QCOMPARE(m_server.countFor("POST", "/sent"), 0); // the pass ended there
 }
 
@@ -777,7 +781,7 @@ void TestScriptRunner::passesThatDidNotGoThrough_data()
 {
     QTest::addColumn<QString>("page");    // the start page, which the last line returns to
     QTest::addColumn<QByteArray>("send"); // the submit line
-    QTest::addColumn<ScriptRunner::Outcome>("outcome");
+    QTest::addColumn<RunOutcome>("outcome");
     QTest::addColumn<QString>("sentTo");      // where the records' data arrived, in order
     QTest::addColumn<QStringList>("arrived"); // the names that arrived there
     QTest::addColumn<QByteArray>("dataAfter");
@@ -787,23 +791,23 @@ void TestScriptRunner::passesThatDidNotGoThrough_data()
     const QByteArray abc = "a;\r\nb;\r\nc;\r\n";
     // Three in a row did not go through: the run stops, the fourth record was never tried.
     QTest::newRow("form to send missing")
-        << "/form" << QByteArray("7;submit;x;") << ScriptRunner::Outcome::GaveUp << "/sent" << QStringList{}
+        << "/form" << QByteArray("7;submit;x;") << RunOutcome::GaveUp << "/sent" << QStringList{}
         << QByteArray("d;\r\n\r\n") << abc << "the form to send, with its button \"x\", is not on the page";
     QTest::newRow("page cancels the sending")
-        << "/cancels" << QByteArray(";submit;x;") << ScriptRunner::Outcome::GaveUp << "/sent" << QStringList{}
+        << "/cancels" << QByteArray(";submit;x;") << RunOutcome::GaveUp << "/sent" << QStringList{}
         << QByteArray("d;\r\n\r\n") << abc << "the form sent nothing (the page's own script held it back)";
     QTest::newRow("answer is an error")
-        << "/toBroken" << QByteArray(";submit;x;") << ScriptRunner::Outcome::GaveUp << "/broken"
+        << "/toBroken" << QByteArray(";submit;x;") << RunOutcome::GaveUp << "/broken"
         << QStringList{"a", "b", "c"} << QByteArray("d;\r\n\r\n") << abc
         << "the page after sending could not be loaded: %1/broken: HTTP 500";
     // Answered after the limit: each record went out once, with its own values, and none into the page
     // that came too late.
     QTest::newRow("answer comes too late")
-        << "/toLate" << QByteArray(";submit;x;") << ScriptRunner::Outcome::GaveUp << "/late"
+        << "/toLate" << QByteArray(";submit;x;") << RunOutcome::GaveUp << "/late"
         << QStringList{"a", "b", "c"} << QByteArray("d;\r\n\r\n") << abc
         << "no answer to the sending within 1 s";
     QTest::newRow("sent by the page's own request")
-        << "/fetches" << QByteArray(";submit;x;") << ScriptRunner::Outcome::Completed << "/api"
+        << "/fetches" << QByteArray(";submit;x;") << RunOutcome::Completed << "/api"
         << QStringList{"a", "b", "c", "d"} << QByteArray("\r\n") << QByteArray() << "";
 }
 
@@ -811,7 +815,7 @@ void TestScriptRunner::passesThatDidNotGoThrough()
 {
     QFETCH(QString, page);
     QFETCH(QByteArray, send);
-    QFETCH(ScriptRunner::Outcome, outcome);
+    QFETCH(RunOutcome, outcome);
     QFETCH(QString, sentTo);
     QFETCH(QStringList, arrived);
     QFETCH(QByteArray, dataAfter);
@@ -833,7 +837,7 @@ void TestScriptRunner::passesThatDidNotGoThrough()
     QCOMPARE(readAllOf(m_programDir->filePath("error.txt")),
              errorLog.isEmpty() ? QByteArray("<missing>") : errorLog);
     const int failed = int(errorLog.count("\r\n"));
-    QCOMPARE(result.errorCount, failed);
+    QCOMPARE(result.errorCount(), failed);
     QCOMPARE(m_observer.errorLabels.last(), QStringLiteral("Error: %1").arg(failed));
     QVERIFY(!result.fault);
     if (failed > 0) {
@@ -863,7 +867,7 @@ void TestScriptRunner::stopEndsTheRunAndKeepsTheDataFile()
                     m_runner->requestStop();
             });
     const auto result = run(script, 0, 1);
-    QCOMPARE(result.outcome, ScriptRunner::Outcome::Stopped);
+    QCOMPARE(result.outcome, RunOutcome::Stopped);
     QCOMPARE(m_observer.progress, QStringList{"Executed: 1 / 1"});
     QCOMPARE(readAllOf(dataPath), data);
     QVERIFY(!m_runner->isRunning());
@@ -883,10 +887,10 @@ void TestScriptRunner::stopFollowsASentFormToItsPage()
                     m_runner->requestStop();
             });
     const auto result = run(script, 0, -1);
-    QCOMPARE(result.outcome, ScriptRunner::Outcome::Stopped);
+    QCOMPARE(result.outcome, RunOutcome::Stopped);
     QCOMPARE(m_server.countFor("POST", "/sent"), 2);
     QCOMPARE(readAllOf(dataPath), QByteArray("c;\r\n\r\n"));
-    QCOMPARE(result.errorCount, 0);
+    QCOMPARE(result.errorCount(), 0);
 }
 
 void TestScriptRunner::stopAskedJustBeforeAWaitIsHonoured()
@@ -906,7 +910,7 @@ void TestScriptRunner::stopAskedJustBeforeAWaitIsHonoured()
     QElapsedTimer clock;
     clock.start();
     const auto result = run(script);
-    QCOMPARE(result.outcome, ScriptRunner::Outcome::Stopped);
+    QCOMPARE(result.outcome, RunOutcome::Stopped);
     QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(m_server.countFor("GET", "/ping"), 1);
     QCOMPARE(m_server.countFor("GET", "/never"), 0);
@@ -922,7 +926,7 @@ void TestScriptRunner::secondRunDuringARunIsRefused()
     });
     const auto first = run(script);
     QVERIFY(!secondStarted);
-    QCOMPARE(first.outcome, ScriptRunner::Outcome::Stopped);
+    QCOMPARE(first.outcome, RunOutcome::Stopped);
     QCOMPARE(m_server.countFor("GET", "/never"), 1);
 }
 
@@ -941,9 +945,9 @@ void TestScriptRunner::runsOnTwoPagesOverlap()
         writeFile("quick.qls", url("/form") + "\r\n;text;name;=quick\r\n;submit;x;\r\n");
 
     QStringList ended;
-    QList<ScriptRunner::Result> results;
+    QList<RunResult> results;
     for (ScriptRunner* runner : {m_runner.get(), &quick}) {
-        connect(runner, &ScriptRunner::runEnded, this, [&, runner](const ScriptRunner::Result& result) {
+        connect(runner, &ScriptRunner::runEnded, this, [&, runner](const RunResult& result) {
             ended.append(runner == &quick ? QStringLiteral("quick") : QStringLiteral("slow"));
             results.append(result);
         });
@@ -955,8 +959,8 @@ void TestScriptRunner::runsOnTwoPagesOverlap()
     QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 2, 30000);
 
     QCOMPARE(ended, (QStringList{"quick", "slow"}));
-    for (const ScriptRunner::Result& result : results) {
-        QCOMPARE(result.outcome, ScriptRunner::Outcome::Completed);
+    for (const RunResult& result : results) {
+        QCOMPARE(result.outcome, RunOutcome::Completed);
         QCOMPARE(result.sent, 1);
     }
     QVERIFY(m_server.requestsFor("POST", "/late").first().fields.contains({"name", "slow"}));

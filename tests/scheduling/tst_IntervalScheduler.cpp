@@ -180,9 +180,9 @@ void tst_IntervalScheduler::dueDuringAnotherRun()
             });
 
     // Started as the "Run script" button starts it, not through the schedules.
-    const ScriptRunner::Result first = runToEnd(m_run->session, stalled);
+    const RunResult first = runToEnd(m_run->session, stalled);
 
-    QCOMPARE(first.outcome, ScriptRunner::Outcome::Stopped);
+    QCOMPARE(first.outcome, RunOutcome::Stopped);
     QCOMPARE(runsDuringTheWait, 0);
     QTRY_VERIFY_WITH_TIMEOUT(idle(), RunsMs);
     // Whatever the end of the run posted is handled: a second run would start here, and end.

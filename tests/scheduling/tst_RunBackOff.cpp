@@ -9,7 +9,7 @@
 #include <chrono>
 
 using namespace std::chrono_literals;
-using Outcome = ScriptRunner::Outcome;
+using Outcome = RunOutcome;
 
 namespace {
 

@@ -141,8 +141,8 @@ int main(int argc, char* argv[])
     BrowserSession session(std::make_unique<AnsweringPage>(), RunEnvironment{work.path(), work.path()});
     Form1 form(settings, dialogs, tray, messages, session);
     form.start();
-    const ScriptRunner::Result result = runToEnd(session, script, 0, 0);
-    if (result.outcome != ScriptRunner::Outcome::Completed) {
+    const RunResult result = runToEnd(session, script, 0, 0);
+    if (result.outcome != RunOutcome::Completed) {
         std::fprintf(stderr, "the sample script did not run\n");
         return 1;
     }

@@ -578,7 +578,7 @@ void tst_Form1::oneRunAtATime()
     program.form.start();
     auto* runButton = program.control<QPushButton>("Command3");
     bool enabledDuringRun = true;
-    ScriptRunner::Outcome secondRun = ScriptRunner::Outcome::Completed;
+    RunOutcome secondRun = RunOutcome::Completed;
     // The message box of the first run is shown while that run is still in progress.
     program.messages.whileOpen = [&](const CapturingMessageSeam::Message&) {
         enabledDuringRun = runButton->isEnabled();
@@ -589,7 +589,7 @@ void tst_Form1::oneRunAtATime()
     runToEnd(program.session, missing, 0, 0);
 
     QVERIFY(!enabledDuringRun);
-    QCOMPARE(secondRun, ScriptRunner::Outcome::Busy);
+    QCOMPARE(secondRun, RunOutcome::Busy);
     QVERIFY(runButton->isEnabled());
 }
 
@@ -606,9 +606,9 @@ void tst_Form1::closingDuringARunEndsTheRun()
             program.form.close();
     });
 
-    const ScriptRunner::Result result = runToEnd(program.session, script, 0, 0);
+    const RunResult result = runToEnd(program.session, script, 0, 0);
 
-    QCOMPARE(result.outcome, ScriptRunner::Outcome::Stopped);
+    QCOMPARE(result.outcome, RunOutcome::Stopped);
     QVERIFY(!program.form.runner().isRunning());
     QVERIFY(!program.form.isVisible());
     QCOMPARE(program.label("Label6"), QStringLiteral("Executed:"));
@@ -632,10 +632,10 @@ void tst_Form1::storedPageWaitLimitEndsAStalledWait()
     });
 
     clock.start();
-    const ScriptRunner::Result result = runToEnd(program.session, script, 0, 0);
+    const RunResult result = runToEnd(program.session, script, 0, 0);
     const qint64 elapsed = clock.elapsed();
 
-    QCOMPARE(result.outcome, ScriptRunner::Outcome::Completed);
+    QCOMPARE(result.outcome, RunOutcome::Completed);
     QCOMPARE(program.label("Label6"), QStringLiteral("Executed: 1 / 1"));
     QCOMPARE(program.label("Label11"), QStringLiteral("Error: 1")); // the page did not come
     // The stored 2 s ended the wait, not the default 60 s, and not before they were over.
@@ -680,8 +680,8 @@ void tst_Form1::pageDialogsAreAnsweredDuringARunAndShownOutsideOne()
     program.form.start();
 
     // The window's page would ask a person, who is not there during a run.
-    const ScriptRunner::Result result = runToEnd(program.session, script, 0, 0);
-    QCOMPARE(result.outcome, ScriptRunner::Outcome::Completed);
+    const RunResult result = runToEnd(program.session, script, 0, 0);
+    QCOMPARE(result.outcome, RunOutcome::Completed);
     QCOMPARE(m_server.countFor("POST", QStringLiteral("/sent")), 1);
     QCOMPARE(program.label("Label11"), QStringLiteral("Error: 0"));
     QVERIFY(program.messages.shown.isEmpty());
@@ -736,9 +736,9 @@ void tst_Form1::stoppingDuringARunConsumesWhatWentThrough()
         QTest::keyClick(focused ? focused : &program.form, Qt::Key_Escape);
     });
 
-    const ScriptRunner::Result result = runToEnd(program.session, script, -1, 0);
+    const RunResult result = runToEnd(program.session, script, -1, 0);
 
-    QCOMPARE(result.outcome, ScriptRunner::Outcome::Stopped);
+    QCOMPARE(result.outcome, RunOutcome::Stopped);
     QStringList sent;
     for (const RecordedRequest& request : m_server.requestsFor("POST", QStringLiteral("/sent")))
         sent.append(request.value(QStringLiteral("q")));

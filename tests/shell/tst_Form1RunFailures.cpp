@@ -177,7 +177,7 @@ void tst_Form1RunFailures::dataFileInAReadOnlyFolder()
     program.form.start();
 
     // As a hot folder runs it: the data file is to go once its records are sent, which it cannot.
-    const ScriptRunner::Result result = runToEnd(program.session, script, -1, 0);
+    const RunResult result = runToEnd(program.session, script, -1, 0);
 
     QVERIFY(result.fault);
     QTRY_COMPARE(program.messages.shown.size(), 1);

@@ -164,9 +164,8 @@ void tst_Form1Unattended::unattendedRunsAreToldByNotification()
     // As a schedule runs it, twice with the same files: told once.
     const auto runAsScheduled = [&] {
         bool ended = false;
-        QVERIFY(
-            program.scheduleService->gate().start(script, 0, 0, RunStart::IntervalEntry, this,
-                                                  [&ended](const ScriptRunner::Result&) { ended = true; }));
+        QVERIFY(program.scheduleService->gate().start(script, 0, 0, RunStart::IntervalEntry, this,
+                                                      [&ended](const RunResult&) { ended = true; }));
         QTRY_VERIFY_WITH_TIMEOUT(ended, 30000);
     };
     for (int run = 0; run < 2; ++run)

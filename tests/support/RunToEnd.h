@@ -8,26 +8,26 @@
 
 /// Starts a run and handles events until it has ended, for tests that look at a whole run; the
 /// programs never wait so. `Outcome::Busy` at once when the run was refused.
-inline ScriptRunner::Result runToEnd(BrowserSession& session, const QString& script, qint16 delit = 0,
-                                     qint32 datasets = 0, RunStart startedBy = RunStart::Button)
+inline RunResult runToEnd(BrowserSession& session, const QString& script, qint16 delit = 0,
+                          qint32 datasets = 0, RunStart startedBy = RunStart::Button)
 {
-    return EventPump::await<ScriptRunner::Result>([&](std::function<void(ScriptRunner::Result)> done) {
+    return EventPump::await<RunResult>([&](std::function<void(RunResult)> done) {
         if (!session.startRun(script, delit, datasets, startedBy, done))
-            done({ScriptRunner::Outcome::Busy, 0});
+            done(RunResult{{}, RunOutcome::Busy});
     });
 }
 
-inline ScriptRunner::Result runToEnd(ScriptRunner& runner, const QString& script, qint16 delit = 0,
-                                     qint32 datasets = 0, RunStart startedBy = RunStart::Button)
+inline RunResult runToEnd(ScriptRunner& runner, const QString& script, qint16 delit = 0, qint32 datasets = 0,
+                          RunStart startedBy = RunStart::Button)
 {
-    return EventPump::await<ScriptRunner::Result>([&](std::function<void(ScriptRunner::Result)> done) {
+    return EventPump::await<RunResult>([&](std::function<void(RunResult)> done) {
         if (runner.isRunning()) {
-            done({ScriptRunner::Outcome::Busy, 0});
+            done(RunResult{{}, RunOutcome::Busy});
             return;
         }
         QObject::connect(
-            &runner, &ScriptRunner::runEnded, &runner,
-            [done](const ScriptRunner::Result& result) { done(result); }, Qt::SingleShotConnection);
+            &runner, &ScriptRunner::runEnded, &runner, [done](const RunResult& result) { done(result); },
+            Qt::SingleShotConnection);
         runner.start(script, delit, datasets, startedBy);
     });
 }

@@ -45,18 +45,18 @@ QString outcomeWords(PassOutcome outcome)
     return {};
 }
 
-QString outcomeWords(ScriptRunner::Outcome outcome)
+QString outcomeWords(RunOutcome outcome)
 {
     switch (outcome) {
-    case ScriptRunner::Outcome::Completed:
+    case RunOutcome::Completed:
         return QStringLiteral("completed");
-    case ScriptRunner::Outcome::EndedEarly:
+    case RunOutcome::EndedEarly:
         return QStringLiteral("ended early");
-    case ScriptRunner::Outcome::Stopped:
+    case RunOutcome::Stopped:
         return QStringLiteral("stopped");
-    case ScriptRunner::Outcome::Busy:
+    case RunOutcome::Busy:
         return QStringLiteral("refused: another run was in progress");
-    case ScriptRunner::Outcome::GaveUp:
+    case RunOutcome::GaveUp:
         return QStringLiteral("gave up");
     }
     return {};

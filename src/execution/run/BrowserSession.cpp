@@ -85,7 +85,7 @@ bool BrowserSession::isBusy() const
 }
 
 bool BrowserSession::startRun(const QString& FileList, qint16 delit, qint32 datasets, RunStart startedBy,
-                              std::function<void(const ScriptRunner::Result&)> ended)
+                              std::function<void(const RunResult&)> ended)
 {
     // A run started during the walk's waits would wait for pages of its own in the middle of them.
     if (isBusy())
@@ -94,8 +94,7 @@ bool BrowserSession::startRun(const QString& FileList, qint16 delit, qint32 data
     if (ended)
         connect(
             m_runner.get(), &ScriptRunner::runEnded, this,
-            [ended = std::move(ended)](const ScriptRunner::Result& result) { ended(result); },
-            Qt::SingleShotConnection);
+            [ended = std::move(ended)](const RunResult& result) { ended(result); }, Qt::SingleShotConnection);
     return m_runner->start(FileList, delit, datasets, startedBy);
 }
 

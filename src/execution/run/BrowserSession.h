@@ -60,8 +60,7 @@ public:
     /// happens, while a run or a walk holds the page. `ended`, when given, hears the run's end, once;
     /// a run that cannot even begin ends before this returns.
     bool startRun(const QString& FileList, qint16 delit, qint32 datasets,
-                  RunStart startedBy = RunStart::Button,
-                  std::function<void(const ScriptRunner::Result&)> ended = {});
+                  RunStart startedBy = RunStart::Button, std::function<void(const RunResult&)> ended = {});
 
     /// Opens the address and waits for its page; true when a document completed, also as an error page.
     bool openPage(const QString& address);

@@ -11,10 +11,15 @@ class RunObserver
 {
 public:
     virtual ~RunObserver() = default;
-    /// The progress label's new text, "Executed: p / n".
-    virtual void progressChanged(const QString& text) = 0;
-    /// The error label's new text, "Error: n".
-    virtual void errorLabelChanged(const QString& text) = 0;
+    /// The pass `done` of `passCount` is under way (or the last one has ended): the window's progress
+    /// label, "Executed: p / n".
+    virtual void progressChanged(int done, int passCount)
+    {
+        Q_UNUSED(done)
+        Q_UNUSED(passCount)
+    }
+    /// The records that went to "error.txt" so far: the window's error label, "Error: n".
+    virtual void errorCountChanged(int errors) { Q_UNUSED(errors) }
     /// A message box with the error icon and an OK button.
     virtual void showError(const QString& title, const QString& text) = 0;
     /// A line for the run's log: a dialog of the page that was answered, or a note on the data file. The

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "execution/records/PassOutcome.h"
+#include "execution/run/RunResult.h"
 #include "execution/run/RunStart.h"
-#include "execution/run/ScriptRunner.h"
 
 #include <QDateTime>
 #include <QString>
@@ -35,16 +35,12 @@ struct PassReport
 };
 
 /// A run as a whole, once it has ended.
-struct RunReport
+struct RunReport : RunTally
 {
     QString script;
     RunStart startedBy = RunStart::Button;
     QDateTime start;
     QDateTime end;
-    ScriptRunner::Outcome outcome = ScriptRunner::Outcome::Completed;
-    int passes = 0; ///< passes made
-    int sent = 0;   ///< went through
-    int refused = 0;
-    int notThrough = 0;
+    RunOutcome outcome = RunOutcome::Completed;
     QStringList faults; ///< what went wrong with the run as a whole, as its messages said
 };

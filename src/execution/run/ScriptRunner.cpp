@@ -98,7 +98,7 @@ bool ScriptRunner::start(const QString& FileList, qint16 delit, qint32 datasets,
     return true;
 }
 
-void ScriptRunner::endRun(Result result)
+void ScriptRunner::endRun(RunOutcome outcome, bool fault)
 {
     // The data file's lock goes with it, before anyone hears of the end.
     m_data.reset();
@@ -111,13 +111,13 @@ void ScriptRunner::endRun(Result result)
         });
     }
     m_lanes.clear();
-    result.sent = m_sent;
-    result.refused = m_refused;
-    result.notThrough = m_errorCount - m_refused;
+    const RunResult result{m_tally, outcome, fault};
 
     m_browser.setAnswersDialogs(false);
     m_runReport->end = QDateTime::currentDateTime();
-    m_runReport->outcome = result.outcome;
+    RunTally& reported = *m_runReport;
+    reported = m_tally;
+    m_runReport->outcome = outcome;
     if (m_observer)
         m_observer->runEnded(*m_runReport);
     if (m_journal)
@@ -131,9 +131,7 @@ void ScriptRunner::endRun(Result result)
 
 void ScriptRunner::begin(const QString& path, qint16 delit, qint32 datasets)
 {
-    m_errorCount = 0;
-    m_sent = 0;
-    m_refused = 0;
+    m_tally = RunTally();
     m_data = std::make_unique<RunData>(m_environment, path, delit, datasets); // seeds the random generator
     m_data->setReporter([this](RunData::Report kind, const QString& text) {
         if (kind == RunData::Report::Fault)
@@ -141,7 +139,7 @@ void ScriptRunner::begin(const QString& path, qint16 delit, qint32 datasets)
         else
             message(text);
     });
-    setErrorLabel();
+    showErrorCount();
     m_data->LoadReplacements();
 
     m_scriptText.clear();
@@ -150,7 +148,7 @@ void ScriptRunner::begin(const QString& path, qint16 delit, qint32 datasets)
     m_driver.setScript(m_lines, m_lineNumbers);
     if (!TextFile::fileExists(path) && !TextFile::isSpecialFile(path)) {
         showError(QString(), QStringLiteral("Script file '%1' don't exists!").arg(boundedText(path)));
-        endRun({Outcome::EndedEarly, m_errorCount, false});
+        endRun(RunOutcome::EndedEarly);
         return;
     }
     // A pipe would hold the run up for good, and a huge file fill the memory.
@@ -159,7 +157,7 @@ void ScriptRunner::begin(const QString& path, qint16 delit, qint32 datasets)
     if (script.status == Status::NotRegular || script.status == Status::TooLarge) {
         showError(QString(),
                   QStringLiteral("Script file '%1' cannot be run: %2").arg(boundedText(path), script.error));
-        endRun({Outcome::EndedEarly, m_errorCount, false});
+        endRun(RunOutcome::EndedEarly);
         return;
     }
 
@@ -178,7 +176,7 @@ void ScriptRunner::begin(const QString& path, qint16 delit, qint32 datasets)
     if (m_lines.isEmpty() || !ScriptLine::isStartAddress(m_lines.first())) {
         showError(QStringLiteral("Script Error"),
                   QStringLiteral("The first line of the script must be the URL."));
-        endRun({Outcome::EndedEarly, m_errorCount, false});
+        endRun(RunOutcome::EndedEarly);
         return;
     }
 
@@ -193,19 +191,19 @@ void ScriptRunner::begin(const QString& path, qint16 delit, qint32 datasets)
 void ScriptRunner::onStartPage(const Step& start)
 {
     if (start.kind == Step::Stopped) {
-        endRun({Outcome::Stopped, m_errorCount, false});
+        endRun(RunOutcome::Stopped);
         return;
     }
     if (start.kind == Step::NotThrough) {
         failure(
             QStringLiteral("The start page could not be loaded, so nothing was sent: %1").arg(start.reason));
-        endRun({Outcome::GaveUp, m_errorCount, false});
+        endRun(RunOutcome::GaveUp);
         return;
     }
 
     const auto passes = m_data->PrepareData(m_lines, m_itemCount);
     if (!passes) {
-        endRun({Outcome::EndedEarly, m_errorCount, m_data->faulted()});
+        endRun(RunOutcome::EndedEarly, m_data->faulted());
         return;
     }
     m_passCount = passes->passCount;
@@ -276,7 +274,7 @@ void ScriptRunner::takeNext(Lane& lane)
 
 void ScriptRunner::beginPass(Lane& lane, int pass)
 {
-    setProgressLabel(m_data->passesEnded() + 1, m_passCount);
+    showProgress(m_data->passesEnded() + 1, m_passCount);
     lane.busy = true;
     lane.pass = pass;
     lane.passStart = QDateTime::currentDateTime();
@@ -304,22 +302,17 @@ void ScriptRunner::onPassEnded(Lane& lane, const Pass& result)
 void ScriptRunner::settlePass(Lane& lane, const Pass& result)
 {
     const int pass = lane.pass;
-    if (result.outcome == PassOutcome::WentThrough)
-        ++m_sent;
-    if (result.outcome == PassOutcome::Refused || result.outcome == PassOutcome::RefusedBySite)
-        ++m_refused;
-    if (failed(result.outcome)) {
-        ++m_errorCount;
-        setErrorLabel();
-    }
+    m_tally.count(result.outcome);
+    if (failed(result.outcome))
+        showErrorCount();
     reportPass(lane, m_passCount, result, *m_data);
     const bool keptUp = m_data->EndPass(pass - 1, result.outcome);
     lane.busy = false;
     lane.pass = 0;
     if (result.outcome == PassOutcome::NotTried && !m_ending)
-        m_ending = Outcome::Stopped;
+        m_ending = RunOutcome::Stopped;
     if (!keptUp && !m_ending)
-        m_ending = Outcome::GaveUp;
+        m_ending = RunOutcome::GaveUp;
     // A malformed record says nothing about the site, either way; a site that refused one answers.
     if (result.outcome == PassOutcome::NotThrough)
         ++m_notThroughInARow;
@@ -330,14 +323,14 @@ void ScriptRunner::settlePass(Lane& lane, const Pass& result)
                     "%1 passes in a row did not go through, so the run stops here: the records not yet "
                     "tried stay in the data file")
                     .arg(NotThroughInARowToGiveUp));
-        m_ending = Outcome::GaveUp;
+        m_ending = RunOutcome::GaveUp;
         // The other pages end their passes at their next step; a form already sent is followed.
         for (const auto& other : m_lanes)
             other->driver->recheck();
     }
     // The last passes are out: their ends are the progress from here on.
     if (!ending() && m_data->passesEnded() + m_data->passesInFlight() >= m_passCount)
-        setProgressLabel(std::min(m_data->passesEnded() + 1, m_passCount), m_passCount);
+        showProgress(std::min(m_data->passesEnded() + 1, m_passCount), m_passCount);
     takeNext(lane);
 }
 
@@ -350,15 +343,15 @@ void ScriptRunner::finishWhenIdle()
             return;
     }
     m_finishing = true;
-    finishPasses(
-        m_ending.value_or(m_data->passesEnded() >= m_passCount ? Outcome::Completed : Outcome::Stopped));
+    finishPasses(m_ending.value_or(m_data->passesEnded() >= m_passCount ? RunOutcome::Completed
+                                                                        : RunOutcome::Stopped));
 }
 
-void ScriptRunner::finishPasses(Outcome outcome)
+void ScriptRunner::finishPasses(RunOutcome outcome)
 {
     landLastSteps(0, [this, outcome] {
-        m_data->FinishData(outcome == Outcome::Completed);
-        endRun({outcome, m_errorCount, m_data->faulted()});
+        m_data->FinishData(outcome == RunOutcome::Completed);
+        endRun(outcome, m_data->faulted());
     });
 }
 
@@ -403,21 +396,6 @@ void ScriptRunner::reportPass(Lane& lane, int passCount, const Pass& result, con
     }
     driver.takeFailingPicture();
 
-    ++m_runReport->passes;
-    switch (report.outcome) {
-    case PassOutcome::WentThrough:
-        ++m_runReport->sent;
-        break;
-    case PassOutcome::Refused:
-    case PassOutcome::RefusedBySite:
-        ++m_runReport->refused;
-        break;
-    case PassOutcome::NotThrough:
-        ++m_runReport->notThrough;
-        break;
-    case PassOutcome::NotTried:
-        break;
-    }
     if (m_observer)
         m_observer->passEnded(report);
     if (m_journal)
@@ -444,18 +422,18 @@ void ScriptRunner::failure(const QString& text)
         m_observer->runFailure(text);
 }
 
-void ScriptRunner::setErrorLabel()
+void ScriptRunner::showErrorCount()
 {
     if (m_observer)
-        m_observer->errorLabelChanged(QStringLiteral("Error: %1").arg(m_errorCount));
+        m_observer->errorCountChanged(m_tally.errorCount());
 }
 
-void ScriptRunner::setProgressLabel(int done, int passCount)
+void ScriptRunner::showProgress(int done, int passCount)
 {
     // Several pages ask for the same count as each takes a record: it is said once.
     if (done <= m_progressShown)
         return;
     m_progressShown = done;
     if (m_observer)
-        m_observer->progressChanged(QStringLiteral("Executed: %1 / %2").arg(done).arg(passCount));
+        m_observer->progressChanged(done, passCount);
 }

@@ -4,6 +4,7 @@
 #include "execution/records/PassOutcome.h"
 #include "execution/records/RunEnvironment.h"
 #include "execution/run/PassDriver.h"
+#include "execution/run/RunResult.h"
 #include "execution/run/RunStart.h"
 
 #include <QDateTime>
@@ -46,28 +47,6 @@ class ScriptRunner : public QObject
 {
     Q_OBJECT
 public:
-    enum class Outcome {
-        Completed,  ///< the passes were made and the data file finished
-        EndedEarly, ///< script missing, first line no address, or the data file missing, unreadable or
-                    ///< not to be consumed as asked: nothing was sent
-        Stopped,    ///< `requestStop()` ended it; the data file was finished for the passes that went
-                    ///< through, and every record not sent stays
-        Busy,       ///< another run was in progress; nothing was done
-        GaveUp,     ///< the site is broken (its start page did not load, or passes in a row did not go
-                    ///< through), or the progress record failed: the records not yet tried stay in the
-                    ///< data file
-    };
-    Q_ENUM(Outcome)
-    struct Result
-    {
-        Outcome outcome = Outcome::Completed;
-        int errorCount = 0; ///< passes refused or not gone through
-        bool fault = false; ///< the data file, its progress record or "error.txt" failed (a message said how)
-        int sent = 0;       ///< passes that went through
-        int refused = 0;    ///< passes whose record was refused
-        int notThrough = 0; ///< passes that did not go through
-    };
-
     /// This many passes in a row that did not go through say that the site is broken.
     static constexpr int NotThroughInARowToGiveUp = 3;
     /// How long a run's last steps that do not wait for a page (a link, a field whose page script moves
@@ -110,7 +89,7 @@ Q_SIGNALS:
     /// A run starts or ends (for windows that allow one run at a time).
     void runningChanged(bool running);
     /// A run started by start() has ended, with its result; after runningChanged(false).
-    void runEnded(const ScriptRunner::Result& result);
+    void runEnded(const RunResult& result);
 
 private:
     using Step = PassDriver::Step;
@@ -133,15 +112,15 @@ private:
     void finishWhenIdle();
     bool ending() const { return m_stopRequested || m_ending.has_value(); }
     /// The passes are over: the last steps land and the data file is finished.
-    void finishPasses(Outcome outcome);
+    void finishPasses(RunOutcome outcome);
     void landLastSteps(std::size_t lane, std::function<void()> done);
-    void endRun(Result result);
+    void endRun(RunOutcome outcome, bool fault = false);
     void reportPass(Lane& lane, int passCount, const Pass& result, const RunData& data);
     void showError(const QString& title, const QString& text);
     void message(const QString& text);
     void failure(const QString& text);
-    void setErrorLabel();
-    void setProgressLabel(int done, int passCount);
+    void showErrorCount();
+    void showProgress(int done, int passCount);
 
     Browser& m_browser;
     PageWaiter& m_waiter;
@@ -159,18 +138,16 @@ private:
     bool m_scriptRunning = false;
     bool m_running = false;
     bool m_stopRequested = false;
-    int m_errorCount = 0;
-    int m_sent = 0;
-    int m_refused = 0;
+    RunTally m_tally;
 
     // The run being made.
     std::unique_ptr<RunData> m_data;
     int m_itemCount = 0;
     int m_passCount = 0;
     int m_firstLine = 0;
-    int m_notThroughInARow = 0;      ///< in the order in which the passes ended
-    int m_progressShown = 0;         ///< the latest count in the progress label
-    std::optional<Outcome> m_ending; ///< the passes end early so (no more are handed out)
+    int m_notThroughInARow = 0;         ///< in the order in which the passes ended
+    int m_progressShown = 0;            ///< the latest count in the progress label
+    std::optional<RunOutcome> m_ending; ///< the passes end early so (no more are handed out)
     bool m_finishing = false;
     bool m_starting = false;                        ///< the pages are being handed their first records
     std::vector<std::unique_ptr<Lane>> m_lanes;     ///< the first on the run's own page
