@@ -19,7 +19,7 @@ bool TextFile::fileExists(const QString& path)
     if (path.isEmpty())
         return false;
     const QFileInfo info(path);
-    // Hidden files count as missing, as the classic tools' existence test had it; a folder is no file.
+    // A hidden file counts as missing to every reader of scripts and data files; a folder is no file.
     return info.isFile() && !info.isHidden();
 }
 

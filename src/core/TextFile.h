@@ -11,7 +11,7 @@
 ///
 /// Lines end the way the file's writer meant: a file without any CR is cut at LF (files written on
 /// Linux); a file that holds a CR anywhere is cut at CR LF or a lone CR, and a lone LF stays inside its
-/// line (files written on Windows and by the classic tools). A UTF-8 byte-order mark at the start is
+/// line (files written on Windows). A UTF-8 byte-order mark at the start is
 /// skipped.
 namespace TextFile {
 
@@ -86,8 +86,8 @@ template <typename Visitor> void forEachLine(QByteArrayView content, Visitor&& v
     const qsizetype size = content.size();
     if (size == 0)
         return;
-    const bool classic = std::memchr(begin, '\r', size_t(size)) != nullptr;
-    const char terminator = classic ? '\r' : '\n';
+    const bool crEnds = std::memchr(begin, '\r', size_t(size)) != nullptr;
+    const char terminator = crEnds ? '\r' : '\n';
     qsizetype start = 0;
     while (start < size) {
         const void* found = std::memchr(begin + start, terminator, size_t(size - start));
@@ -98,7 +98,7 @@ template <typename Visitor> void forEachLine(QByteArrayView content, Visitor&& v
         const qsizetype end = static_cast<const char*>(found) - begin;
         visit(start, end - start);
         start = end + 1;
-        if (classic && start < size && begin[start] == '\n')
+        if (crEnds && start < size && begin[start] == '\n')
             ++start;
     }
 }

@@ -23,7 +23,7 @@ struct Result
 };
 
 /// Finishes `read` (the file as the run read it). `settled` marks its records that go. The file is
-/// rewritten as the classic runner did: the remaining records, each with the file's line end, then one
+/// rewritten so: the remaining records, each with the file's line end, then one
 /// empty line; with more `datasets` than records and nothing left, an empty file. With
 /// `deleteWhenDone` it is deleted instead, unless records remain, which it then holds alone; a file
 /// reached through the symbolic link `link` (empty: none) is emptied instead, and the link deleted.

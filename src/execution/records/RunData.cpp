@@ -23,7 +23,7 @@
 
 namespace {
 
-// A new sequence for every run, as the classic tools seeded their generator from the clock.
+// A new sequence for every run: two runs of one script must not draw the same random values.
 QRandomGenerator seededFromClock()
 {
     const auto ticks = quint64(std::chrono::system_clock::now().time_since_epoch().count()) ^
