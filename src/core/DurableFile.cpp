@@ -1,5 +1,7 @@
 #include "core/DurableFile.h"
 
+#include "core/PrivateFiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -89,10 +91,16 @@ bool DurableFile::replace(const QString& path, const std::function<bool(QIODevic
                           const std::function<bool(QString*)>& beforeRename, QString* error)
 {
     // The new file is written beside the old one and takes its permissions.
+    const bool existed = QFileInfo::exists(path);
     QSaveFile out(path);
     if (!out.open(QIODevice::WriteOnly))
         return fail(error, out.errorString());
     keepOwner(path, out);
+    if (!existed && !out.setPermissions(PrivateFiles::FileMode)) {
+        const QString why = out.errorString();
+        out.cancelWriting();
+        return fail(error, why);
+    }
     if (!write(out)) {
         const QString why = out.errorString();
         out.cancelWriting();
@@ -113,7 +121,7 @@ bool DurableFile::append(const QString& path, QByteArrayView bytes, QString* err
     QFile file(path);
     // Unbuffered: the bytes go out in one write, so that a second program appending at the same time
     // cannot cut into them.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered, PrivateFiles::FileMode))
         return fail(error, file.errorString());
     if (file.write(bytes.data(), bytes.size()) != bytes.size())
         return fail(error, file.errorString());

@@ -15,12 +15,12 @@ namespace DurableFile {
 
 /// Replaces the file at `path` by what `write` puts out (false from `write` gives up): written beside
 /// it, flushed and synced, then `beforeRename` (may be empty; false gives up), then renamed over it and
-/// the folder synced. The old file's permissions carry over, and its owner where this is allowed. When
-/// any step fails the old file stays as it was.
+/// the folder synced. The old file's permissions carry over, and its owner where this is allowed; a new
+/// file is the user's alone (PrivateFiles). When any step fails the old file stays as it was.
 bool replace(const QString& path, const std::function<bool(QIODevice&)>& write,
              const std::function<bool(QString*)>& beforeRename, QString* error);
 
-/// Creates or appends to the file at `path` and syncs it.
+/// Creates (the user's alone, PrivateFiles) or appends to the file at `path` and syncs it.
 bool append(const QString& path, QByteArrayView bytes, QString* error);
 
 /// Deletes the file at `path` and syncs its folder.

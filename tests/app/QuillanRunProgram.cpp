@@ -10,6 +10,9 @@
 #if defined(Q_OS_LINUX)
 #include <signal.h>
 #endif
+#if defined(Q_OS_UNIX)
+#include <sys/stat.h>
+#endif
 
 bool QuillanRunProgram::install(const QString& name)
 {
@@ -28,6 +31,10 @@ std::unique_ptr<QProcess> QuillanRunProgram::start(const QStringList& arguments)
 {
     auto process = std::make_unique<QProcess>();
     process->setProcessEnvironment(m_environment);
+#if defined(Q_OS_UNIX)
+    if (m_umask >= 0)
+        process->setChildProcessModifier([mask = m_umask] { ::umask(mode_t(mask)); });
+#endif
     process->start(m_program, arguments);
     return process;
 }

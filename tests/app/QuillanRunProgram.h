@@ -33,6 +33,8 @@ public:
     QString errorLogPath() const { return m_folder.filePath(QStringLiteral("error.txt")); }
     /// The environment of every later start (the test's own by default).
     void setEnvironment(const QProcessEnvironment& environment) { m_environment = environment; }
+    /// The file-mode mask of every later start (POSIX only); -1, the default, leaves the test's own.
+    void setUmask(int mask) { m_umask = mask; }
 
     /// Starts it and waits until it has ended.
     Ended run(const QStringList& arguments) const;
@@ -44,6 +46,7 @@ private:
     QTemporaryDir m_folder;
     QString m_program;
     QProcessEnvironment m_environment = QProcessEnvironment::systemEnvironment();
+    int m_umask = -1;
 };
 
 /// Writes `bytes` as the file `name` in `folder` and returns its path; a test cannot go on without it.

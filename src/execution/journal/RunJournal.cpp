@@ -1,6 +1,7 @@
 #include "execution/journal/RunJournal.h"
 
 #include "core/BoundedText.h"
+#include "core/PrivateFiles.h"
 #include "execution/run/RunReport.h"
 
 #include <QCoreApplication>
@@ -179,7 +180,7 @@ void RunJournal::write(const QJsonObject& line)
 {
     const QDate today = QDate::currentDate();
     const QString file = currentFile();
-    QDir().mkpath(QFileInfo(file).absolutePath());
+    PrivateFiles::makeFolder(QFileInfo(file).absolutePath());
     // A journal that cannot be written must not hold up a run: what it would say is lost.
     appendLine(file, QJsonDocument(line).toJson(QJsonDocument::Compact));
     if (m_file.isEmpty() && m_cleanedOn != today)
@@ -189,7 +190,7 @@ void RunJournal::write(const QJsonObject& line)
 bool RunJournal::appendLine(const QString& path, QByteArray line)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadWrite | QIODevice::Append | QIODevice::Unbuffered))
+    if (!file.open(QIODevice::ReadWrite | QIODevice::Append | QIODevice::Unbuffered, PrivateFiles::FileMode))
         return false;
     // A line that a crash cut off is ended first, so that it spoils only itself.
     const qint64 size = file.size();
@@ -225,7 +226,7 @@ QList<QJsonObject> RunJournal::read(const QString& path)
 QString RunJournal::savePicture(const QImage& picture, const PassReport& report)
 {
     const QString folder = pictureFolder();
-    if (!QDir().mkpath(folder))
+    if (!PrivateFiles::makeFolder(folder))
         return {};
     const QString base =
         QStringLiteral("%1_%2_line%3")
@@ -235,8 +236,14 @@ QString RunJournal::savePicture(const QImage& picture, const PassReport& report)
     QString path = QDir(folder).filePath(base + QStringLiteral(".png"));
     for (int n = 2; QFileInfo::exists(path); ++n)
         path = QDir(folder).filePath(QStringLiteral("%1-%2.png").arg(base).arg(n));
-    if (!picture.save(path, "PNG"))
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, PrivateFiles::FileMode) ||
+        !picture.save(&file, "PNG")) {
+        if (file.isOpen())
+            file.remove();
         return {};
+    }
+    file.close();
     keepNewestPictures();
     return path;
 }

@@ -41,7 +41,7 @@ DataFileLock::Result DataFileLock::tryLock(const QString& dataPath, QString* det
     const QByteArray name = QFile::encodeName(path);
     // A holder that is done removes the file: one opened just before that is not the one to lock.
     for (int attempt = 0; attempt < 5; ++attempt) {
-        const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+        const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (fd < 0) {
             *detail = QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
             return Result::Failed;

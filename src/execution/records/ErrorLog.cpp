@@ -1,6 +1,7 @@
 #include "execution/records/ErrorLog.h"
 
 #include "core/DurableFile.h"
+#include "core/PrivateFiles.h"
 
 #include <QDir>
 #include <QStringList>
@@ -28,7 +29,7 @@ QString ErrorLog::append(const RunEnvironment& environment, QByteArrayView recor
     }
     if (!environment.userDataFolder.isEmpty()) {
         const QString path = QDir(environment.userDataFolder).filePath(kFileName);
-        if (!QDir().mkpath(environment.userDataFolder))
+        if (!PrivateFiles::makeFolder(environment.userDataFolder))
             failures.append(QStringLiteral("%1: the folder cannot be made").arg(path));
         else if (DurableFile::append(path, line, &why))
             return path;

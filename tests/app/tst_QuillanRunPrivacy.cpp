@@ -1,0 +1,119 @@
+// Records stay the user's: what quillan-run creates beside a run (the lock and the progress record while
+// it runs, "error.txt", the journal and its pictures after) can be read by its user alone, whatever the
+// umask, while the data file it rewrites keeps the mode its owner gave it.
+
+#include "QuillanRunProgram.h"
+#include "support/TestHttpServer.h"
+
+#include "execution/records/DataFileLock.h"
+#include "execution/records/ProgressRecord.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/stat.h>
+
+namespace {
+
+// The mode bits of a file or folder, as the system holds them.
+int modeOf(const QString& path)
+{
+    struct stat info = {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return -1;
+    return int(info.st_mode & 07777);
+}
+
+} // namespace
+
+class TestQuillanRunPrivacy : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void whatARunCreatesIsTheUsersAlone_data();
+    void whatARunCreatesIsTheUsersAlone();
+
+private:
+    TestHttpServer m_server;
+    QuillanRunProgram m_program;
+};
+
+void TestQuillanRunPrivacy::initTestCase()
+{
+    QVERIFY(m_server.listen());
+    QVERIFY(m_program.install());
+}
+
+void TestQuillanRunPrivacy::whatARunCreatesIsTheUsersAlone_data()
+{
+    QTest::addColumn<int>("umask");
+    QTest::newRow("the usual umask 022") << 0022;
+    QTest::newRow("a strict umask 077") << 0077;
+}
+
+void TestQuillanRunPrivacy::whatARunCreatesIsTheUsersAlone()
+{
+    QFETCH(int, umask);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString dataHome = dir.filePath("data");
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("XDG_DATA_HOME", dataHome);
+    m_program.setEnvironment(environment);
+    m_program.setUmask(umask);
+    QFile::remove(m_program.errorLogPath());
+
+    m_server.clear();
+    m_server.setPage("/form", R"(<!doctype html><form action="/sent" method="post"><input name="name">
+        <input name="code"><input type="submit" name="go"></form>)");
+    m_server.setPostResponse("/sent", "<!doctype html><p>Thank you</p>");
+    // The first answer comes late, so that the files of a running run can be looked at.
+    m_server.setDelay("/sent", 3000);
+    const QString data = writeIn(dir.path(), "data.txt", "ok;1;\r\nbad;\r\nfine;2;\r\n");
+    QVERIFY(QFile::setPermissions(data, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+    const QByteArray form = m_server.url("/form").toString().toUtf8();
+    const QString script =
+        writeIn(dir.path(), "shop.qls",
+                form + "\r\nuse{data.txt|;}\r\n;text;name;={0}\r\n;text;code;={1}\r\n;submit;go;\r\n" + form +
+                    "\r\n");
+
+    const auto process = m_program.start({"--records", "-1", script});
+    QTRY_VERIFY_WITH_TIMEOUT(
+        m_server.countFor("POST", "/sent") > 0 || process->state() == QProcess::NotRunning, 20000);
+    QCOMPARE(modeOf(ProgressRecord::pathFor(data)), 0600);
+    QCOMPARE(modeOf(DataFileLock::pathFor(data)), 0600);
+    m_server.setDelay("/sent", 0);
+    const auto ended = QuillanRunProgram::finish(*process);
+    QCOMPARE(ended.exitCode, 1); // one record refused
+
+    // Every folder on the way to the journal, which the run made, and every file in it.
+    QStringList made{dataHome};
+    for (QDirIterator it(dataHome, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                         QDirIterator::Subdirectories);
+         it.hasNext();)
+        made.append(it.next());
+    bool sawPicture = false;
+    bool sawDay = false;
+    for (const QString& path : made) {
+        const bool folder = QFileInfo(path).isDir();
+        sawPicture = sawPicture || path.endsWith(".png");
+        sawDay = sawDay || path.endsWith(".jsonl");
+        QCOMPARE(std::make_pair(path, modeOf(path)), std::make_pair(path, folder ? 0700 : 0600));
+    }
+    QVERIFY(sawDay);
+    QVERIFY(sawPicture);
+    QCOMPARE(modeOf(m_program.errorLogPath()), 0600);
+    QVERIFY(QFile(m_program.errorLogPath()).size() > 0);
+    // The data file was rewritten (its records went) and keeps its own mode.
+    QCOMPARE(modeOf(data), 0640);
+    QVERIFY(!QFileInfo::exists(ProgressRecord::pathFor(data)));
+}
+
+QTEST_GUILESS_MAIN(TestQuillanRunPrivacy)
+#include "tst_QuillanRunPrivacy.moc"
