@@ -215,7 +215,7 @@ void tst_DataConsumption::passesInFlightSettleInAnyOrder_data()
          "b;\r\nd;\r\n\r\n", "a;\r\n"},
         {"delit, the first pass still in flight", kFour, 0, -1, 4, "2W 1R 3W", "2 1 3", "a;\r\n", "b;\r\n"},
         {"three in flight, nothing settled", kFour, -1, 0, 3, "", "", kFour, kDeleted},
-        {"one record in every page", "only;\r\n", 3, 0, 3, "1N 0W 2W", "0", "", "only;\r\n"},
+        {"one record for three pages", "only;\r\n", 3, 0, 1, "0N", "0", "", "only;\r\n"},
         {"not consuming: failures logged as they end", kFour, 0, 0, 4, "2N 3W 0R 1W", kDeleted, kFour,
          "c;\r\na;\r\n"},
     };

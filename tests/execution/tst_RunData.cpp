@@ -155,9 +155,9 @@ void tst_RunData::passesAndDataFile_data()
                                                       << false << QByteArray("c;\r\n\r\n") << QByteArray();
     QTest::newRow("datasets equal to the records: one empty line")
         << three << 3 << qint16(0) << abc << false << QByteArray("\r\n") << QByteArray();
-    QTest::newRow("datasets 5: empty records refused, file emptied")
-        << three << 5 << qint16(0) << QStringList{"a", "b", "c", kRefused, kRefused} << false << QByteArray()
-        << QByteArray("\r\n\r\n");
+    // Each record is used once: passes beyond the records would resend the last or send empty ones.
+    QTest::newRow("datasets 5 of three records: three passes, file emptied")
+        << three << 5 << qint16(0) << abc << false << QByteArray() << QByteArray();
     QTest::newRow("datasets -1: one empty line")
         << three << -1 << qint16(0) << abc << false << QByteArray("\r\n") << QByteArray();
     QTest::newRow("delit: used, then deleted")
@@ -167,11 +167,13 @@ void tst_RunData::passesAndDataFile_data()
         << QByteArray();
     QTest::newRow("delit other than -1 keeps the file")
         << three << 0 << qint16(1) << abc << false << three << QByteArray();
-    QTest::newRow("one record serves every pass")
-        << QByteArray("only;\r\n") << 3 << qint16(0) << QStringList{"only", "only", "only"} << false
-        << QByteArray() << QByteArray();
+    QTest::newRow("one record, three passes asked: one pass")
+        << QByteArray("only;\r\n") << 3 << qint16(0) << QStringList{"only"} << false << QByteArray()
+        << QByteArray();
     QTest::newRow("no records: no pass") << QByteArray("\r\n\r\n") << 0 << qint16(0) << QStringList{} << false
                                          << QByteArray("\r\n\r\n") << QByteArray();
+    QTest::newRow("no records, two passes asked: no pass, nothing logged")
+        << QByteArray("\r\n\r\n") << 2 << qint16(0) << QStringList{} << false << QByteArray() << QByteArray();
     // A last line without a line end is no record yet: it stays at the end, as it was.
     QTest::newRow("LF file keeps LF, empty lines dropped, unended last line kept")
         << QByteArray("a;\nb;\n\nc;") << 1 << qint16(0) << QStringList{"a"} << false << QByteArray("b;\n\nc;")
@@ -198,7 +200,7 @@ void tst_RunData::passesAndDataFile_data()
     QTest::newRow("byte-order mark alone when nothing is left")
         << QByteArray("\xEF\xBB\xBF"
                       "a;\r\n")
-        << 2 << qint16(0) << QStringList{"a", "a"} << false << QByteArray("\xEF\xBB\xBF") << QByteArray();
+        << 2 << qint16(0) << QStringList{"a"} << false << QByteArray("\xEF\xBB\xBF") << QByteArray();
     QTest::newRow("Windows-1252 records keep their bytes")
         << QByteArray("\xE9;\r\n\xFC\x80;\r\n") << 1 << qint16(0) << QStringList{QString::fromUtf8("é")}
         << false << QByteArray("\xFC\x80;\r\n\r\n") << QByteArray();

@@ -583,15 +583,16 @@ void TestScriptRunner::records_data()
     QTest::newRow("two records used and removed")
         << three << qint16(0) << 2 << QStringList{"a", "b"} << "Executed: 2 / 2" << QByteArray("c;3;\r\n\r\n")
         << QByteArray();
+    // Each record is used once: passes beyond the records would resend the last or send empty ones.
     QTest::newRow("more passes than records") << three << qint16(0) << 5 << QStringList{"a", "b", "c"}
-                                              << "Executed: 5 / 5" << QByteArray() << QByteArray("\r\n\r\n");
+                                              << "Executed: 3 / 3" << QByteArray() << QByteArray();
     QTest::newRow("negative empties the file") << three << qint16(0) << -1 << QStringList{"a", "b", "c"}
                                                << "Executed: 3 / 3" << QByteArray("\r\n") << QByteArray();
     QTest::newRow("delit deletes the file") << three << qint16(-1) << 0 << QStringList{"a", "b", "c"}
                                             << "Executed: 3 / 3" << QByteArray("<missing>") << QByteArray();
-    QTest::newRow("one record serves every pass")
-        << QByteArray("a;1;\n") << qint16(0) << 3 << QStringList{"a", "a", "a"} << "Executed: 3 / 3"
-        << QByteArray() << QByteArray();
+    QTest::newRow("one record, three passes asked: sent once")
+        << QByteArray("a;1;\n") << qint16(0) << 3 << QStringList{"a"} << "Executed: 1 / 1" << QByteArray()
+        << QByteArray();
     // The last line has no line end yet: it may still be being written, so it is no record and stays
     // last, for its writer to finish.
     QTest::newRow("LF file keeps its line ends")

@@ -117,9 +117,10 @@ std::optional<RunData::Passes> RunData::PrepareData(const QStringList& scriptLin
     m_currentRecord = record(m_currentPass);
 
     Passes passes;
-    passes.passCount = m_datasets > 0
-                           ? m_datasets
-                           : int(qMin<qsizetype>(m_dataFile->recordCount(), std::numeric_limits<int>::max()));
+    // Each record is used once: a request for more passes than there are records would send the last
+    // one again, or empty ones that the site refuses, every time a schedule asks.
+    const int records = int(qMin<qsizetype>(m_dataFile->recordCount(), std::numeric_limits<int>::max()));
+    passes.passCount = m_datasets > 0 ? std::min(m_datasets, records) : records;
     passes.firstCommandLine = 3;
     m_passCount = passes.passCount;
     return passes;
