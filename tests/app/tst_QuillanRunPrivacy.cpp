@@ -1,13 +1,16 @@
 // Records stay the user's: what quillan-run creates beside a run (the lock and the progress record while
 // it runs, "error.txt", the journal and its pictures after) can be read by its user alone, whatever the
-// umask, while the data file it rewrites keeps the mode its owner gave it.
+// umask, while the data file it rewrites keeps the mode its owner gave it; and the password of an
+// address reaches no text written for people or logs.
 
 #include "QuillanRunProgram.h"
 #include "support/TestHttpServer.h"
 
+#include "core/MaskedText.h"
 #include "execution/records/DataFileLock.h"
 #include "execution/records/ProgressRecord.h"
 
+#include <QDate>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -38,6 +41,10 @@ private Q_SLOTS:
     void initTestCase();
     void whatARunCreatesIsTheUsersAlone_data();
     void whatARunCreatesIsTheUsersAlone();
+    void addressesLoseTheirPasswords_data();
+    void addressesLoseTheirPasswords();
+    void noPasswordOfAnAddressInAnyLog_data();
+    void noPasswordOfAnAddressInAnyLog();
 
 private:
     TestHttpServer m_server;
@@ -113,6 +120,72 @@ void TestQuillanRunPrivacy::whatARunCreatesIsTheUsersAlone()
     // The data file was rewritten (its records went) and keeps its own mode.
     QCOMPARE(modeOf(data), 0640);
     QVERIFY(!QFileInfo::exists(ProgressRecord::pathFor(data)));
+}
+
+void TestQuillanRunPrivacy::addressesLoseTheirPasswords_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("user and password") << "open http://admin:s3cret@host:8080/a?b=1 now"
+                                       << "open http://***@host:8080/a?b=1 now";
+    QTest::newRow("an @ inside the password") << "https://u:p@ss@host/"
+                                              << "https://***@host/";
+    QTest::newRow("two addresses") << "ftp://a:b@x/ then http://c:d@y/"
+                                   << "ftp://***@x/ then http://***@y/";
+    QTest::newRow("an @ in the path or query stays") << "http://host/a@b?mail=x@y.org"
+                                                     << "http://host/a@b?mail=x@y.org";
+    QTest::newRow("a mail address stays") << "write to help@example.org"
+                                          << "write to help@example.org";
+}
+
+void TestQuillanRunPrivacy::addressesLoseTheirPasswords()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+    QCOMPARE(MaskedText::addresses(text), shown);
+}
+
+void TestQuillanRunPrivacy::noPasswordOfAnAddressInAnyLog_data()
+{
+    QTest::addColumn<bool>("startFails");
+    QTest::newRow("the start page cannot be opened") << true;
+    QTest::newRow("a pass's last address cannot be opened") << false;
+}
+
+void TestQuillanRunPrivacy::noPasswordOfAnAddressInAnyLog()
+{
+    QFETCH(bool, startFails);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    m_program.setEnvironment(QProcessEnvironment::systemEnvironment());
+    m_program.setUmask(-1);
+    m_server.clear();
+    m_server.setPage("/form", R"(<!doctype html><form action="/sent" method="post"><input name="name">
+        <input type="submit" name="go"></form>)");
+    m_server.setPostResponse("/sent", "<!doctype html><p>Thank you</p>");
+    const QByteArray secret = "Pw0rd-of-admin";
+    const QByteArray dead =
+        "http://admin:" + secret + "@127.0.0.1:" + QByteArray::number(TestHttpServer::closedPort()) + "/form";
+    const QByteArray form = m_server.url("/form").toString().toUtf8();
+    writeIn(dir.path(), "data.txt", "ok;\r\n");
+    const QString script = writeIn(dir.path(), "shop.qls",
+                                   (startFails ? dead : form) +
+                                       "\r\nuse{data.txt|;}\r\n;text;name;={0}\r\n"
+                                       ";submit;go;\r\n" +
+                                       dead + "\r\n");
+    const QString journal = dir.filePath("journal.jsonl");
+    const auto ended = m_program.run({"--page-timeout", "5", "--journal", journal, script});
+    QVERIFY2(ended.exitCode != 0, ended.err.constData());
+    QVERIFY2(ended.err.contains("http://***@127.0.0.1:"), ended.err.constData());
+    const auto report =
+        m_program.run({"--report", QDate::currentDate().toString(Qt::ISODate), "--journal", journal});
+    QCOMPARE(report.exitCode, 0);
+    QFile journalFile(journal);
+    QVERIFY(journalFile.open(QIODevice::ReadOnly));
+    const QByteArray journalled = journalFile.readAll();
+    QVERIFY(journalled.contains("***@127.0.0.1"));
+    for (const QByteArray& text : {ended.out, ended.err, journalled, report.out})
+        QVERIFY2(!text.contains(secret), text.constData());
 }
 
 QTEST_GUILESS_MAIN(TestQuillanRunPrivacy)

@@ -1,6 +1,7 @@
 #include "execution/run/ScriptRunner.h"
 
 #include "core/BoundedText.h"
+#include "core/MaskedText.h"
 #include "core/TextFile.h"
 #include "execution/journal/RunJournal.h"
 #include "execution/page/Browser.h"
@@ -380,19 +381,19 @@ void ScriptRunner::reportPass(Lane& lane, int passCount, const Pass& result, con
         report.record = data.record(pass - 1);
     }
     report.outcome = result.outcome;
-    report.reason = result.reason;
+    report.reason = MaskedText::addresses(result.reason);
     report.scriptLine = result.scriptLine;
     report.start = lane.passStart;
     report.durationMs = lane.passClock.elapsed();
     report.formLeft = driver.formLeft();
     report.earlierFormLeft = driver.earlierFormLeft();
     if (report.failed()) {
-        report.address = driver.failingAddress();
+        report.address = MaskedText::addresses(driver.failingAddress());
         const QImage picture = driver.takeFailingPicture();
         if (m_journal && !picture.isNull())
             report.picture = m_journal->savePicture(picture, report);
     } else {
-        report.address = lane.browser.locationUrl();
+        report.address = MaskedText::addresses(lane.browser.locationUrl());
     }
     driver.takeFailingPicture();
 
@@ -402,21 +403,24 @@ void ScriptRunner::reportPass(Lane& lane, int passCount, const Pass& result, con
         m_journal->passEnded(report);
 }
 
-void ScriptRunner::showError(const QString& title, const QString& text)
+// What the run says reaches people and logs: an address's password stays in the script.
+void ScriptRunner::showError(const QString& title, const QString& said)
 {
+    const QString text = MaskedText::addresses(said);
     m_runReport->faults.append(text);
     if (m_observer)
         m_observer->showError(title, text);
 }
 
-void ScriptRunner::message(const QString& text)
+void ScriptRunner::message(const QString& said)
 {
     if (m_observer)
-        m_observer->runMessage(text);
+        m_observer->runMessage(MaskedText::addresses(said));
 }
 
-void ScriptRunner::failure(const QString& text)
+void ScriptRunner::failure(const QString& said)
 {
+    const QString text = MaskedText::addresses(said);
     m_runReport->faults.append(text);
     if (m_observer)
         m_observer->runFailure(text);
