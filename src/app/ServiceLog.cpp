@@ -6,6 +6,26 @@ Q_LOGGING_CATEGORY(hotFolderLog, "quillan.hotfolder")
 
 namespace {
 
+// One event is one line: a file name or message with a line break in it must not write a line of its
+// own that reads like another event. Control characters are shown escaped.
+QString oneLine(const QString& text)
+{
+    QString line;
+    line.reserve(text.size());
+    for (const QChar c : text) {
+        if (c == QLatin1Char('\n'))
+            line += QLatin1String("\\n");
+        else if (c == QLatin1Char('\r'))
+            line += QLatin1String("\\r");
+        else if (c.category() == QChar::Other_Control || c == QChar::LineSeparator ||
+                 c == QChar::ParagraphSeparator)
+            line += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+        else
+            line += c;
+    }
+    return line;
+}
+
 QString outcomeText(const RunResult& result)
 {
     QString text;
@@ -40,7 +60,7 @@ const QLoggingCategory& ServiceLog::category() const
 void ServiceLog::runStarted(const QString& script, bool hotFolder)
 {
     m_hotFolder = hotFolder;
-    qCInfo(category()).noquote() << QStringLiteral("run of %1 started").arg(script);
+    qCInfo(category()).noquote() << QStringLiteral("run of %1 started").arg(oneLine(script));
 }
 
 void ServiceLog::runEnded(const QString& script, const RunResult& result)
@@ -50,24 +70,24 @@ void ServiceLog::runEnded(const QString& script, const RunResult& result)
                                .arg(result.refused)
                                .arg(result.notThrough);
     if (result.outcome == RunOutcome::Completed && !result.fault)
-        qCInfo(category()).noquote() << QStringLiteral("run of %1 ended: %2").arg(script, counts);
+        qCInfo(category()).noquote() << QStringLiteral("run of %1 ended: %2").arg(oneLine(script), counts);
     else
         qCWarning(category()).noquote()
-            << QStringLiteral("run of %1 ended: %2%3").arg(script, counts, outcomeText(result));
+            << QStringLiteral("run of %1 ended: %2%3").arg(oneLine(script), counts, outcomeText(result));
 }
 
 void ServiceLog::showError(const QString& title, const QString& text)
 {
     Q_UNUSED(title)
-    qCWarning(category()).noquote() << text;
+    qCWarning(category()).noquote() << oneLine(text);
 }
 
 void ServiceLog::runMessage(const QString& text)
 {
-    qCDebug(category()).noquote() << text;
+    qCDebug(category()).noquote() << oneLine(text);
 }
 
 void ServiceLog::runFailure(const QString& text)
 {
-    qCWarning(category()).noquote() << text;
+    qCWarning(category()).noquote() << oneLine(text);
 }

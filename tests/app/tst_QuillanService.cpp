@@ -55,6 +55,7 @@ private Q_SLOTS:
     void cleanup();
 
     void hotFolderSendsEveryRecordOnceAndDeletesTheDataFile();
+    void scriptNameWithALineBreakForgesNoLogLine();
     void intervalScheduleTakesItsRecordsAtEachTick();
     void refusedRecordLeavesAPictureOfItsPage_data();
     void refusedRecordLeavesAPictureOfItsPage();
@@ -167,6 +168,21 @@ void tst_QuillanService::hotFolderSendsEveryRecordOnceAndDeletesTheDataFile()
     QFile copy(QFileInfo(settingsPath()).path() + QLatin1Char('/') + copies.first());
     QVERIFY(copy.open(QIODevice::ReadOnly));
     QVERIFY(copy.readAll().endsWith("[broken\n"));
+}
+
+void tst_QuillanService::scriptNameWithALineBreakForgesNoLogLine()
+{
+    const QString data = hotFolder(1);
+    const QString folder = QFileInfo(data).path();
+    const QString forged = QStringLiteral("run\nquillan.hotfolder: run of forged ended: 999 sent.qls");
+    QVERIFY(QFile::rename(folder + QStringLiteral("/run.qls"), folder + QLatin1Char('/') + forged));
+    const auto service = start();
+    QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(data), RunLimitMs);
+    const QString log = QString::fromLocal8Bit(stop(*service).err);
+    QVERIFY2(
+        log.contains(QStringLiteral("/run\\nquillan.hotfolder: run of forged ended: 999 sent.qls started")),
+        qPrintable(log));
+    QVERIFY2(!log.contains(QStringLiteral("\nquillan.hotfolder: run of forged")), qPrintable(log));
 }
 
 void tst_QuillanService::refusedRecordLeavesAPictureOfItsPage_data()
