@@ -13,6 +13,7 @@
 
 #include <csignal>
 #include <sys/stat.h>
+#include <unistd.h>
 
 class TestQuillanRunDataFiles : public QObject
 {
@@ -26,6 +27,7 @@ private Q_SLOTS:
     void lockOfAKilledRunIsTakenOver();
     void linkedDataFile_data();
     void linkedDataFile();
+    void hardLinkedDataFileIsNotConsumed();
     void notARegularFile_data();
     void notARegularFile();
     void settingsFileThatIsAPipeHoldsNothingUp();
@@ -134,6 +136,29 @@ void TestQuillanRunDataFiles::linkedDataFile()
     QCOMPARE(readAllOf(target), targetAfter);
     QCOMPARE(QFileInfo(path("data.txt")).isSymLink(), linkStays);
     QCOMPARE(QDir(path("elsewhere")).entryList(QDir::Files | QDir::Hidden), QStringList{"feed.txt"});
+}
+
+void TestQuillanRunDataFiles::hardLinkedDataFileIsNotConsumed()
+{
+    const QByteArray records = "a;\r\nb;\r\n";
+    const QString data = writeIn(m_dir->path(), "data.txt", records);
+    QVERIFY(QDir(m_dir->path()).mkpath("other"));
+    const QString otherName = path("other/data.txt");
+    QCOMPARE(::link(QFile::encodeName(data).constData(), QFile::encodeName(otherName).constData()), 0);
+    const QString script = writeScript();
+
+    // Consumed under one name, its records would stay under the other and go out again from there.
+    const auto consuming = m_program.run({"--records", "-1", script});
+    QCOMPARE(consuming.exitCode, 3);
+    QVERIFY2(consuming.err.contains("it has 2 names (hard links)"), consuming.err.constData());
+    QVERIFY(sent().isEmpty());
+    QCOMPARE(readAllOf(data), records);
+    QCOMPARE(readAllOf(otherName), records);
+
+    // Reading it changes no name: that run goes on.
+    const auto reading = m_program.run({script});
+    QCOMPARE(reading.exitCode, 0);
+    QCOMPARE(sent(), (QStringList{"a", "b"}));
 }
 
 void TestQuillanRunDataFiles::notARegularFile_data()

@@ -21,7 +21,24 @@
 #include <cmath>
 #include <limits>
 
+#if defined(Q_OS_UNIX)
+#include <sys/stat.h>
+#endif
+
 namespace {
+
+// How many names (hard links) the file has; 1 where the system cannot tell.
+int hardLinks(const QString& path)
+{
+#if defined(Q_OS_UNIX)
+    struct stat info = {};
+    if (::stat(QFile::encodeName(path).constData(), &info) == 0)
+        return int(std::min<nlink_t>(info.st_nlink, std::numeric_limits<int>::max()));
+#else
+    Q_UNUSED(path)
+#endif
+    return 1;
+}
 
 // A new sequence for every run: two runs of one script must not draw the same random values.
 QRandomGenerator seededFromClock()
@@ -333,6 +350,16 @@ bool RunData::startProgress()
 
 bool RunData::lockDataFile()
 {
+    // Each name of a file has a lock of its own, and the first rewrite (a rename) splits the names into
+    // two files: two runs through two names would each send every record.
+    if (const int names = hardLinks(m_dataPath); names > 1) {
+        fault(
+            QStringLiteral("The data file cannot be consumed as asked, so nothing was sent: %1: it has %2 "
+                           "names (hard links), and its records cannot be taken out under every name at once")
+                .arg(m_dataPath)
+                .arg(names));
+        return false;
+    }
     // Before the progress record is looked at: a live run's record is no record of a crashed one.
     QString detail;
     switch (m_lock->tryLock(m_dataPath, &detail)) {
