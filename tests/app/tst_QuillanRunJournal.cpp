@@ -46,6 +46,7 @@ private Q_SLOTS:
     void dayReportShowsTheFailuresWithTheirPictures();
     void journalKeptOnlyWhereAsked_data();
     void journalKeptOnlyWhereAsked();
+    void journalThatCannotBeWrittenIsToldOnce();
 
 private:
     /// Runs three records: one goes through, one is refused, and the site stops answering before the
@@ -285,6 +286,20 @@ void TestQuillanRunJournal::journalKeptOnlyWhereAsked()
     if (inDayFile || inOwnFile)
         QCOMPARE(RunJournal::read(inDayFile ? dayFile : ownFile).first().value("record").toString(),
                  "private;");
+}
+
+void TestQuillanRunJournal::journalThatCannotBeWrittenIsToldOnce()
+{
+    // Its folder is a file: nothing can go in, and the records go out all the same.
+    const QString blocker = writeIn(m_dir->path(), "blocker", "not a folder");
+    writeIn(m_dir->path(), "data.txt", "a;\r\nb;\r\n");
+    const QString script = writeFormScript(m_dir->path(), address("/form"));
+    const auto ended = m_program.run({"--journal", blocker + "/journal.jsonl", script});
+    QCOMPARE(ended.exitCode, 0);
+    QCOMPARE(namesPosted(m_server, "/sent"), (QStringList{"a", "b"}));
+    QCOMPARE(ended.err.count("The journal cannot be written, so this run is not kept in it: " +
+                             blocker.toUtf8() + "/journal.jsonl"),
+             1);
 }
 
 int main(int argc, char** argv)

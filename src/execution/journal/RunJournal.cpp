@@ -180,29 +180,53 @@ void RunJournal::write(const QJsonObject& line)
 {
     const QDate today = QDate::currentDate();
     const QString file = currentFile();
-    PrivateFiles::makeFolder(QFileInfo(file).absolutePath());
-    // A journal that cannot be written must not hold up a run: what it would say is lost.
-    appendLine(file, QJsonDocument(line).toJson(QJsonDocument::Compact));
+    // A journal that cannot be written must not hold up a run: what it would say is lost, and the run
+    // says so.
+    QString why;
+    if (!PrivateFiles::makeFolder(QFileInfo(file).absolutePath()))
+        m_problem = QStringLiteral("%1: its folder cannot be made").arg(file);
+    else if (!appendLine(file, QJsonDocument(line).toJson(QJsonDocument::Compact), &why))
+        m_problem = QStringLiteral("%1: %2").arg(file, why);
     if (m_file.isEmpty() && m_cleanedOn != today)
         removeOldDays(today);
 }
 
-bool RunJournal::appendLine(const QString& path, QByteArray line)
+bool RunJournal::canWrite(QString* why)
+{
+    const QString path = currentFile();
+    if (!PrivateFiles::makeFolder(QFileInfo(path).absolutePath())) {
+        *why = QStringLiteral("%1: its folder cannot be made").arg(path);
+        return false;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append, PrivateFiles::FileMode)) {
+        *why = QStringLiteral("%1: %2").arg(path, file.errorString());
+        return false;
+    }
+    return true;
+}
+
+bool RunJournal::appendLine(const QString& path, QByteArray line, QString* why)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadWrite | QIODevice::Append | QIODevice::Unbuffered, PrivateFiles::FileMode))
+    const auto failed = [&file, why] {
+        if (why)
+            *why = file.errorString();
         return false;
+    };
+    if (!file.open(QIODevice::ReadWrite | QIODevice::Append | QIODevice::Unbuffered, PrivateFiles::FileMode))
+        return failed();
     // A line that a crash cut off is ended first, so that it spoils only itself.
     const qint64 size = file.size();
     char last = '\n';
     if (size > 0 && (!file.seek(size - 1) || file.read(&last, 1) != 1))
-        return false;
+        return failed();
     if (last != '\n')
         line.prepend('\n');
     line.append('\n');
     // One write at the end of the file (the file is opened to append): lines of runs in other
     // processes go between whole lines, never into one.
-    return file.write(line) == line.size();
+    return file.write(line) == line.size() || failed();
 }
 
 QList<QJsonObject> RunJournal::read(const QString& path)

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <memory>
+#include <utility>
 
 struct PassReport;
 struct RunReport;
@@ -70,6 +71,11 @@ public:
     /// Where the pictures go: beside the journal.
     QString pictureFolder() const;
 
+    /// Whether lines can be added now: makes the folder and opens the file; `why` says what failed.
+    bool canWrite(QString* why);
+    /// What kept the last lines out of the journal since the last call; empty when they all went in.
+    QString takeProblem() { return std::exchange(m_problem, QString()); }
+
     void passEnded(const PassReport& report);
     void runEnded(const RunReport& report);
     /// Saves the picture of a failed pass beside the journal, named by time, script and data-file line;
@@ -77,7 +83,7 @@ public:
     QString savePicture(const QImage& picture, const PassReport& report);
 
     /// Appends one line (a line break is added) as one write, first ending a line left cut off.
-    static bool appendLine(const QString& path, QByteArray line);
+    static bool appendLine(const QString& path, QByteArray line, QString* why = nullptr);
     /// The lines of a journal file that are whole JSON objects, in file order; a line cut off or
     /// spoilt is skipped.
     static QList<QJsonObject> read(const QString& path);
@@ -90,4 +96,5 @@ private:
     QString m_folder;
     QString m_file;
     QDate m_cleanedOn; ///< the day on which old days were last removed
+    QString m_problem;
 };

@@ -95,6 +95,9 @@ bool ScriptRunner::start(const QString& FileList, qint16 delit, qint32 datasets,
     m_runReport->script = FileList;
     m_runReport->startedBy = startedBy;
     m_runReport->start = QDateTime::currentDateTime();
+    m_journalTold = false;
+    if (QString why; m_journal && !m_journal->canWrite(&why))
+        tellJournalProblem(why);
     begin(FileList, delit, datasets);
     return true;
 }
@@ -399,8 +402,10 @@ void ScriptRunner::reportPass(Lane& lane, int passCount, const Pass& result, con
 
     if (m_observer)
         m_observer->passEnded(report);
-    if (m_journal)
+    if (m_journal) {
         m_journal->passEnded(report);
+        tellJournalProblem(m_journal->takeProblem());
+    }
 }
 
 // What the run says reaches people and logs: an address's password stays in the script.
@@ -424,6 +429,15 @@ void ScriptRunner::failure(const QString& said)
     m_runReport->faults.append(text);
     if (m_observer)
         m_observer->runFailure(text);
+}
+
+void ScriptRunner::tellJournalProblem(const QString& why)
+{
+    // Once a run: a journal that fails for one line fails for the next.
+    if (why.isEmpty() || m_journalTold)
+        return;
+    m_journalTold = true;
+    failure(QStringLiteral("The journal cannot be written, so this run is not kept in it: %1").arg(why));
 }
 
 void ScriptRunner::showErrorCount()

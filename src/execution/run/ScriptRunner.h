@@ -119,6 +119,8 @@ private:
     void showError(const QString& title, const QString& text);
     void message(const QString& text);
     void failure(const QString& text);
+    /// Says once a run that its journal lines are lost, and why.
+    void tellJournalProblem(const QString& why);
     void showErrorCount();
     void showProgress(int done, int passCount);
 
@@ -129,6 +131,7 @@ private:
     RunObserver* m_observer = nullptr;
     PageCamera* m_camera = nullptr;
     std::unique_ptr<RunJournal> m_journal; ///< null when the run keeps none
+    bool m_journalTold = false;            ///< this run said that its journal fails
     int m_pages = 1;
     PageMaker m_pageMaker;
 
