@@ -82,7 +82,8 @@ int measure(const QString& dataPath)
     qint64 prepareMs = 0;
     {
         const QString scriptPath = QFileInfo(dataPath).dir().filePath(QStringLiteral("bench.qls"));
-        RunData data(RunEnvironment{program.path(), program.path()}, scriptPath, 0, 1);
+        RunData data(RunEnvironment{program.path(), program.path()}, scriptPath, RecordChoice::consuming(1),
+                     false);
         const auto passes = data.PrepareData(lines, ScriptLine::countValueLines(lines));
         if (!passes || passes->passCount != 1)
             return 1;

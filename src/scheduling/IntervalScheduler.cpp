@@ -65,10 +65,12 @@ void IntervalScheduler::runWaiting()
         const ScheduleEntry* entry = entryInSlot(*slot);
         if (!entry)
             continue;
-        const auto datasets = IntervalTick::datasets(entry->dataRecords);
+        const RunRequest request{
+            entry->scriptPath,
+            RecordChoice::fromCount(IntervalTick::datasets(entry->dataRecords).value_or(0)), false,
+            RunStart::IntervalEntry};
         // Each run's end starts the next one waiting.
-        if (!m_gate.start(entry->scriptPath, 0, datasets.value_or(0), RunStart::IntervalEntry, this,
-                          [this](const ScriptRunner::Result&) { runWaiting(); }))
+        if (!m_gate.start(request, this, [this](const ScriptRunner::Result&) { runWaiting(); }))
             m_queue.putBack(*slot);
         return;
     }

@@ -195,7 +195,7 @@ void TestPageInspection::listsKeepTheirContentWhileAScriptRuns()
     file.close();
     QVERIFY(open("/none"));
 
-    const ScriptRunner::Result result = runToEnd(*m_session, script, 0, 0);
+    const ScriptRunner::Result result = runToEnd(*m_session, RunRequest{script});
 
     QCOMPARE(result.outcome, ScriptRunner::Outcome::Completed);
     QCOMPARE(m_session->browser().locationUrl(), url("/none"));

@@ -282,7 +282,7 @@ void TestScriptGenerator::generatedScriptsSendTheirSampleRecord()
              ScriptGenerator::Outcome::Written);
     m_server.clear();
 
-    const ScriptRunner::Result result = runToEnd(*m_session, data + ".qls", 0, 0);
+    const ScriptRunner::Result result = runToEnd(*m_session, RunRequest{data + ".qls"});
 
     QCOMPARE(result.outcome, ScriptRunner::Outcome::Completed);
     QCOMPARE(result.errorCount, 0);
@@ -325,7 +325,7 @@ void TestScriptGenerator::theWaitIsBoundedAndHoldsThePage()
             return;
         busy = m_session->isBusy();
         // A run started inside the walk's wait (a schedule) is refused and does not end that wait.
-        nestedRun = runToEnd(*m_session, script, 0, 0).outcome;
+        nestedRun = runToEnd(*m_session, RunRequest{script}).outcome;
     });
     QElapsedTimer clock;
     clock.start();
@@ -411,7 +411,7 @@ void TestScriptGenerator::noWalkDuringARun()
         duringRun = m_generator->AutoGenerateScript(0, ";", answer(m_dir->filePath("data.txt")));
     });
 
-    QCOMPARE(runToEnd(*m_session, script, 0, 0).outcome, ScriptRunner::Outcome::Completed);
+    QCOMPARE(runToEnd(*m_session, RunRequest{script}).outcome, ScriptRunner::Outcome::Completed);
 
     disconnect(&m_server, &TestHttpServer::requestReceived, this, nullptr);
     QCOMPARE(duringRun, ScriptGenerator::Outcome::Busy);
@@ -480,7 +480,7 @@ void TestScriptGenerator::scriptBuiltByPicksSendsItsSampleRecord()
     QCOMPARE(readAllOf(script), crlfLines({url("/example"), "use{" + data + "|;}", ";text;user;={0}",
                                            ";password;pw;={1}", ";select-one;lang;={2}", ";submit;go;"}));
 
-    const ScriptRunner::Result result = runToEnd(*m_session, script, 0, 0);
+    const ScriptRunner::Result result = runToEnd(*m_session, RunRequest{script});
 
     QCOMPARE(result.outcome, ScriptRunner::Outcome::Completed);
     QCOMPARE(result.errorCount, 0);

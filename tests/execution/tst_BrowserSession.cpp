@@ -72,8 +72,7 @@ void TestBrowserSession::aWalkHoldsThePage()
     QVERIFY(!m_session->beginWalk());
     // Refused like a second run: it does not even start, and its end is never told.
     bool told = false;
-    QVERIFY(!m_session->startRun(script, 0, 0, RunStart::Button,
-                                 [&told](const ScriptRunner::Result&) { told = true; }));
+    QVERIFY(!m_session->startRun(RunRequest{script}, [&told](const ScriptRunner::Result&) { told = true; }));
     QCOMPARE(running.count(), 0);
     QCOMPARE(m_server.requests().size(), 0);
     m_session->endWalk();
@@ -82,7 +81,7 @@ void TestBrowserSession::aWalkHoldsThePage()
     QCOMPARE(busy.count(), 2);
     QCOMPARE(busy.at(0).first().toBool(), true);
     QCOMPARE(busy.at(1).first().toBool(), false);
-    QCOMPARE(runToEnd(*m_session, script, 0, 0).outcome, ScriptRunner::Outcome::Completed);
+    QCOMPARE(runToEnd(*m_session, RunRequest{script}).outcome, ScriptRunner::Outcome::Completed);
     QVERIFY(!told);
 }
 
@@ -97,7 +96,7 @@ void TestBrowserSession::aRunHoldsThePage()
         walkDuringRun = m_session->beginWalk();
     });
 
-    QCOMPARE(runToEnd(*m_session, script, 0, 0).outcome, ScriptRunner::Outcome::Completed);
+    QCOMPARE(runToEnd(*m_session, RunRequest{script}).outcome, ScriptRunner::Outcome::Completed);
     disconnect(&m_server, &TestHttpServer::requestReceived, this, nullptr);
 
     QVERIFY(busyDuringRun);
@@ -136,7 +135,7 @@ void TestBrowserSession::runStartedByAQueuedCall()
         QMetaObject::invokeMethod(
             this,
             [&] {
-                m_session->startRun(script, 0, 0, RunStart::Button,
+                m_session->startRun(RunRequest{script},
                                     [&result](const ScriptRunner::Result& ended) { result = ended; });
             },
             Qt::QueuedConnection);

@@ -180,7 +180,8 @@ private Q_SLOTS:
 private:
     QString writeFile(const QString& name, const QByteArray& bytes);
     QByteArray url(const QString& path) const { return m_server.url(path).toString().toUtf8(); }
-    ScriptRunner::Result run(const QString& script, qint16 delit = 0, qint32 datasets = 0);
+    ScriptRunner::Result run(const QString& script, RecordChoice records = RecordChoice::eachRecord(),
+                             bool deleteDataFile = false);
 
     TestHttpServer m_server;
     std::unique_ptr<AnsweringPage> m_page;
@@ -265,9 +266,9 @@ QString TestScriptRunner::writeFile(const QString& name, const QByteArray& bytes
     return path;
 }
 
-ScriptRunner::Result TestScriptRunner::run(const QString& script, qint16 delit, qint32 datasets)
+ScriptRunner::Result TestScriptRunner::run(const QString& script, RecordChoice records, bool deleteDataFile)
 {
-    return runToEnd(*m_runner, script, delit, datasets);
+    return runToEnd(*m_runner, RunRequest{script, records, deleteDataFile});
 }
 
 void TestScriptRunner::everyLineTypeFillsItsField()
@@ -543,18 +544,18 @@ void TestScriptRunner::lastStepsLandBeforeTheRunEnds()
 
 void TestScriptRunner::startAddressAlone_data()
 {
-    QTest::addColumn<qint32>("datasets");
-    QTest::newRow("datasets 0") << 0;
+    QTest::addColumn<qint32>("recordCount");
+    QTest::newRow("each record") << 0;
     // Without a data file there is exactly one pass, whatever the caller asked for.
-    QTest::newRow("datasets 3") << 3;
-    QTest::newRow("datasets -1") << -1;
+    QTest::newRow("3 consumed") << 3;
+    QTest::newRow("each record, emptying") << -1;
 }
 
 void TestScriptRunner::startAddressAlone()
 {
-    QFETCH(qint32, datasets);
+    QFETCH(qint32, recordCount);
     const QString script = writeFile("alone.qls", url("/form") + "\r\n\r\n");
-    const auto result = run(script, 0, datasets);
+    const auto result = run(script, RecordChoice::fromCount(recordCount));
     QCOMPARE(result.outcome, ScriptRunner::Outcome::Completed);
     QCOMPARE(m_observer.progress, QStringList{"Executed: 1 / 1"});
     QCOMPARE(m_server.countFor("GET", "/form"), 1);
@@ -564,40 +565,41 @@ void TestScriptRunner::startAddressAlone()
 void TestScriptRunner::records_data()
 {
     QTest::addColumn<QByteArray>("data");
-    QTest::addColumn<qint16>("delit");
-    QTest::addColumn<qint32>("datasets");
+    QTest::addColumn<bool>("deleteDataFile");
+    QTest::addColumn<qint32>("recordCount"); // as stored: RecordChoice::fromCount()
     QTest::addColumn<QStringList>("sentNames");
     QTest::addColumn<QString>("lastProgress");
     QTest::addColumn<QByteArray>("dataAfter");
     QTest::addColumn<QByteArray>("errorLog");
 
     const QByteArray three = "a;1;\r\nb;2;\r\nc;3;\r\n";
-    QTest::newRow("all records, file unchanged") << three << qint16(0) << 0 << QStringList{"a", "b", "c"}
-                                                 << "Executed: 3 / 3" << three << QByteArray();
+    QTest::newRow("all records, file unchanged")
+        << three << false << 0 << QStringList{"a", "b", "c"} << "Executed: 3 / 3" << three << QByteArray();
     QTest::newRow("two records used and removed")
-        << three << qint16(0) << 2 << QStringList{"a", "b"} << "Executed: 2 / 2" << QByteArray("c;3;\r\n\r\n")
+        << three << false << 2 << QStringList{"a", "b"} << "Executed: 2 / 2" << QByteArray("c;3;\r\n\r\n")
         << QByteArray();
-    QTest::newRow("more passes than records") << three << qint16(0) << 5 << QStringList{"a", "b", "c"}
+    QTest::newRow("more passes than records") << three << false << 5 << QStringList{"a", "b", "c"}
                                               << "Executed: 5 / 5" << QByteArray() << QByteArray("\r\n\r\n");
-    QTest::newRow("negative empties the file") << three << qint16(0) << -1 << QStringList{"a", "b", "c"}
+    QTest::newRow("negative empties the file") << three << false << -1 << QStringList{"a", "b", "c"}
                                                << "Executed: 3 / 3" << QByteArray("\r\n") << QByteArray();
-    QTest::newRow("delit deletes the file") << three << qint16(-1) << 0 << QStringList{"a", "b", "c"}
-                                            << "Executed: 3 / 3" << QByteArray("<missing>") << QByteArray();
+    QTest::newRow("deleting deletes the file")
+        << three << true << 0 << QStringList{"a", "b", "c"} << "Executed: 3 / 3" << QByteArray("<missing>")
+        << QByteArray();
     QTest::newRow("one record serves every pass")
-        << QByteArray("a;1;\n") << qint16(0) << 3 << QStringList{"a", "a", "a"} << "Executed: 3 / 3"
+        << QByteArray("a;1;\n") << false << 3 << QStringList{"a", "a", "a"} << "Executed: 3 / 3"
         << QByteArray() << QByteArray();
     // The last line has no line end yet: it may still be being written, so it is no record and stays
     // last, for its writer to finish.
     QTest::newRow("LF file keeps its line ends")
-        << QByteArray("a;1;\nb;2;\nc;3;") << qint16(0) << 1 << QStringList{"a"} << "Executed: 1 / 1"
+        << QByteArray("a;1;\nb;2;\nc;3;") << false << 1 << QStringList{"a"} << "Executed: 1 / 1"
         << QByteArray("b;2;\n\nc;3;") << QByteArray();
 }
 
 void TestScriptRunner::records()
 {
     QFETCH(QByteArray, data);
-    QFETCH(qint16, delit);
-    QFETCH(qint32, datasets);
+    QFETCH(bool, deleteDataFile);
+    QFETCH(qint32, recordCount);
     QFETCH(QStringList, sentNames);
     QFETCH(QString, lastProgress);
     QFETCH(QByteArray, dataAfter);
@@ -612,7 +614,7 @@ void TestScriptRunner::records()
                                                         ";text;pw;={1}\r\n"
                                                         ";submit;x;\r\n" +
                                                         url("/form") + "\r\n");
-    const auto result = run(script, delit, datasets);
+    const auto result = run(script, RecordChoice::fromCount(recordCount), deleteDataFile);
 
     QCOMPARE(result.outcome, ScriptRunner::Outcome::Completed);
     QStringList sent;
@@ -822,7 +824,7 @@ void TestScriptRunner::passesThatDidNotGoThrough()
     const QString dataPath = writeFile("data.txt", "a;\r\nb;\r\nc;\r\nd;\r\n");
     const QString script = writeFile("fails.qls", url(page) + "\r\nuse{data.txt|;}\r\n;text;name;={0}\r\n" +
                                                       send + "\r\n" + url(page) + "\r\n");
-    const auto result = run(script, 0, -1);
+    const auto result = run(script, RecordChoice::eachRecordEmptying());
 
     QCOMPARE(result.outcome, outcome);
     QStringList names;
@@ -862,7 +864,7 @@ void TestScriptRunner::stopEndsTheRunAndKeepsTheDataFile()
                 if (request.path == QLatin1String("/never"))
                     m_runner->requestStop();
             });
-    const auto result = run(script, 0, 1);
+    const auto result = run(script, RecordChoice::consuming(1));
     QCOMPARE(result.outcome, ScriptRunner::Outcome::Stopped);
     QCOMPARE(m_observer.progress, QStringList{"Executed: 1 / 1"});
     QCOMPARE(readAllOf(dataPath), data);
@@ -882,7 +884,7 @@ void TestScriptRunner::stopFollowsASentFormToItsPage()
                 if (request.method == "POST" && m_server.countFor("POST", "/sent") == 2)
                     m_runner->requestStop();
             });
-    const auto result = run(script, 0, -1);
+    const auto result = run(script, RecordChoice::eachRecordEmptying());
     QCOMPARE(result.outcome, ScriptRunner::Outcome::Stopped);
     QCOMPARE(m_server.countFor("POST", "/sent"), 2);
     QCOMPARE(readAllOf(dataPath), QByteArray("c;\r\n\r\n"));
@@ -917,7 +919,7 @@ void TestScriptRunner::secondRunDuringARunIsRefused()
     const QString script = writeFile("busy.qls", url("/never") + "\r\n");
     bool secondStarted = true;
     connect(&m_server, &TestHttpServer::requestReceived, m_runner.get(), [&](const RecordedRequest&) {
-        secondStarted = m_runner->start(script, 0, 0);
+        secondStarted = m_runner->start(RunRequest{script});
         m_runner->requestStop();
     });
     const auto first = run(script);
@@ -948,10 +950,10 @@ void TestScriptRunner::runsOnTwoPagesOverlap()
             results.append(result);
         });
     }
-    QVERIFY(m_runner->start(slowScript, 0, 0));
+    QVERIFY(m_runner->start(RunRequest{slowScript}));
     QVERIFY(m_runner->isRunning());
-    QVERIFY(!m_runner->start(slowScript, 0, 0)); // one run per runner at a time
-    QVERIFY(quick.start(quickScript, 0, 0));
+    QVERIFY(!m_runner->start(RunRequest{slowScript})); // one run per runner at a time
+    QVERIFY(quick.start(RunRequest{quickScript}));
     QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 2, 30000);
 
     QCOMPARE(ended, (QStringList{"quick", "slow"}));
@@ -968,7 +970,7 @@ int main(int argc, char** argv)
     EngineSetup::prepare();
     QGuiApplication app(argc, argv);
     TestScriptRunner test;
-    QTEST_SET_MAIN_SOURCE_PATH
+QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);
 }
 

@@ -141,7 +141,7 @@ int main(int argc, char* argv[])
     BrowserSession session(std::make_unique<AnsweringPage>(), RunEnvironment{work.path(), work.path()});
     Form1 form(settings, dialogs, tray, messages, session);
     form.start();
-    const ScriptRunner::Result result = runToEnd(session, script, 0, 0);
+    const ScriptRunner::Result result = runToEnd(session, RunRequest{script});
     if (result.outcome != ScriptRunner::Outcome::Completed) {
         std::fprintf(stderr, "the sample script did not run\n");
         return 1;

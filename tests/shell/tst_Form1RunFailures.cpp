@@ -141,7 +141,7 @@ void tst_Form1RunFailures::shownOnceTheRunIsOver()
         shownDuringTheRun = shownDuringTheRun || program.session.isBusy();
     };
 
-    runToEnd(program.session, script, 0, 0);
+    runToEnd(program.session, RunRequest{script});
     QCoreApplication::processEvents(); // what the run leaves to be shown
 
     QStringList expected;
@@ -158,7 +158,7 @@ void tst_Form1RunFailures::shownOnceTheRunIsOver()
     QCOMPARE(program.label("Label11"), errorLabel);
 
     // The next run starts afresh: what was shown is not shown again.
-    runToEnd(program.session, writeScript(m_dir->path(), QStringLiteral("/form"), "c;\r\n"), 0, 0);
+    runToEnd(program.session, RunRequest{writeScript(m_dir->path(), QStringLiteral("/form"), "c;\r\n")});
     QCoreApplication::processEvents();
     QCOMPARE(program.messages.texts(), expected);
 }
@@ -177,7 +177,8 @@ void tst_Form1RunFailures::dataFileInAReadOnlyFolder()
     program.form.start();
 
     // As a hot folder runs it: the data file is to go once its records are sent, which it cannot.
-    const ScriptRunner::Result result = runToEnd(program.session, script, -1, 0);
+    const ScriptRunner::Result result =
+        runToEnd(program.session, RunRequest{script, RecordChoice::eachRecord(), true});
 
     QVERIFY(result.fault);
     QTRY_COMPARE(program.messages.shown.size(), 1);

@@ -34,9 +34,9 @@ QRandomGenerator seededFromClock()
 
 } // namespace
 
-RunData::RunData(RunEnvironment environment, QString scriptPath, qint16 delit, qint32 datasets)
-    : m_environment(std::move(environment)), m_scriptPath(std::move(scriptPath)), m_delit(delit),
-      m_datasets(datasets), m_replacements(std::make_unique<Replacements>()),
+RunData::RunData(RunEnvironment environment, QString scriptPath, RecordChoice records, bool deleteDataFile)
+    : m_environment(std::move(environment)), m_scriptPath(std::move(scriptPath)), m_records(records),
+      m_deleteDataFile(deleteDataFile), m_replacements(std::make_unique<Replacements>()),
       m_lock(std::make_unique<DataFileLock>()), m_random(seededFromClock())
 {
 }
@@ -117,8 +117,8 @@ std::optional<RunData::Passes> RunData::PrepareData(const QStringList& scriptLin
     m_currentRecord = record(m_currentPass);
 
     Passes passes;
-    passes.passCount = m_datasets > 0
-                           ? m_datasets
+    passes.passCount = m_records.kind() == RecordChoice::Kind::Consuming
+                           ? m_records.passes()
                            : int(qMin<qsizetype>(m_dataFile->recordCount(), std::numeric_limits<int>::max()));
     passes.firstCommandLine = 3;
     m_passCount = passes.passCount;
@@ -277,8 +277,8 @@ void RunData::FinishData(bool completed)
             note(QStringLiteral("The progress record cannot be removed: %1").arg(why));
         return;
     }
-    const DataFileFinish::Result finished =
-        DataFileFinish::finish(*m_dataFile, m_settled, m_datasets, m_delit == -1, m_progress, m_linkPath);
+    const DataFileFinish::Result finished = DataFileFinish::finish(*m_dataFile, m_settled, m_records.count(),
+                                                                   m_deleteDataFile, m_progress, m_linkPath);
     switch (finished.end) {
     case DataFileFinish::End::Failed:
         // The progress record stays: the next run removes the settled records before anything else.
@@ -299,7 +299,7 @@ void RunData::FinishData(bool completed)
 
 bool RunData::consuming() const
 {
-    return m_usesData && !m_changesNothing && (m_datasets != 0 || m_delit == -1);
+    return m_usesData && !m_changesNothing && (m_records != RecordChoice::eachRecord() || m_deleteDataFile);
 }
 
 void RunData::fault(const QString& message)
@@ -322,8 +322,8 @@ bool RunData::startProgress()
     QString why;
     if (!QFileInfo(m_dataPath).isWritable())
         why = QStringLiteral("the file is read-only");
-    else if (m_progress.start(ProgressRecord::pathFor(m_dataPath), m_dataFile->bytes(), m_datasets,
-                              m_delit == -1, &why))
+    else if (m_progress.start(ProgressRecord::pathFor(m_dataPath), m_dataFile->bytes(), m_records.count(),
+                              m_deleteDataFile, &why))
         return true;
     fault(QStringLiteral("The data file cannot be consumed as asked, so nothing was sent: %1: %2")
               .arg(boundedText(m_dataPath), why));
