@@ -9,6 +9,7 @@
 #include "camera/ViewPageCamera.h"
 #include "core/SettingKeys.h"
 #include "core/SettingsStore.h"
+#include "core/SystemClock.h"
 #include "execution/journal/JournalReport.h"
 #include "execution/journal/RunJournal.h"
 #include "execution/page/AnsweringPage.h"
@@ -106,9 +107,10 @@ int main(int argc, char** argv)
 
     // The page that answers the page's dialogs itself, in a window or not; its pictures are drawn from
     // that window, or from a view of the moment, as those of the further pages beside it always are.
+    const SystemClock clock;
     BrowserSession session(commandLine.show ? std::make_unique<AnsweringPage>()
                                             : WebEngineBrowser::createOffscreenPage(),
-                           environment, runSettings, ViewPageCamera::maker());
+                           environment, clock, runSettings, ViewPageCamera::maker());
     // Declared after the session, whose page it shows: it must go first.
     std::unique_ptr<QWebEngineView> view;
     if (commandLine.show) {

@@ -75,11 +75,11 @@ int main(int argc, char** argv)
     if (!settings.damageNote().isEmpty())
         qCWarning(serviceLog).noquote() << settings.damageNote();
 
+    const SystemClock clock;
     // The journal's pictures of failed passes are drawn from the engine's printing: the service has no
     // view.
-    BrowserSession session(WebEngineBrowser::createOffscreenPage(), environment, RunSettings::read(settings),
-                           PrintedPageCamera::maker());
-    const SystemClock clock;
+    BrowserSession session(WebEngineBrowser::createOffscreenPage(), environment, clock,
+                           RunSettings::read(settings), PrintedPageCamera::maker());
     const std::unique_ptr<ScheduleService> schedules =
         ScheduleService::forSession(session, settings, clock, ScheduleService::Role::Service);
 

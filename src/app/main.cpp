@@ -46,8 +46,8 @@ int main(int argc, char* argv[])
     RunEnvironment environment = RunEnvironment::forThisProgram();
     environment.dataFolder = RunEnvironment::CurrentFolder;
     // Its pictures of failed passes are drawn from the window's view of the page.
-    BrowserSession session(std::make_unique<AnsweringPage>(), environment, Form1::runSettings(settings),
-                           ViewPageCamera::maker());
+    BrowserSession session(std::make_unique<AnsweringPage>(), environment, clock,
+                           Form1::runSettings(settings), ViewPageCamera::maker());
     // The schedules run in the window's browser, unless quillan-service runs them; they outlive the window.
     const std::unique_ptr<ScheduleService> schedules =
         ScheduleService::forSession(session, settings, clock, ScheduleService::Role::Window);

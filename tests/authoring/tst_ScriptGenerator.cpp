@@ -11,6 +11,7 @@
 #include "execution/page/WebEngineBrowser.h"
 #include "execution/run/BrowserSession.h"
 #include "support/FileBytes.h"
+#include "support/ManualClock.h"
 #include "support/PageEvaluation.h"
 #include "support/RunToEnd.h"
 #include "support/TestHttpServer.h"
@@ -112,6 +113,7 @@ private:
 
     TestHttpServer m_server;
     std::unique_ptr<QTemporaryDir> m_dir;
+    ManualClock m_clock;
     std::unique_ptr<BrowserSession> m_session;
     std::unique_ptr<PageInspection> m_inspection;
     std::unique_ptr<ScriptGenerator> m_generator;
@@ -141,7 +143,7 @@ void TestScriptGenerator::init()
     m_generator.reset();
     m_inspection.reset();
     m_session = std::make_unique<BrowserSession>(WebEngineBrowser::createOffscreenPage(),
-                                                 RunEnvironment{m_dir->path(), m_dir->path()});
+                                                 RunEnvironment{m_dir->path(), m_dir->path()}, m_clock);
     m_inspection = std::make_unique<PageInspection>(*m_session);
     m_generator = std::make_unique<ScriptGenerator>(*m_session, *m_inspection);
     m_asked = 0;

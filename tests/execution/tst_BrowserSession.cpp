@@ -4,6 +4,7 @@
 #include "execution/page/PageWaiter.h"
 #include "execution/page/WebEngineBrowser.h"
 #include "execution/run/BrowserSession.h"
+#include "support/ManualClock.h"
 #include "support/RunToEnd.h"
 #include "support/TestHttpServer.h"
 
@@ -34,6 +35,7 @@ private:
 
     TestHttpServer m_server;
     QTemporaryDir m_dir;
+    ManualClock m_clock;
     std::unique_ptr<BrowserSession> m_session;
 };
 
@@ -47,7 +49,7 @@ void TestBrowserSession::initTestCase()
 void TestBrowserSession::init()
 {
     m_session = std::make_unique<BrowserSession>(WebEngineBrowser::createOffscreenPage(),
-                                                 RunEnvironment{m_dir.path(), m_dir.path()});
+                                                 RunEnvironment{m_dir.path(), m_dir.path()}, m_clock);
     m_server.clear();
 }
 

@@ -8,6 +8,7 @@
 #include "execution/run/RunReport.h"
 #include "execution/run/ScriptRunner.h"
 #include "support/FileBytes.h"
+#include "support/ManualClock.h"
 #include "support/RunToEnd.h"
 #include "support/TestHttpServer.h"
 
@@ -31,6 +32,7 @@ struct RecordingObserver : RunObserver
     QStringList notes;                       // every line of the run's log, in order
     QStringList failures;                    // those of them that concern the run as a whole
     QList<PassReport> failedPasses;
+    QList<RunReport> runs;
 
     void progressChanged(const QString& text) override { progress.append(text); }
     void errorLabelChanged(const QString& text) override { errorLabels.append(text); }
@@ -46,6 +48,7 @@ struct RecordingObserver : RunObserver
         if (report.failed())
             failedPasses.append(report);
     }
+    void runEnded(const RunReport& report) override { runs.append(report); }
 };
 
 const QByteArray kFormPage = R"(<!doctype html><html><body>
@@ -176,6 +179,7 @@ private Q_SLOTS:
     void stopAskedJustBeforeAWaitIsHonoured();
     void secondRunDuringARunIsRefused();
     void runsOnTwoPagesOverlap();
+    void reportTimesComeFromTheClock();
 
 private:
     QString writeFile(const QString& name, const QByteArray& bytes);
@@ -187,6 +191,7 @@ private:
     std::unique_ptr<AnsweringPage> m_page;
     std::unique_ptr<WebEngineBrowser> m_browser;
     std::unique_ptr<PageWaiter> m_waiter;
+    ManualClock m_clock;
     std::unique_ptr<ScriptRunner> m_runner;
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<QTemporaryDir> m_programDir;
@@ -245,7 +250,7 @@ void TestScriptRunner::init()
     m_programDir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid() && m_programDir->isValid());
     RunEnvironment environment{m_programDir->path(), m_programDir->filePath(QStringLiteral("user"))};
-    m_runner = std::make_unique<ScriptRunner>(*m_browser, *m_waiter, environment);
+    m_runner = std::make_unique<ScriptRunner>(*m_browser, *m_waiter, environment, m_clock);
     m_runner->setObserver(&m_observer);
     m_observer = RecordingObserver();
     m_waiter->setTimeoutSeconds(PageWaiter::DefaultTimeoutSeconds);
@@ -936,7 +941,7 @@ void TestScriptRunner::runsOnTwoPagesOverlap()
     WebEngineBrowser browser(page.get());
     PageWaiter waiter(browser);
     RunEnvironment environment{m_programDir->path(), m_programDir->filePath(QStringLiteral("user"))};
-    ScriptRunner quick(browser, waiter, environment);
+    ScriptRunner quick(browser, waiter, environment, m_clock);
     const QString slowScript =
         writeFile("slow.qls", url("/toLate") + "\r\n;text;name;=slow\r\n;submit;x;\r\n");
     const QString quickScript =
@@ -965,12 +970,26 @@ void TestScriptRunner::runsOnTwoPagesOverlap()
     QVERIFY(m_server.requestsFor("POST", "/sent").first().fields.contains({"name", "quick"}));
 }
 
+void TestScriptRunner::reportTimesComeFromTheClock()
+{
+    // The journal's times are the clock's that the runner was given, for the run and for a failed pass.
+    const QDateTime now(QDate(2031, 5, 6), QTime(7, 8, 9));
+    m_clock.set(now);
+    const QString script = writeFile("clock.qls", url("/buttons") + "\r\n;submit;do[delete];\r\n");
+    QCOMPARE(run(script).errorCount, 1);
+    QCOMPARE(m_observer.failedPasses.size(), 1);
+    QCOMPARE(m_observer.failedPasses.first().start, now);
+    QCOMPARE(m_observer.runs.size(), 1);
+    QCOMPARE(m_observer.runs.first().start, now);
+    QCOMPARE(m_observer.runs.first().end, now);
+}
+
 int main(int argc, char** argv)
 {
     EngineSetup::prepare();
     QGuiApplication app(argc, argv);
     TestScriptRunner test;
-QTEST_SET_MAIN_SOURCE_PATH
+    QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);
 }
 

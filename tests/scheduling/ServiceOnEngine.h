@@ -19,7 +19,7 @@ struct ServiceOnEngine
                     ScheduleService::Role role = ScheduleService::Role::Window)
         : session(WebEngineBrowser::createOffscreenPage(),
                   RunEnvironment{folder + QStringLiteral("/program"), folder + QStringLiteral("/user")},
-                  RunSettings(), PrintedPageCamera::maker()),
+                  clock, RunSettings(), PrintedPageCamera::maker()),
           settings(folder + QStringLiteral("/Quillan.ini")),
           service(ScheduleService::forSession(session, settings, clock, role,
                                               folder + QStringLiteral("/schedules.lock")))

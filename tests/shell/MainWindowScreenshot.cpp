@@ -5,6 +5,7 @@
 
 #include "PresetFileDialogSeam.h"
 #include "core/SettingsStore.h"
+#include "core/SystemClock.h"
 #include "execution/page/AnsweringPage.h"
 #include "execution/page/EngineSetup.h"
 #include "execution/run/BrowserSession.h"
@@ -138,7 +139,9 @@ int main(int argc, char* argv[])
     SystemTrayIcon tray;
     QtMessageSeam messages;
     // Its journal and any "error.txt" stay in the scratch folder, away from the user's own.
-    BrowserSession session(std::make_unique<AnsweringPage>(), RunEnvironment{work.path(), work.path()});
+    const SystemClock clock;
+    BrowserSession session(std::make_unique<AnsweringPage>(), RunEnvironment{work.path(), work.path()},
+                           clock);
     Form1 form(settings, dialogs, tray, messages, session);
     form.start();
     const ScriptRunner::Result result = runToEnd(session, RunRequest{script});

@@ -31,7 +31,7 @@ struct TestProgram
     explicit TestProgram(const QString& settingsFile, bool trayAvailable = true,
                          const RunEnvironment& environment = RunEnvironment::forThisProgram())
         : settings(settingsFile), dialogs(makeFileDialog()), tray(makeTray(trayAvailable)),
-          session(std::make_unique<AnsweringPage>(), environment, Form1::runSettings(settings),
+          session(std::make_unique<AnsweringPage>(), environment, clock, Form1::runSettings(settings),
                   ViewPageCamera::maker()),
           form(settings, dialogs, *tray, messages, session)
     {

@@ -8,12 +8,13 @@
 #include <QWebEnginePage>
 
 BrowserSession::BrowserSession(std::unique_ptr<AnsweringPage> page, RunEnvironment environment,
-                               const RunSettings& settings, PageCamera::Maker cameraMaker, QObject* parent)
+                               const Clock& clock, const RunSettings& settings, PageCamera::Maker cameraMaker,
+                               QObject* parent)
     : QObject(parent), m_environment(environment), m_page(std::move(page)),
       m_browser(std::make_unique<WebEngineBrowser>(m_page.get())),
       m_waiter(std::make_unique<PageWaiter>(*m_browser)),
       m_camera(cameraMaker ? cameraMaker(*m_page) : nullptr),
-      m_runner(std::make_unique<ScriptRunner>(*m_browser, *m_waiter, environment, settings)),
+      m_runner(std::make_unique<ScriptRunner>(*m_browser, *m_waiter, environment, clock, settings)),
       m_trustedCertificates(settings.trustedCertificates), m_cameraMaker(std::move(cameraMaker))
 {
     m_browser->setTrustedCertificates(m_trustedCertificates);

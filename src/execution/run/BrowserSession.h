@@ -16,6 +16,7 @@
 
 class AnsweringPage;
 class Browser;
+class Clock;
 struct FormKey;
 class PageWaiter;
 class QWebEnginePage;
@@ -32,10 +33,11 @@ class BrowserSession : public QObject
 {
     Q_OBJECT
 public:
-    /// `page` is shown by a view, which does not own it, or stays offscreen. `settings` hold for every
-    /// run (setRunPages() may change the pages later). `cameraMaker` pictures the failing pages of its
-    /// runs for the journal, its own page and the further ones; without one they have no pictures.
-    BrowserSession(std::unique_ptr<AnsweringPage> page, RunEnvironment environment,
+    /// `page` is shown by a view, which does not own it, or stays offscreen. `clock` gives the times
+    /// of its runs' reports. `settings` hold for every run (setRunPages() may change the pages later).
+    /// `cameraMaker` pictures the failing pages of its runs for the journal, its own page and the
+    /// further ones; without one they have no pictures.
+    BrowserSession(std::unique_ptr<AnsweringPage> page, RunEnvironment environment, const Clock& clock,
                    const RunSettings& settings = RunSettings(), PageCamera::Maker cameraMaker = {},
                    QObject* parent = nullptr);
     ~BrowserSession() override;

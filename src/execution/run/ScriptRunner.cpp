@@ -1,6 +1,7 @@
 #include "execution/run/ScriptRunner.h"
 
 #include "core/BoundedText.h"
+#include "core/Clock.h"
 #include "core/TextFile.h"
 #include "execution/journal/RunJournal.h"
 #include "execution/page/Browser.h"
@@ -37,9 +38,9 @@ struct ScriptRunner::Lane
 };
 
 ScriptRunner::ScriptRunner(Browser& browser, PageWaiter& waiter, RunEnvironment environment,
-                           const RunSettings& settings, QObject* parent)
+                           const Clock& clock, const RunSettings& settings, QObject* parent)
     : QObject(parent), m_browser(browser), m_waiter(waiter), m_driver(browser, waiter),
-      m_environment(std::move(environment)), m_errorMarks(settings.errorMarks),
+      m_environment(std::move(environment)), m_clock(clock), m_errorMarks(settings.errorMarks),
       m_journal(settings.keepsJournal ? RunJournal::open(m_environment.userDataFolder, settings.journalFile)
                                       : nullptr)
 {
@@ -97,7 +98,7 @@ bool ScriptRunner::start(const RunRequest& request)
     m_runReport = std::make_unique<RunReport>();
     m_runReport->script = request.script;
     m_runReport->startedBy = request.startedBy;
-    m_runReport->start = QDateTime::currentDateTime();
+    m_runReport->start = m_clock.now();
     begin(request);
     return true;
 }
@@ -120,7 +121,7 @@ void ScriptRunner::endRun(Result result)
     result.notThrough = m_errorCount - m_refused;
 
     m_browser.setAnswersDialogs(false);
-    m_runReport->end = QDateTime::currentDateTime();
+    m_runReport->end = m_clock.now();
     m_runReport->outcome = result.outcome;
     if (m_observer)
         m_observer->runEnded(*m_runReport);
@@ -286,7 +287,7 @@ void ScriptRunner::beginPass(Lane& lane, int pass)
     setProgressLabel(m_data->passesEnded() + 1, m_passCount);
     lane.busy = true;
     lane.pass = pass;
-    lane.passStart = QDateTime::currentDateTime();
+    lane.passStart = m_clock.now();
     lane.passClock.start();
     lane.driver->runPass(
         pass, m_firstLine,

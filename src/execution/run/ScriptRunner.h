@@ -21,6 +21,7 @@
 #include <vector>
 
 class Browser;
+class Clock;
 struct FormKey;
 class PageCamera;
 class PageWaiter;
@@ -76,8 +77,9 @@ public:
     static constexpr int LastStepGraceMs = PassDriver::LastStepGraceMs;
 
     /// Of `settings` it takes the journal, the error marks and the element wait; the page limits belong
-    /// to whoever made `browser` and `waiter` (BrowserSession).
-    ScriptRunner(Browser& browser, PageWaiter& waiter, RunEnvironment environment,
+    /// to whoever made `browser` and `waiter` (BrowserSession). `clock` gives the times of its reports
+    /// and journal lines.
+    ScriptRunner(Browser& browser, PageWaiter& waiter, RunEnvironment environment, const Clock& clock,
                  const RunSettings& settings = RunSettings(), QObject* parent = nullptr);
     ~ScriptRunner() override;
 
@@ -149,6 +151,7 @@ private:
     PageWaiter& m_waiter;
     PassDriver m_driver;
     RunEnvironment m_environment;
+    const Clock& m_clock;
     QString m_errorMarks;
     RunObserver* m_observer = nullptr;
     PageCamera* m_camera = nullptr;
