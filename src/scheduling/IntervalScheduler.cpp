@@ -66,9 +66,8 @@ void IntervalScheduler::runWaiting()
         if (!entry)
             continue;
         const RunRequest request{
-            entry->scriptPath,
-            RecordChoice::fromCount(IntervalTick::datasets(entry->dataRecords).value_or(0)), false,
-            RunStart::IntervalEntry};
+            entry->scriptPath, IntervalTick::records(entry->dataRecords).value_or(RecordChoice::eachRecord()),
+            false, RunStart::IntervalEntry};
         // Each run's end starts the next one waiting.
         if (!m_gate.start(request, this, [this](const ScriptRunner::Result&) { runWaiting(); }))
             m_queue.putBack(*slot);
