@@ -1,5 +1,6 @@
-// The data side of a run on large data files: PrepareData and FinishData with datasets 1 (the records
-// but the first are written back) on files of 100,000 and 1,000,000 records of about 60 bytes.
+// The data side of a run on large data files: PrepareData and FinishData of a run consuming one
+// record (the records but the first are written back) on files of 100,000 and 1,000,000 records of
+// about 60 bytes.
 //
 // Goals: under 2 s together at 1,000,000 records (about 60 MB), peak memory under 3 times the file's
 // size, time growing linearly with the records. Each size is measured in a fresh process, so that its
@@ -70,7 +71,7 @@ bool writeDataFile(const QString& path, int records)
     return file.write(chunk) == chunk.size();
 }
 
-// One run: PrepareData, one pass over the value lines, FinishData with datasets 1.
+// One run: PrepareData, one pass over the value lines, FinishData consuming one record.
 int measure(const QString& dataPath)
 {
     const QStringList lines = script(dataPath);
@@ -82,7 +83,8 @@ int measure(const QString& dataPath)
     qint64 prepareMs = 0;
     {
         const QString scriptPath = QFileInfo(dataPath).dir().filePath(QStringLiteral("bench.qls"));
-        RunData data(RunEnvironment{program.path(), program.path()}, scriptPath, 0, 1);
+        RunData data(RunEnvironment{program.path(), program.path()}, scriptPath, RecordChoice::consuming(1),
+                     false);
         const auto passes = data.PrepareData(lines, ScriptLine::countValueLines(lines));
         if (!passes || passes->passCount != 1)
             return 1;

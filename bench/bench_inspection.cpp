@@ -11,6 +11,7 @@
 
 #include "authoring/PageInspection.h"
 #include "core/SettingsStore.h"
+#include "core/SystemClock.h"
 #include "execution/page/AnsweringPage.h"
 #include "execution/page/EngineSetup.h"
 #include "execution/page/PageWaiter.h"
@@ -91,8 +92,9 @@ struct RefreshClock
 bool measureLibrary(const QUrl& address, int loads, Figures& figures)
 {
     QTemporaryDir folder;
+    const SystemClock clock;
     BrowserSession session(WebEngineBrowser::createOffscreenPage(),
-                           RunEnvironment{folder.path(), folder.path()});
+                           RunEnvironment{folder.path(), folder.path()}, clock);
     RefreshClock timing;
     timing.clock.start();
     QObject::connect(&session.waiter(), &PageWaiter::documentCompleted, &session,
@@ -116,7 +118,9 @@ bool measureWindow(const QUrl& address, int loads, Figures& figures)
     FakeTrayIcon tray; // no tray host: the window never goes there here
     tray.available = false;
     QtMessageSeam messages;
-    BrowserSession session(std::make_unique<AnsweringPage>(), RunEnvironment{folder.path(), folder.path()});
+    const SystemClock clock;
+    BrowserSession session(std::make_unique<AnsweringPage>(), RunEnvironment{folder.path(), folder.path()},
+                           clock);
     RefreshClock timing;
     timing.clock.start();
     QObject::connect(&session.waiter(), &PageWaiter::documentCompleted, &session,

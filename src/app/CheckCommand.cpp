@@ -3,7 +3,7 @@
 #include "ConsoleText.h"
 
 #include "core/BoundedText.h"
-#include "execution/run/ScriptCheck.h"
+#include "execution/run/BrowserSession.h"
 
 #include <QByteArray>
 
@@ -16,12 +16,9 @@ void writeLine(std::FILE* stream, const QString& text)
 
 } // namespace
 
-int runCheck(const QString& scriptPath, Browser& browser, PageWaiter& waiter, int elementWaitMs,
-             const RunEnvironment& environment, std::FILE* out, std::FILE* err)
+int runCheck(const QString& scriptPath, BrowserSession& session, std::FILE* out, std::FILE* err)
 {
-    ScriptCheck check(browser, waiter, environment);
-    check.elementWait().setLimitMs(elementWaitMs);
-    const ScriptCheck::Result result = check.check(scriptPath);
+    const ScriptCheck::Result result = session.checkScript(scriptPath);
     if (!result.notStarted.isEmpty()) {
         writeLine(err, result.notStarted);
         return 2;

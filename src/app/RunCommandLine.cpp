@@ -165,6 +165,25 @@ RunCommandLine RunCommandLine::parse(const QStringList& arguments)
     return commandLine;
 }
 
+void RunCommandLine::applyTo(RunSettings& settings) const
+{
+    settings.pageTimeoutSeconds = pageTimeoutSeconds;
+    settings.elementWaitMs = elementWaitMs;
+    settings.pages = pages;
+    settings.trustedCertificates += trustedCertificates;
+    if (!journalFile.isEmpty()) {
+        settings.keepsJournal = true;
+        settings.journalFile = journalFile;
+    }
+    if (noJournal)
+        settings.keepsJournal = false;
+}
+
+RunRequest RunCommandLine::request() const
+{
+    return RunRequest{scriptPath, RecordChoice::fromCount(records), deleteData, RunStart::QuillanRun};
+}
+
 QString RunCommandLine::usage(const RunEnvironment& environment)
 {
     return QStringLiteral(

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "execution/records/RunEnvironment.h"
+#include "execution/run/RunRequest.h"
+#include "execution/run/RunSettings.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -16,8 +18,8 @@ struct RunCommandLine
     Action action = Action::Invalid;
     QString error;           ///< why the command line is invalid
     QString scriptPath;      ///< SCRIPT
-    qint32 records = 0;      ///< --records N: the run's `datasets`
-    bool deleteData = false; ///< --delete-data: the run's `delit` is True
+    qint32 records = 0;      ///< --records N: RecordChoice::fromCount()
+    bool deleteData = false; ///< --delete-data
     int pageTimeoutSeconds = 60;
     int elementWaitMs = 5000; ///< --element-wait SECONDS; 0: no waiting for late elements
     bool show = false;
@@ -30,6 +32,12 @@ struct RunCommandLine
 
     /// Reads the arguments after the program name.
     static RunCommandLine parse(const QStringList& arguments);
+    /// Sets over what the settings say of runs what the command line says: the page and element waits
+    /// and the pages always (the options have defaults of their own), its certificates beside those of
+    /// the setting, and a journal file of its own, which is kept whatever the setting says, or none.
+    void applyTo(RunSettings& settings) const;
+    /// The run that the command line asks for.
+    RunRequest request() const;
     /// The usage text, naming where this program reads "replace.txt" and writes "error.txt".
     static QString usage(const RunEnvironment& environment);
 };

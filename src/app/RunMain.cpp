@@ -9,16 +9,15 @@
 #include "camera/ViewPageCamera.h"
 #include "core/SettingKeys.h"
 #include "core/SettingsStore.h"
+#include "core/SystemClock.h"
 #include "execution/journal/JournalReport.h"
 #include "execution/journal/RunJournal.h"
 #include "execution/page/AnsweringPage.h"
-#include "execution/page/CertificateTrust.h"
 #include "execution/page/EngineSetup.h"
-#include "execution/page/PageWaiter.h"
-#include "execution/page/RunPage.h"
 #include "execution/page/WebEngineBrowser.h"
 #include "execution/records/RunEnvironment.h"
-#include "execution/run/ScriptRunner.h"
+#include "execution/run/BrowserSession.h"
+#include "execution/run/RunSettings.h"
 
 #include <QApplication>
 #include <QDir>
@@ -97,67 +96,42 @@ int main(int argc, char** argv)
     // A settings file that could not be read, or not be used at all: the run goes on with what there is.
     if (!settings.damageNote().isEmpty())
         ConsoleText::printLine(stderr, settings.damageNote());
-    environment.readSettings(settings);
-    // Asking for a journal of one's own keeps one whatever the setting says.
-    if (!commandLine.journalFile.isEmpty()) {
-        environment.keepsJournal = true;
-        environment.journalFile = commandLine.journalFile;
-    }
-    if (commandLine.noJournal)
-        environment.keepsJournal = false;
-
-    // The page that answers the page's dialogs itself, shown in a window or not; declared before the
-    // view, which must go first.
-    std::unique_ptr<AnsweringPage> page;
-    std::unique_ptr<QWebEngineView> view;
-    if (commandLine.show) {
-        page = std::make_unique<AnsweringPage>();
-        view = std::make_unique<QWebEngineView>();
-        view->setPage(page.get());
-        view->setWindowTitle(QStringLiteral("quillan-run"));
-        view->resize(1000, 700);
-        view->show();
-    } else {
-        page = WebEngineBrowser::createOffscreenPage();
-    }
-
-    WebEngineBrowser browser(page.get());
-    // Certificates accepted always, from the settings, and for this run, from the command line.
-    const CertificateTrust::Fingerprints always =
-        CertificateTrust::fingerprintsFromSetting(settings.value(SettingKeys::TrustedCertificates));
-    for (const QString& piece : always.notFingerprints)
+    RunSettings runSettings = RunSettings::read(settings);
+    for (const QString& piece : runSettings.notFingerprints)
         ConsoleText::print(stderr,
                            QStringLiteral("quillan-run: the setting %1/%2 holds '%3', which is no SHA-256 "
                                           "fingerprint: it is ignored\n")
                                .arg(QString(SettingKeys::TrustedCertificates.section),
                                     QString(SettingKeys::TrustedCertificates.name), piece));
-    const QList<QByteArray> trusted = always.accepted + commandLine.trustedCertificates;
-    browser.setTrustedCertificates(trusted);
-    PageWaiter waiter(browser);
-    waiter.setTimeoutSeconds(commandLine.pageTimeoutSeconds);
+    commandLine.applyTo(runSettings);
+
+    // The page that answers the page's dialogs itself, in a window or not; its pictures are drawn from
+    // that window, or from a view of the moment, as those of the further pages beside it always are.
+    const SystemClock clock;
+    BrowserSession session(commandLine.show ? std::make_unique<AnsweringPage>()
+                                            : WebEngineBrowser::createOffscreenPage(),
+                           environment, clock, runSettings, ViewPageCamera::maker());
+    // Declared after the session, whose page it shows: it must go first.
+    std::unique_ptr<QWebEngineView> view;
+    if (commandLine.show) {
+        view = std::make_unique<QWebEngineView>();
+        view->setPage(session.page());
+        view->setWindowTitle(QStringLiteral("quillan-run"));
+        view->resize(1000, 700);
+        view->show();
+    }
+
     if (commandLine.action == RunCommandLine::Action::Check) {
         // The check changes nothing, so a stop signal may end it on the spot.
-        QObject::connect(&stops, &StopSignals::stopRequested, &browser, [](int number) {
+        QObject::connect(&stops, &StopSignals::stopRequested, &session, [](int number) {
             std::fflush(stdout);
             std::_Exit(BySignal + number);
         });
-        return runCheck(commandLine.scriptPath, browser, waiter, commandLine.elementWaitMs, environment,
-                        stdout, stderr);
+        return runCheck(commandLine.scriptPath, session, stdout, stderr);
     }
-    ScriptRunner runner(browser, waiter, environment);
-    runner.elementWait().setLimitMs(commandLine.elementWaitMs);
+    ScriptRunner& runner = session.runner();
     ConsoleObserver observer(stdout, stderr);
     runner.setObserver(&observer);
-    ViewPageCamera camera(*page, view.get());
-    runner.setPageCamera(&camera);
-    // The further pages stay offscreen, also beside a shown one; their failing pages are pictured as
-    // the run's own is without a window.
-    const int pageTimeout = commandLine.pageTimeoutSeconds;
-    runner.setPages(commandLine.pages, [trusted, pageTimeout] {
-        auto page = std::make_unique<RunPage>(trusted, pageTimeout);
-        page->camera = std::make_unique<ViewPageCamera>(*page->page);
-        return page;
-    });
     QObject::connect(&stops, &StopSignals::stopRequested, &runner, [&runner, &observer](int number) {
         observer.runMessage(
             QStringLiteral("quillan-run: signal %1 received: the run ends at its next step").arg(number));
@@ -166,16 +140,15 @@ int main(int argc, char** argv)
 
     // The run reacts to the page's events under this program's own loop, which ends with it.
     RunResult result;
-    QObject::connect(&runner, &ScriptRunner::runEnded, &app, [&result](const RunResult& ended) {
+    // The picture of a failing page comes from a view of the moment, whose end must not end the loop.
+    app.setQuitOnLastWindowClosed(false);
+    session.startRun(commandLine.request(), [&result](const RunResult& ended) {
         result = ended;
         QCoreApplication::exit(0);
     });
-    // The picture of a failing page comes from a view of the moment, whose end must not end the loop.
-    app.setQuitOnLastWindowClosed(false);
-    runner.start(commandLine.scriptPath, commandLine.deleteData ? qint16(-1) : qint16(0), commandLine.records,
-                 RunStart::QuillanRun);
     if (runner.isRunning())
         app.exec();
+    runner.setObserver(nullptr);
     ConsoleText::print(stdout, observer.errorLabel() + QLatin1Char('\n'));
 
     // A fault of the data file or "error.txt" needs a person most; then what the caller asked for.

@@ -9,13 +9,11 @@
 #include "camera/PrintedPageCamera.h"
 #include "core/SettingsStore.h"
 #include "core/SystemClock.h"
-#include "execution/page/CertificateTrust.h"
-#include "execution/page/ElementWait.h"
 #include "execution/page/EngineSetup.h"
-#include "execution/page/PageWaiter.h"
 #include "execution/page/WebEngineBrowser.h"
 #include "execution/records/RunEnvironment.h"
 #include "execution/run/BrowserSession.h"
+#include "execution/run/RunSettings.h"
 #include "scheduling/ScheduleService.h"
 
 #include <QFileInfo>
@@ -76,17 +74,12 @@ int main(int argc, char** argv)
     SettingsStore settings;
     if (!settings.damageNote().isEmpty())
         qCWarning(serviceLog).noquote() << settings.damageNote();
-    environment.readSettings(settings);
 
-    BrowserSession session(WebEngineBrowser::createOffscreenPage(), environment);
-    // Sites signed by their own authority that the user accepts always.
-    session.setTrustedCertificates(
-        CertificateTrust::fingerprintsFromSetting(settings.value(SettingKeys::TrustedCertificates)).accepted);
-    session.setPageTimeoutSeconds(PageWaiter::timeoutFromText(settings.value(SettingKeys::PageTimeout)));
-    session.runner().elementWait().setLimitMs(
-        ElementWait::limitFromText(settings.value(SettingKeys::ElementWait))
-            .value_or(ElementWait::DefaultLimitMs));
     const SystemClock clock;
+    // The journal's pictures of failed passes are drawn from the engine's printing: the service has no
+    // view.
+    BrowserSession session(WebEngineBrowser::createOffscreenPage(), environment, clock,
+                           RunSettings::read(settings), PrintedPageCamera::maker());
     const std::unique_ptr<ScheduleService> schedules =
         ScheduleService::forSession(session, settings, clock, ScheduleService::Role::Service);
 
@@ -105,10 +98,6 @@ int main(int argc, char** argv)
 
     ServiceLog log;
     session.runner().setObserver(&log);
-    // The journal's pictures of failed passes, drawn from the engine's printing: the service has no view.
-    PrintedPageCamera camera(*session.page());
-    session.runner().setPageCamera(&camera);
-    session.setCameraMaker([](QWebEnginePage& page) { return std::make_unique<PrintedPageCamera>(page); });
     QObject::connect(schedules.get(), &ScheduleService::runStarted, &app,
                      [&log](const QString& script, bool hotFolder) { log.runStarted(script, hotFolder); });
     QObject::connect(
@@ -146,7 +135,6 @@ int main(int argc, char** argv)
                                                  : QStringLiteral("; ") + schedules->ownerNote());
     app.exec();
     session.runner().setObserver(nullptr);
-    session.runner().setPageCamera(nullptr);
 
     if (stops.received() != 0) {
         qCInfo(serviceLog).noquote() << QStringLiteral("stopped");

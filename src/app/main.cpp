@@ -1,10 +1,9 @@
 #include "DisplayCheck.h"
 
-#include "core/SettingKeys.h"
+#include "camera/ViewPageCamera.h"
 #include "core/SettingsStore.h"
 #include "core/SystemClock.h"
 #include "execution/page/AnsweringPage.h"
-#include "execution/page/CertificateTrust.h"
 #include "execution/page/EngineSetup.h"
 #include "execution/page/WebEngineBrowser.h"
 #include "execution/records/RunEnvironment.h"
@@ -43,14 +42,12 @@ int main(int argc, char* argv[])
     // The window's browser, shared by runs, page inspection, the generator and the schedules; it
     // outlives the window.
     // A relative data-file path is looked up in the current folder first, where the file dialogs leave
-    // it, as the window has always done.
+    // it.
     RunEnvironment environment = RunEnvironment::forThisProgram();
     environment.dataFolder = RunEnvironment::CurrentFolder;
-    environment.readSettings(settings);
-    BrowserSession session(std::make_unique<AnsweringPage>(), environment);
-    // Sites signed by their own authority that the user accepts always; read once, at start.
-    session.setTrustedCertificates(
-        CertificateTrust::fingerprintsFromSetting(settings.value(SettingKeys::TrustedCertificates)).accepted);
+    // Its pictures of failed passes are drawn from the window's view of the page.
+    BrowserSession session(std::make_unique<AnsweringPage>(), environment, clock,
+                           Form1::runSettings(settings), ViewPageCamera::maker());
     // The schedules run in the window's browser, unless quillan-service runs them; they outlive the window.
     const std::unique_ptr<ScheduleService> schedules =
         ScheduleService::forSession(session, settings, clock, ScheduleService::Role::Window);

@@ -30,6 +30,11 @@ QImage firstPage(const QByteArray& pdf)
 
 PrintedPageCamera::PrintedPageCamera(QWebEnginePage& page) : m_page(&page) {}
 
+PageCamera::Maker PrintedPageCamera::maker()
+{
+    return [](QWebEnginePage& page) { return std::make_unique<PrintedPageCamera>(page); };
+}
+
 void PrintedPageCamera::takePicture(QObject* context, std::function<void(QImage)> done)
 {
     // The picture lives in its holder until it is taken or given up; the engine's answer may come

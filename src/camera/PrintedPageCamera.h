@@ -16,6 +16,8 @@ public:
     static constexpr int PrintLimitMs = 10000;
 
     explicit PrintedPageCamera(QWebEnginePage& page);
+    /// For a BrowserSession: a camera of this kind for each page of its runs.
+    static PageCamera::Maker maker();
 
     void takePicture(QObject* context, std::function<void(QImage)> done) override;
 

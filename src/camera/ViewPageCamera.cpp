@@ -26,7 +26,12 @@ bool onlyBackground(const QImage& image)
 
 } // namespace
 
-ViewPageCamera::ViewPageCamera(QWebEnginePage& page, QWebEngineView* view) : m_page(&page), m_view(view) {}
+ViewPageCamera::ViewPageCamera(QWebEnginePage& page) : m_page(&page) {}
+
+PageCamera::Maker ViewPageCamera::maker()
+{
+    return [](QWebEnginePage& page) { return std::make_unique<ViewPageCamera>(page); };
+}
 
 void ViewPageCamera::takePicture(QObject* context, std::function<void(QImage)> done)
 {
@@ -38,11 +43,14 @@ void ViewPageCamera::takePicture(QObject* context, std::function<void(QImage)> d
             done({});
         return;
     }
-    if (!m_view) {
+    // Looked for now: a window may show the page, or stop showing it, after the camera was made. It
+    // draws the page whether shown or hidden now.
+    QWebEngineView* const view = QWebEngineView::forPage(m_page);
+    if (!view) {
         pictureFromOwnView(target, std::move(done));
         return;
     }
-    QImage image = m_view->grab().toImage();
+    QImage image = view->grab().toImage();
     if (target)
         done(std::move(image));
 }

@@ -5,19 +5,19 @@
 #include <QPointer>
 
 class QWebEnginePage;
-class QWebEngineView;
 
-/// Pictures of a page from a view: the window's view that shows it, or, for a page without a window, a
-/// view made for the moment and never shown on screen (the engine draws only into views).
+/// Pictures of a page from a view: the view that shows it in a window when there is one at the moment
+/// of the picture, or else a view made for the moment and never shown on screen (the engine draws only
+/// into views).
 class ViewPageCamera : public PageCamera
 {
 public:
     /// How long a view made for a picture may take to get its first drawing of the page.
     static constexpr int FirstDrawingMs = 2000;
 
-    /// `view` shows `page` in a window (it draws the page whether shown or hidden now); null for a page
-    /// that no view shows.
-    explicit ViewPageCamera(QWebEnginePage& page, QWebEngineView* view = nullptr);
+    explicit ViewPageCamera(QWebEnginePage& page);
+    /// For a BrowserSession: a camera of this kind for each page of its runs.
+    static PageCamera::Maker maker();
 
     void takePicture(QObject* context, std::function<void(QImage)> done) override;
 
@@ -25,5 +25,4 @@ private:
     void pictureFromOwnView(const QPointer<QObject>& target, std::function<void(QImage)> done);
 
     QPointer<QWebEnginePage> m_page;
-    QPointer<QWebEngineView> m_view;
 };

@@ -83,8 +83,9 @@ void HotFolderWatcher::sweepOn()
             continue;
         sweep.running = script;
         // Refused: the next tick starts over.
-        if (!m_gate.start(script, -1, 0, RunStart::HotFolder, this,
-                          [this](const RunResult& result) { runEnded(result); }))
+        // Its records go through once each, and its data file is deleted with what is left of it.
+        const RunRequest request{script, RecordChoice::eachRecord(), true, RunStart::HotFolder};
+        if (!m_gate.start(request, this, [this](const RunResult& result) { runEnded(result); }))
             m_sweep.reset();
         return;
     }

@@ -65,10 +65,11 @@ void IntervalScheduler::runWaiting()
         const ScheduleEntry* entry = entryInSlot(*slot);
         if (!entry)
             continue;
-        const auto datasets = IntervalTick::datasets(entry->dataRecords);
+        const RunRequest request{
+            entry->scriptPath, IntervalTick::records(entry->dataRecords).value_or(RecordChoice::eachRecord()),
+            false, RunStart::IntervalEntry};
         // Each run's end starts the next one waiting.
-        if (!m_gate.start(entry->scriptPath, 0, datasets.value_or(0), RunStart::IntervalEntry, this,
-                          [this](const RunResult&) { runWaiting(); }))
+        if (!m_gate.start(request, this, [this](const RunResult&) { runWaiting(); }))
             m_queue.putBack(*slot);
         return;
     }

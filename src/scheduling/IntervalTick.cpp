@@ -26,11 +26,13 @@ std::optional<int> IntervalTick::intervalMinutes(const QString& interval)
     return minutes;
 }
 
-std::optional<qint32> IntervalTick::datasets(const QString& dataRecords)
+std::optional<RecordChoice> IntervalTick::records(const QString& dataRecords)
 {
     if (dataRecords.isEmpty() || dataRecords == QLatin1String("0"))
-        return 0;
-    return toWholeNumber(dataRecords);
+        return RecordChoice::eachRecord();
+    if (const std::optional<int> count = toWholeNumber(dataRecords))
+        return RecordChoice::fromCount(*count);
+    return std::nullopt;
 }
 
 bool IntervalTick::isDue(const ScheduleEntry& entry, int weekday, int minuteCount)
@@ -42,7 +44,7 @@ bool IntervalTick::isDue(const ScheduleEntry& entry, int weekday, int minuteCoun
     // A negative interval acts as its magnitude: the remainder is 0 for the same counts.
     if (!minutes || minuteCount % *minutes != 0)
         return false;
-    return datasets(entry.dataRecords).has_value();
+    return records(entry.dataRecords).has_value();
 }
 
 QList<ScheduleEntry> IntervalTick::dueEntries(const QList<ScheduleEntry>& entries, int weekday,

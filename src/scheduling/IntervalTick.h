@@ -1,5 +1,6 @@
 #pragma once
 
+#include "execution/records/RecordChoice.h"
 #include "scheduling/ScheduleEntry.h"
 
 #include <QDate>
@@ -20,9 +21,10 @@ int weekdayNumber(const QDate& date);
 /// Minutes between runs: the interval text to the nearest whole number (halves to the even one).
 /// Nothing for no number and for 0, which no count is a multiple of.
 std::optional<int> intervalMinutes(const QString& interval);
-/// The records a run makes passes for: 0 for empty text and for "0", else the text to the nearest
-/// whole number. Nothing when the text is no number.
-std::optional<qint32> datasets(const QString& dataRecords);
+/// The records a run makes passes for, from the entry's text as stored: each record for empty text and
+/// for "0", else the text to the nearest whole number (RecordChoice::fromCount()). Nothing when the
+/// text is no number.
+std::optional<RecordChoice> records(const QString& dataRecords);
 
 /// Whether the entry runs at the tick with count `minuteCount` on weekday `weekday`: its day is that
 /// weekday, and the count is a multiple of its interval. An entry that cannot be read (a day none of

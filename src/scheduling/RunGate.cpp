@@ -6,19 +6,18 @@
 
 RunGate::RunGate(StartFunction start, QObject* parent) : QObject(parent), m_start(std::move(start)) {}
 
-bool RunGate::start(const QString& FileList, qint16 delit, qint32 datasets, RunStart startedBy,
-                    const QObject* receiver, Done done)
+bool RunGate::start(const RunRequest& request, const QObject* receiver, Done done)
 {
     if (isBusy() || !m_start)
         return false;
     m_running = true;
-    m_script = FileList;
-    m_startedBy = startedBy;
+    m_script = request.script;
+    m_startedBy = request.startedBy;
     m_receiver = receiver;
     m_done = std::move(done);
-    Q_EMIT runStarted(FileList, startedBy);
+    Q_EMIT runStarted(request.script, request.startedBy);
     const QPointer<RunGate> gate(this);
-    const bool started = m_start(FileList, delit, datasets, startedBy, [gate](const RunResult& result) {
+    const bool started = m_start(request, [gate](const RunResult& result) {
         // Told from the event loop: the runner is still returning from its end, and whoever hears
         // it may start the next run at once.
         if (gate)
@@ -27,7 +26,7 @@ bool RunGate::start(const QString& FileList, qint16 delit, qint32 datasets, RunS
     if (!started) {
         m_running = false;
         m_done = nullptr;
-        Q_EMIT runEnded(FileList, startedBy, RunResult{{}, RunOutcome::Busy});
+        Q_EMIT runEnded(request.script, request.startedBy, RunResult{{}, RunOutcome::Busy});
     }
     return started;
 }

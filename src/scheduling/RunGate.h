@@ -1,7 +1,7 @@
 #pragma once
 
+#include "execution/run/RunRequest.h"
 #include "execution/run/RunResult.h"
-#include "execution/run/RunStart.h"
 
 #include <QObject>
 #include <QPointer>
@@ -21,8 +21,7 @@ public:
     /// Starts a run and returns at once: false when it refused because another run was in progress, and
     /// `ended` is never called; otherwise `ended` hears the run's end, once, which may come before the
     /// function returns (a run that cannot even begin).
-    using StartFunction = std::function<bool(const QString& FileList, qint16 delit, qint32 datasets,
-                                             RunStart startedBy, Done ended)>;
+    using StartFunction = std::function<bool(const RunRequest& request, Done ended)>;
 
     explicit RunGate(StartFunction start, QObject* parent = nullptr);
 
@@ -31,8 +30,7 @@ public:
     /// Starts a run now when the browser is free and returns at once; false, and nothing happens, when
     /// it refused. `done` hears the run's end, never before this has returned, and not once `receiver` is
     /// gone; it may start the next run on the spot.
-    bool start(const QString& FileList, qint16 delit, qint32 datasets, RunStart startedBy,
-               const QObject* receiver, Done done);
+    bool start(const RunRequest& request, const QObject* receiver, Done done);
 
 public Q_SLOTS:
     /// Told by whoever owns the browser when a run starts and when it has ended.

@@ -14,5 +14,5 @@ bool ScheduleInput::isAcceptable(const QString& interval, const QString& scriptP
         return false;
     if (!scriptPath.contains(QLatin1String(".qls"), Qt::CaseInsensitive))
         return false;
-    return toNumber(dataRecords).has_value() && IntervalTick::datasets(dataRecords).has_value();
+    return toNumber(dataRecords).has_value() && IntervalTick::records(dataRecords).has_value();
 }

@@ -1,8 +1,8 @@
 #include "scheduling/ScheduleService.h"
 
-#include "core/SettingKeys.h"
 #include "core/SettingsStore.h"
 #include "execution/run/BrowserSession.h"
+#include "execution/run/RunSettings.h"
 #include "scheduling/HotFolderWatcher.h"
 #include "scheduling/IntervalScheduler.h"
 
@@ -57,13 +57,13 @@ std::unique_ptr<ScheduleService> ScheduleService::forSession(BrowserSession& ses
 {
     auto service = std::make_unique<ScheduleService>(
         settings, clock,
-        [&session, &settings, role](const QString& FileList, qint16 delit, qint32 datasets,
-                                    RunStart startedBy, RunGate::Done ended) {
+        [&session, &settings, role](const RunRequest& request, RunGate::Done ended) {
             // The window's runs stay on the page it shows; the service's take as many as the setting
-            // says, read for each run as the other settings of a run are.
+            // says as each run starts, so that a change counts from the next run on, as the service's
+            // schedules do.
             if (role == Role::Service)
-                session.setRunPages(settings.wholeNumber(SettingKeys::Pages));
-            return session.startRun(FileList, delit, datasets, startedBy, std::move(ended));
+                session.setRunPages(RunSettings::read(settings).pages);
+            return session.startRun(request, std::move(ended));
         },
         // The hot folders look for a script's data file where its runs will look.
         role, lockPath, session.environment().dataFolder);

@@ -1,12 +1,9 @@
 #include "shell/Form1.h"
 
 #include "authoring/ScriptAuthoring.h"
-#include "camera/ViewPageCamera.h"
 #include "core/BoundedText.h"
 #include "core/Conversions.h"
 #include "core/SettingsStore.h"
-#include "execution/page/ElementWait.h"
-#include "execution/page/PageWaiter.h"
 #include "shell/ClassicFrameStyle.h"
 #include "shell/FileRequestPresets.h"
 #include "shell/Form2.h"
@@ -68,8 +65,6 @@ Form1::Form1(SettingsStore& settings, CommonDialog& dialogs, TrayIcon& tray, Mes
     createControls();
 
     m_session.runner().setObserver(this);
-    m_camera = std::make_unique<ViewPageCamera>(*m_session.page(), WebBrowser1);
-    m_session.runner().setPageCamera(m_camera.get());
 
     connect(&m_session.browser(), &Browser::statusTextChanged, Label10,
             [this](const QString& text) { Label10->setText(boundedText(text)); });
@@ -109,7 +104,6 @@ Form1::~Form1()
     // The script-creation area shows the lists of the authoring logic: it goes first.
     delete Frame1;
     m_session.runner().setObserver(nullptr);
-    m_session.runner().setPageCamera(nullptr);
 }
 
 void Form1::createControls()
@@ -158,6 +152,13 @@ void Form1::createControls()
     ClassicFrameStyle::applyToFrames(this);
 }
 
+RunSettings Form1::runSettings(const SettingsStore& settings)
+{
+    RunSettings run = RunSettings::read(settings);
+    run.pages = 1;
+    return run;
+}
+
 void Form1::start()
 {
     if (m_scheduleWindow)
@@ -166,10 +167,6 @@ void Form1::start()
     Frame1->addValuePresets();
     m_tray.setRecord(windowIcon(), QStringLiteral("Quillmate"));
     const bool startHidden = m_settings.isOn(SettingKeys::StartHidden);
-    m_session.setPageTimeoutSeconds(PageWaiter::timeoutFromText(m_settings.value(SettingKeys::PageTimeout)));
-    m_session.runner().elementWait().setLimitMs(
-        ElementWait::limitFromText(m_settings.value(SettingKeys::ElementWait))
-            .value_or(ElementWait::DefaultLimitMs));
 
     toggleScriptCreation();
 
@@ -212,7 +209,7 @@ void Form1::runChosenScript()
     const QString chosen = FileRequestPresets::askForFile(m_dialogs, this, FilePreset::RunScript);
     // The labels follow the run as it goes, and its end frees the button and shows what went wrong.
     if (!chosen.isEmpty())
-        m_session.startRun(chosen, 0, 0, RunStart::Button);
+        m_session.startRun(RunRequest{chosen});
 }
 
 void Form1::toggleScriptCreation()

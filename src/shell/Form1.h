@@ -1,6 +1,7 @@
 #pragma once
 
 #include "execution/run/RunObserver.h"
+#include "execution/run/RunSettings.h"
 #include "execution/run/ScriptRunner.h"
 #include "shell/UnattendedNotices.h"
 
@@ -24,7 +25,6 @@ class QWebEngineView;
 class ScriptCreationFrame;
 class SettingsStore;
 class TrayIcon;
-class ViewPageCamera;
 struct ScriptAuthoring;
 
 /// The main window: the embedded browser with its address box and run labels, the main buttons and the
@@ -39,9 +39,13 @@ public:
           BrowserSession& session, QWidget* parent = nullptr);
     ~Form1() override;
 
+    /// What the window's session runs with: the store's settings, read once at start, on the one page
+    /// that the window shows.
+    static RunSettings runSettings(const SettingsStore& settings);
+
     /// The start-up order: loads the schedule window (hidden), gives both windows' controls their flat
     /// look, puts the value presets into the value box, fills the tray icon's record, reads the stored
-    /// start-up state and page-wait limit, opens the script-creation area, and either shows the window or,
+    /// start-up state, opens the script-creation area, and either shows the window or,
     /// when "Minimize at startup" is set, minimises it into the tray.
     void start();
 
@@ -93,8 +97,7 @@ private:
     QPointer<Form2> m_scheduleWindow;
     QStringList m_runFailures; ///< not shown yet
     UnattendedNotices m_notices;
-    bool m_unattended = false;                ///< the run in progress was started by a schedule or hot folder
-    std::unique_ptr<ViewPageCamera> m_camera; ///< pictures of failed passes, from the browser's view
+    bool m_unattended = false; ///< the run in progress was started by a schedule or hot folder
     bool m_showingRunFailures = false;
 
     QLineEdit* Text1 = nullptr;

@@ -318,7 +318,7 @@ void tst_QuillanService::oneOwnerOfTheSchedules()
     int windowRuns = 0;
     auto window = std::make_unique<ScheduleService>(
         settings, clock,
-        [&windowRuns](const QString&, qint16, qint32, RunStart, const RunGate::Done&) {
+        [&windowRuns](const RunRequest&, const RunGate::Done&) {
             ++windowRuns;
             return false;
         },

@@ -5,6 +5,7 @@
 #include "execution/page/PageWaiter.h"
 #include "execution/page/WebEngineBrowser.h"
 #include "execution/run/BrowserSession.h"
+#include "support/ManualClock.h"
 #include "support/RunToEnd.h"
 #include "support/TestHttpServer.h"
 
@@ -66,6 +67,7 @@ private:
 
     TestHttpServer m_server;
     QTemporaryDir m_dir;
+    ManualClock m_clock;
     std::unique_ptr<BrowserSession> m_session;
     std::unique_ptr<PageInspection> m_inspection;
 };
@@ -78,7 +80,7 @@ void TestPageInspection::initTestCase()
     m_server.setPage("/none", NoForms);
     m_server.setPage("/numbers", NumberNames);
     m_session = std::make_unique<BrowserSession>(WebEngineBrowser::createOffscreenPage(),
-                                                 RunEnvironment{m_dir.path(), m_dir.path()});
+                                                 RunEnvironment{m_dir.path(), m_dir.path()}, m_clock);
     m_inspection = std::make_unique<PageInspection>(*m_session);
 }
 
@@ -195,7 +197,7 @@ void TestPageInspection::listsKeepTheirContentWhileAScriptRuns()
     file.close();
     QVERIFY(open("/none"));
 
-    const RunResult result = runToEnd(*m_session, script, 0, 0);
+    const RunResult result = runToEnd(*m_session, RunRequest{script});
 
     QCOMPARE(result.outcome, RunOutcome::Completed);
     QCOMPARE(m_session->browser().locationUrl(), url("/none"));

@@ -7,6 +7,7 @@
 #include "execution/page/PageWaiter.h"
 #include "execution/page/WebEngineBrowser.h"
 #include "execution/run/BrowserSession.h"
+#include "support/ManualClock.h"
 #include "support/TestHttpServer.h"
 
 #include <QGuiApplication>
@@ -53,6 +54,7 @@ private:
 
     TestHttpServer m_server;
     QTemporaryDir m_dir;
+    ManualClock m_clock;
     std::unique_ptr<BrowserSession> m_session;
     std::unique_ptr<ScriptEditor> m_editor;
     ListBox m_fields;
@@ -65,7 +67,7 @@ void TestScriptEditor::initTestCase()
     m_server.setPage("/lists", ListsPage);
     m_server.setPage("/other", "<!DOCTYPE html><p>other</p>");
     m_session = std::make_unique<BrowserSession>(WebEngineBrowser::createOffscreenPage(),
-                                                 RunEnvironment{m_dir.path(), m_dir.path()});
+                                                 RunEnvironment{m_dir.path(), m_dir.path()}, m_clock);
     QVERIFY(m_session->openPage(m_server.url("/lists").toString()));
 }
 

@@ -11,6 +11,7 @@
 #include "execution/page/WebEngineBrowser.h"
 #include "execution/run/BrowserSession.h"
 #include "support/FileBytes.h"
+#include "support/ManualClock.h"
 #include "support/PageEvaluation.h"
 #include "support/RunToEnd.h"
 #include "support/TestHttpServer.h"
@@ -112,6 +113,7 @@ private:
 
     TestHttpServer m_server;
     std::unique_ptr<QTemporaryDir> m_dir;
+    ManualClock m_clock;
     std::unique_ptr<BrowserSession> m_session;
     std::unique_ptr<PageInspection> m_inspection;
     std::unique_ptr<ScriptGenerator> m_generator;
@@ -141,7 +143,7 @@ void TestScriptGenerator::init()
     m_generator.reset();
     m_inspection.reset();
     m_session = std::make_unique<BrowserSession>(WebEngineBrowser::createOffscreenPage(),
-                                                 RunEnvironment{m_dir->path(), m_dir->path()});
+                                                 RunEnvironment{m_dir->path(), m_dir->path()}, m_clock);
     m_inspection = std::make_unique<PageInspection>(*m_session);
     m_generator = std::make_unique<ScriptGenerator>(*m_session, *m_inspection);
     m_asked = 0;
@@ -282,7 +284,7 @@ void TestScriptGenerator::generatedScriptsSendTheirSampleRecord()
              ScriptGenerator::Outcome::Written);
     m_server.clear();
 
-    const RunResult result = runToEnd(*m_session, data + ".qls", 0, 0);
+    const RunResult result = runToEnd(*m_session, RunRequest{data + ".qls"});
 
     QCOMPARE(result.outcome, RunOutcome::Completed);
     QCOMPARE(result.errorCount(), 0);
@@ -325,7 +327,7 @@ void TestScriptGenerator::theWaitIsBoundedAndHoldsThePage()
             return;
         busy = m_session->isBusy();
         // A run started inside the walk's wait (a schedule) is refused and does not end that wait.
-        nestedRun = runToEnd(*m_session, script, 0, 0).outcome;
+        nestedRun = runToEnd(*m_session, RunRequest{script}).outcome;
     });
     QElapsedTimer clock;
     clock.start();
@@ -411,7 +413,7 @@ void TestScriptGenerator::noWalkDuringARun()
         duringRun = m_generator->AutoGenerateScript(0, ";", answer(m_dir->filePath("data.txt")));
     });
 
-    QCOMPARE(runToEnd(*m_session, script, 0, 0).outcome, RunOutcome::Completed);
+    QCOMPARE(runToEnd(*m_session, RunRequest{script}).outcome, RunOutcome::Completed);
 
     disconnect(&m_server, &TestHttpServer::requestReceived, this, nullptr);
     QCOMPARE(duringRun, ScriptGenerator::Outcome::Busy);
@@ -480,7 +482,7 @@ void TestScriptGenerator::scriptBuiltByPicksSendsItsSampleRecord()
     QCOMPARE(readAllOf(script), crlfLines({url("/example"), "use{" + data + "|;}", ";text;user;={0}",
                                            ";password;pw;={1}", ";select-one;lang;={2}", ";submit;go;"}));
 
-    const RunResult result = runToEnd(*m_session, script, 0, 0);
+    const RunResult result = runToEnd(*m_session, RunRequest{script});
 
     QCOMPARE(result.outcome, RunOutcome::Completed);
     QCOMPARE(result.errorCount(), 0);

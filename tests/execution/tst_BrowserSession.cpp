@@ -4,6 +4,7 @@
 #include "execution/page/PageWaiter.h"
 #include "execution/page/WebEngineBrowser.h"
 #include "execution/run/BrowserSession.h"
+#include "support/ManualClock.h"
 #include "support/RunToEnd.h"
 #include "support/TestHttpServer.h"
 
@@ -34,6 +35,7 @@ private:
 
     TestHttpServer m_server;
     QTemporaryDir m_dir;
+    ManualClock m_clock;
     std::unique_ptr<BrowserSession> m_session;
 };
 
@@ -47,7 +49,7 @@ void TestBrowserSession::initTestCase()
 void TestBrowserSession::init()
 {
     m_session = std::make_unique<BrowserSession>(WebEngineBrowser::createOffscreenPage(),
-                                                 RunEnvironment{m_dir.path(), m_dir.path()});
+                                                 RunEnvironment{m_dir.path(), m_dir.path()}, m_clock);
     m_server.clear();
 }
 
@@ -72,7 +74,7 @@ void TestBrowserSession::aWalkHoldsThePage()
     QVERIFY(!m_session->beginWalk());
     // Refused like a second run: it does not even start, and its end is never told.
     bool told = false;
-    QVERIFY(!m_session->startRun(script, 0, 0, RunStart::Button, [&told](const RunResult&) { told = true; }));
+    QVERIFY(!m_session->startRun(RunRequest{script}, [&told](const RunResult&) { told = true; }));
     QCOMPARE(running.count(), 0);
     QCOMPARE(m_server.requests().size(), 0);
     m_session->endWalk();
@@ -81,7 +83,7 @@ void TestBrowserSession::aWalkHoldsThePage()
     QCOMPARE(busy.count(), 2);
     QCOMPARE(busy.at(0).first().toBool(), true);
     QCOMPARE(busy.at(1).first().toBool(), false);
-    QCOMPARE(runToEnd(*m_session, script, 0, 0).outcome, RunOutcome::Completed);
+    QCOMPARE(runToEnd(*m_session, RunRequest{script}).outcome, RunOutcome::Completed);
     QVERIFY(!told);
 }
 
@@ -96,7 +98,7 @@ void TestBrowserSession::aRunHoldsThePage()
         walkDuringRun = m_session->beginWalk();
     });
 
-    QCOMPARE(runToEnd(*m_session, script, 0, 0).outcome, RunOutcome::Completed);
+    QCOMPARE(runToEnd(*m_session, RunRequest{script}).outcome, RunOutcome::Completed);
     disconnect(&m_server, &TestHttpServer::requestReceived, this, nullptr);
 
     QVERIFY(busyDuringRun);
@@ -135,7 +137,7 @@ void TestBrowserSession::runStartedByAQueuedCall()
         QMetaObject::invokeMethod(
             this,
             [&] {
-                m_session->startRun(script, 0, 0, RunStart::Button,
+                m_session->startRun(RunRequest{script},
                                     [&result](const RunResult& ended) { result = ended; });
             },
             Qt::QueuedConnection);

@@ -65,10 +65,10 @@ private:
     QString path(const QString& name) const { return m_dir->filePath(name); }
     QString dataPath() const { return path("data.txt"); }
     QString progressPath() const { return ProgressRecord::pathFor(dataPath()); }
-    std::unique_ptr<RunData> prepared(qint16 delit, qint32 datasets, RunEnvironment environment = {});
+    std::unique_ptr<RunData> prepared(bool deleteDataFile, qint32 datasets, RunEnvironment environment = {});
     /// Makes one pass per letter (W went through, R refused, N not through, T not tried) and, unless
     /// `crash`, finishes the data file as a run does; `completed` false for a run that was cut short.
-    void passes(const QString& outcomes, qint16 delit, qint32 datasets, bool completed = true,
+    void passes(const QString& outcomes, bool deleteDataFile, qint32 datasets, bool completed = true,
                 bool crash = false);
 
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -85,12 +85,13 @@ void tst_DataConsumption::init()
     m_faults.clear();
 }
 
-std::unique_ptr<RunData> tst_DataConsumption::prepared(qint16 delit, qint32 datasets,
+std::unique_ptr<RunData> tst_DataConsumption::prepared(bool deleteDataFile, qint32 datasets,
                                                        RunEnvironment environment)
 {
     if (environment.programFolder.isEmpty())
         environment = RunEnvironment{path("program"), path("user")};
-    auto data = std::make_unique<RunData>(environment, path("run.qls"), delit, datasets);
+    auto data = std::make_unique<RunData>(environment, path("run.qls"), RecordChoice::fromCount(datasets),
+                                          deleteDataFile);
     data->setReporter([this](RunData::Report kind, const QString& text) {
         m_messages.append(text);
         if (kind == RunData::Report::Fault)
@@ -101,10 +102,10 @@ std::unique_ptr<RunData> tst_DataConsumption::prepared(qint16 delit, qint32 data
     return data;
 }
 
-void tst_DataConsumption::passes(const QString& outcomes, qint16 delit, qint32 datasets, bool completed,
-                                 bool crash)
+void tst_DataConsumption::passes(const QString& outcomes, bool deleteDataFile, qint32 datasets,
+                                 bool completed, bool crash)
 {
-    auto data = prepared(delit, datasets);
+    auto data = prepared(deleteDataFile, datasets);
     QVERIFY(data);
     for (const QChar letter : outcomes) {
         QVERIFY(data->EndPass(outcomeOf(letter)));
@@ -141,43 +142,43 @@ void tst_DataConsumption::recordLines()
 void tst_DataConsumption::outcomesDecideWhatGoes_data()
 {
     QTest::addColumn<qint32>("datasets");
-    QTest::addColumn<qint16>("delit");
+    QTest::addColumn<bool>("deleteDataFile");
     QTest::addColumn<QString>("outcomes");
     QTest::addColumn<bool>("completed");
     QTest::addColumn<QByteArray>("dataAfter");
     QTest::addColumn<QByteArray>("errorLog");
 
     QTest::newRow("all settled, one empty line left")
-        << 4 << qint16(0) << "WNRW" << true << QByteArray("\r\n") << QByteArray("b;\r\nc;\r\n");
+        << 4 << false << "WNRW" << true << QByteArray("\r\n") << QByteArray("b;\r\nc;\r\n");
     QTest::newRow("not consuming: the file stays, failures logged")
-        << 0 << qint16(0) << "WNRW" << true << kFour << QByteArray("b;\r\nc;\r\n");
+        << 0 << false << "WNRW" << true << kFour << QByteArray("b;\r\nc;\r\n");
     QTest::newRow("stopped after two: the rest stays")
-        << 4 << qint16(0) << "WW" << false << QByteArray("c;\r\nd;\r\n\r\n") << QByteArray();
+        << 4 << false << "WW" << false << QByteArray("c;\r\nd;\r\n\r\n") << QByteArray();
     QTest::newRow("stopped in a pass: its record stays")
-        << -1 << qint16(0) << "WT" << false << QByteArray("b;\r\nc;\r\nd;\r\n\r\n") << QByteArray();
+        << -1 << false << "WT" << false << QByteArray("b;\r\nc;\r\nd;\r\n\r\n") << QByteArray();
     QTest::newRow("stopped before anything went: untouched")
-        << -1 << qint16(0) << "T" << false << kFour << QByteArray();
+        << -1 << false << "T" << false << kFour << QByteArray();
     QTest::newRow("gave up after three failures: untried stay")
-        << -1 << qint16(0) << "NNN" << false << QByteArray("d;\r\n\r\n") << QByteArray("a;\r\nb;\r\nc;\r\n");
-    QTest::newRow("delit: all settled, deleted")
-        << 0 << qint16(-1) << "WWNW" << true << kDeleted << QByteArray("c;\r\n");
-    QTest::newRow("delit stopped: exactly the rest stays")
-        << 0 << qint16(-1) << "WW" << false << QByteArray("c;\r\nd;\r\n") << QByteArray();
-    QTest::newRow("delit stopped before anything went: untouched")
-        << 0 << qint16(-1) << "" << false << kFour << QByteArray();
+        << -1 << false << "NNN" << false << QByteArray("d;\r\n\r\n") << QByteArray("a;\r\nb;\r\nc;\r\n");
+    QTest::newRow("deleting: all settled, deleted")
+        << 0 << true << "WWNW" << true << kDeleted << QByteArray("c;\r\n");
+    QTest::newRow("deleting, stopped: exactly the rest stays")
+        << 0 << true << "WW" << false << QByteArray("c;\r\nd;\r\n") << QByteArray();
+    QTest::newRow("deleting, stopped before anything went: untouched")
+        << 0 << true << "" << false << kFour << QByteArray();
 }
 
 void tst_DataConsumption::outcomesDecideWhatGoes()
 {
     QFETCH(qint32, datasets);
-    QFETCH(qint16, delit);
+    QFETCH(bool, deleteDataFile);
     QFETCH(QString, outcomes);
     QFETCH(bool, completed);
     QFETCH(QByteArray, dataAfter);
     QFETCH(QByteArray, errorLog);
 
     QVERIFY(writeWhole(dataPath(), kFour));
-    passes(outcomes, delit, datasets, completed);
+    passes(outcomes, deleteDataFile, datasets, completed);
     QCOMPARE(readFile(dataPath()), dataAfter);
     QCOMPARE(readFile(path("program/error.txt")), errorLog.isEmpty() ? kDeleted : errorLog);
     QVERIFY(!QFile::exists(progressPath()));
@@ -188,7 +189,7 @@ void tst_DataConsumption::passesInFlightSettleInAnyOrder_data()
 {
     QTest::addColumn<QByteArray>("data");
     QTest::addColumn<qint32>("datasets");
-    QTest::addColumn<qint16>("delit");
+    QTest::addColumn<bool>("deleteDataFile");
     QTest::addColumn<int>("started");          // passes handed out, in data-file order, up to three at once
     QTest::addColumn<QString>("ends");         // "2R 0W": pass 2 refused, then pass 0 went through
     QTest::addColumn<bool>("crash");           // no finish: the next run finishes the file
@@ -201,7 +202,7 @@ void tst_DataConsumption::passesInFlightSettleInAnyOrder_data()
         const char* name;
         QByteArray data;
         qint32 datasets;
-        qint16 delit;
+        bool deleteDataFile;
         int started;
         QString ends;
         QByteArray settled;
@@ -209,21 +210,22 @@ void tst_DataConsumption::passesInFlightSettleInAnyOrder_data()
         QByteArray errorLog;
     };
     const Case cases[] = {
-        {"all settled out of order", kFour, 4, 0, 4, "2R 0W 3N 1W", "2 0 3 1", "\r\n", "c;\r\nd;\r\n"},
-        {"stopped with two in flight", kFour, -1, 0, 4, "1W 3N", "1 3", "a;\r\nc;\r\n\r\n", "d;\r\n"},
-        {"a pass stopped before its record went stays", kFour, -1, 0, 3, "2W 1T 0N", "2 0",
+        {"all settled out of order", kFour, 4, false, 4, "2R 0W 3N 1W", "2 0 3 1", "\r\n", "c;\r\nd;\r\n"},
+        {"stopped with two in flight", kFour, -1, false, 4, "1W 3N", "1 3", "a;\r\nc;\r\n\r\n", "d;\r\n"},
+        {"a pass stopped before its record went stays", kFour, -1, false, 3, "2W 1T 0N", "2 0",
          "b;\r\nd;\r\n\r\n", "a;\r\n"},
-        {"delit, the first pass still in flight", kFour, 0, -1, 4, "2W 1R 3W", "2 1 3", "a;\r\n", "b;\r\n"},
-        {"three in flight, nothing settled", kFour, -1, 0, 3, "", "", kFour, kDeleted},
-        {"one record for three pages", "only;\r\n", 3, 0, 1, "0N", "0", "", "only;\r\n"},
-        {"not consuming: failures logged as they end", kFour, 0, 0, 4, "2N 3W 0R 1W", kDeleted, kFour,
+        {"deleting, the first pass still in flight", kFour, 0, true, 4, "2W 1R 3W", "2 1 3", "a;\r\n",
+         "b;\r\n"},
+        {"three in flight, nothing settled", kFour, -1, false, 3, "", "", kFour, kDeleted},
+        {"one record for three pages", "only;\r\n", 3, false, 1, "0N", "0", "", "only;\r\n"},
+        {"not consuming: failures logged as they end", kFour, 0, false, 4, "2N 3W 0R 1W", kDeleted, kFour,
          "c;\r\na;\r\n"},
     };
     for (const Case& c : cases) {
         for (const bool crash : {false, true}) {
             QTest::addRow("%s%s", c.name, crash ? ", then a crash" : "")
-                << c.data << c.datasets << c.delit << c.started << c.ends << crash << c.settled << c.dataAfter
-                << c.errorLog;
+                << c.data << c.datasets << c.deleteDataFile << c.started << c.ends << crash << c.settled
+                << c.dataAfter << c.errorLog;
         }
     }
 }
@@ -232,7 +234,7 @@ void tst_DataConsumption::passesInFlightSettleInAnyOrder()
 {
     QFETCH(QByteArray, data);
     QFETCH(qint32, datasets);
-    QFETCH(qint16, delit);
+    QFETCH(bool, deleteDataFile);
     QFETCH(int, started);
     QFETCH(QString, ends);
     QFETCH(bool, crash);
@@ -241,7 +243,7 @@ void tst_DataConsumption::passesInFlightSettleInAnyOrder()
     QFETCH(QByteArray, errorLog);
 
     QVERIFY(writeWhole(dataPath(), data));
-    auto run = prepared(delit, datasets);
+    auto run = prepared(deleteDataFile, datasets);
     QVERIFY(run);
     int handedOut = 0;
     const QStringList endings = ends.split(' ', Qt::SkipEmptyParts);
@@ -269,7 +271,7 @@ void tst_DataConsumption::passesInFlightSettleInAnyOrder()
         if (settled != kDeleted) {
             progress = "quillan progress 1\nread " + QByteArray::number(data.size()) + ' ' +
                        ProgressRecord::hash(data) + "\nfinish " + QByteArray::number(datasets) + ' ' +
-                       QByteArray::number(delit) + '\n';
+                       (deleteDataFile ? "-1" : "0") + '\n';
             for (const QByteArray& record : settled.split(' '))
                 progress += record.isEmpty() ? QByteArray() : "settled " + record + '\n';
         }
@@ -348,32 +350,31 @@ void tst_DataConsumption::rewriteKeepsThePermissions()
 void tst_DataConsumption::runCutShortIsFinishedByTheNext_data()
 {
     QTest::addColumn<qint32>("datasets");
-    QTest::addColumn<qint16>("delit");
+    QTest::addColumn<bool>("deleteDataFile");
     QTest::addColumn<QString>("outcomes");     // the passes made before the crash
     QTest::addColumn<QByteArray>("appended");  // by another program after the crash
     QTest::addColumn<QByteArray>("dataAfter"); // once the next run has prepared
 
     QTest::newRow("two went through")
-        << -1 << qint16(0) << "WW" << QByteArray() << QByteArray("c;\r\nd;\r\n\r\n");
+        << -1 << false << "WW" << QByteArray() << QByteArray("c;\r\nd;\r\n\r\n");
     QTest::newRow("failures logged are settled too")
-        << 3 << qint16(0) << "WN" << QByteArray() << QByteArray("c;\r\nd;\r\n\r\n");
+        << 3 << false << "WN" << QByteArray() << QByteArray("c;\r\nd;\r\n\r\n");
     QTest::newRow("records appended since stay")
-        << -1 << qint16(0) << "W" << QByteArray("e;\r\n") << QByteArray("b;\r\nc;\r\nd;\r\ne;\r\n\r\n");
-    QTest::newRow("delit, all went through: deleted")
-        << 0 << qint16(-1) << "WWWW" << QByteArray() << kDeleted;
-    QTest::newRow("crash in the first pass: nothing to do") << 2 << qint16(0) << "" << QByteArray() << kFour;
+        << -1 << false << "W" << QByteArray("e;\r\n") << QByteArray("b;\r\nc;\r\nd;\r\ne;\r\n\r\n");
+    QTest::newRow("deleting, all went through: deleted") << 0 << true << "WWWW" << QByteArray() << kDeleted;
+    QTest::newRow("crash in the first pass: nothing to do") << 2 << false << "" << QByteArray() << kFour;
 }
 
 void tst_DataConsumption::runCutShortIsFinishedByTheNext()
 {
     QFETCH(qint32, datasets);
-    QFETCH(qint16, delit);
+    QFETCH(bool, deleteDataFile);
     QFETCH(QString, outcomes);
     QFETCH(QByteArray, appended);
     QFETCH(QByteArray, dataAfter);
 
     QVERIFY(writeWhole(dataPath(), kFour));
-    passes(outcomes, delit, datasets, true, true);
+    passes(outcomes, deleteDataFile, datasets, true, true);
     // What the crash left: the data file as it was, the progress record beside it.
     QCOMPARE(readFile(dataPath()), kFour);
     QVERIFY(QFile::exists(progressPath()));
@@ -408,7 +409,7 @@ void tst_DataConsumption::finishingCutShort()
 
     const bool deletes = state.startsWith("deleted");
     QVERIFY(writeWhole(dataPath(), kFour));
-    passes(deletes ? "WWWW" : "WW", deletes ? qint16(-1) : qint16(0), deletes ? 0 : 4, true, true);
+    passes(deletes ? "WWWW" : "WW", deletes, deletes ? 0 : 4, true, true);
     QFile record(progressPath());
     QVERIFY(record.open(QIODevice::Append));
     const QByteArray finished = "c;\r\nd;\r\n\r\n";

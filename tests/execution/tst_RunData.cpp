@@ -47,7 +47,7 @@ private:
     QString path(const QString& name) const { return m_dir->filePath(name); }
     /// Writes the script and runs its passes; each pass gives its values joined by "," (or ends with
     /// "refused"). One entry "ended" when the run ended at the data file.
-    QStringList run(const QStringList& script, qint16 delit, qint32 datasets, int pages = 1);
+    QStringList run(const QStringList& script, bool deleteDataFile, qint32 datasets, int pages = 1);
     /// Passes of an already prepared run: one at a time, or `pages` side by side, their value lines
     /// taking turns.
     QStringList passes(RunData& data, const QStringList& script, const RunData::Passes& prepared,
@@ -69,10 +69,10 @@ RunEnvironment tst_RunData::environment() const
     return RunEnvironment{path("program"), path("user")};
 }
 
-QStringList tst_RunData::run(const QStringList& script, qint16 delit, qint32 datasets, int pages)
+QStringList tst_RunData::run(const QStringList& script, bool deleteDataFile, qint32 datasets, int pages)
 {
     const QString scriptPath = path("scripts/run.qls");
-    RunData data(environment(), scriptPath, delit, datasets);
+    RunData data(environment(), scriptPath, RecordChoice::fromCount(datasets), deleteDataFile);
     data.LoadReplacements();
     const auto prepared = data.PrepareData(script, ScriptLine::countValueLines(script));
     if (!prepared)
@@ -139,7 +139,7 @@ void tst_RunData::passesAndDataFile_data()
 {
     QTest::addColumn<QByteArray>("data");
     QTest::addColumn<qint32>("datasets");
-    QTest::addColumn<qint16>("delit");
+    QTest::addColumn<bool>("deleteDataFile");
     QTest::addColumn<QStringList>("passes");
     QTest::addColumn<bool>("deleted");
     QTest::addColumn<QByteArray>("dataAfter");
@@ -150,75 +150,71 @@ void tst_RunData::passesAndDataFile_data()
     const QStringList abc{"a", "b", "c"};
 
     QTest::newRow("datasets 0: one pass per record, file unchanged")
-        << three << 0 << qint16(0) << abc << false << three << QByteArray();
-    QTest::newRow("datasets 2: used records removed") << three << 2 << qint16(0) << QStringList{"a", "b"}
-                                                      << false << QByteArray("c;\r\n\r\n") << QByteArray();
+        << three << 0 << false << abc << false << three << QByteArray();
+    QTest::newRow("datasets 2: used records removed")
+        << three << 2 << false << QStringList{"a", "b"} << false << QByteArray("c;\r\n\r\n") << QByteArray();
     QTest::newRow("datasets equal to the records: one empty line")
-        << three << 3 << qint16(0) << abc << false << QByteArray("\r\n") << QByteArray();
+        << three << 3 << false << abc << false << QByteArray("\r\n") << QByteArray();
     // Each record is used once: passes beyond the records would resend the last or send empty ones.
     QTest::newRow("datasets 5 of three records: three passes, file emptied")
-        << three << 5 << qint16(0) << abc << false << QByteArray() << QByteArray();
+        << three << 5 << false << abc << false << QByteArray() << QByteArray();
     QTest::newRow("datasets -1: one empty line")
-        << three << -1 << qint16(0) << abc << false << QByteArray("\r\n") << QByteArray();
-    QTest::newRow("delit: used, then deleted")
-        << three << 0 << qint16(-1) << abc << true << QByteArray() << QByteArray();
-    QTest::newRow("delit keeps the records no pass used")
-        << three << 1 << qint16(-1) << QStringList{"a"} << false << QByteArray("b;\r\nc;\r\n")
-        << QByteArray();
-    QTest::newRow("delit other than -1 keeps the file")
-        << three << 0 << qint16(1) << abc << false << three << QByteArray();
+        << three << -1 << false << abc << false << QByteArray("\r\n") << QByteArray();
+    QTest::newRow("deleting: used, then deleted")
+        << three << 0 << true << abc << true << QByteArray() << QByteArray();
+    QTest::newRow("deleting keeps the records no pass used")
+        << three << 1 << true << QStringList{"a"} << false << QByteArray("b;\r\nc;\r\n") << QByteArray();
     QTest::newRow("one record, three passes asked: one pass")
-        << QByteArray("only;\r\n") << 3 << qint16(0) << QStringList{"only"} << false << QByteArray()
+        << QByteArray("only;\r\n") << 3 << false << QStringList{"only"} << false << QByteArray()
         << QByteArray();
-    QTest::newRow("no records: no pass") << QByteArray("\r\n\r\n") << 0 << qint16(0) << QStringList{} << false
+    QTest::newRow("no records: no pass") << QByteArray("\r\n\r\n") << 0 << false << QStringList{} << false
                                          << QByteArray("\r\n\r\n") << QByteArray();
     QTest::newRow("no records, two passes asked: no pass, nothing logged")
-        << QByteArray("\r\n\r\n") << 2 << qint16(0) << QStringList{} << false << QByteArray() << QByteArray();
+        << QByteArray("\r\n\r\n") << 2 << false << QStringList{} << false << QByteArray() << QByteArray();
     // A last line without a line end is no record yet: it stays at the end, as it was.
     QTest::newRow("LF file keeps LF, empty lines dropped, unended last line kept")
-        << QByteArray("a;\nb;\n\nc;") << 1 << qint16(0) << QStringList{"a"} << false << QByteArray("b;\n\nc;")
+        << QByteArray("a;\nb;\n\nc;") << 1 << false << QStringList{"a"} << false << QByteArray("b;\n\nc;")
         << QByteArray();
-    QTest::newRow("delit: unended last line kept, file not deleted")
-        << QByteArray("a;\r\nb;") << 0 << qint16(-1) << QStringList{"a"} << false << QByteArray("b;")
+    QTest::newRow("deleting: unended last line kept, file not deleted")
+        << QByteArray("a;\r\nb;") << 0 << true << QStringList{"a"} << false << QByteArray("b;")
         << QByteArray();
     // A run that only reads takes the file as it stands, as a file written by hand often ends.
     QTest::newRow("datasets 0: unended last line is a record")
-        << QByteArray("a;\r\nb;") << 0 << qint16(0) << QStringList{"a", "b"} << false
-        << QByteArray("a;\r\nb;") << QByteArray();
+        << QByteArray("a;\r\nb;") << 0 << false << QStringList{"a", "b"} << false << QByteArray("a;\r\nb;")
+        << QByteArray();
     QTest::newRow("LF file emptied to an LF line")
-        << QByteArray("a;\nb;\n") << -1 << qint16(0) << QStringList{"a", "b"} << false << QByteArray("\n")
+        << QByteArray("a;\nb;\n") << -1 << false << QStringList{"a", "b"} << false << QByteArray("\n")
         << QByteArray();
     QTest::newRow("lone CR file rewritten with CR LF")
-        << QByteArray("a;\rb;\rc;\r") << 1 << qint16(0) << QStringList{"a"} << false
+        << QByteArray("a;\rb;\rc;\r") << 1 << false << QStringList{"a"} << false
         << QByteArray("b;\r\nc;\r\n\r\n") << QByteArray();
     QTest::newRow("byte-order mark kept") << QByteArray("\xEF\xBB\xBF"
                                                         "a;\r\nb;\r\n")
-                                          << 1 << qint16(0) << QStringList{"a"} << false
+                                          << 1 << false << QStringList{"a"} << false
                                           << QByteArray("\xEF\xBB\xBF"
                                                         "b;\r\n\r\n")
                                           << QByteArray();
     QTest::newRow("byte-order mark alone when nothing is left")
         << QByteArray("\xEF\xBB\xBF"
                       "a;\r\n")
-        << 2 << qint16(0) << QStringList{"a"} << false << QByteArray("\xEF\xBB\xBF") << QByteArray();
+        << 2 << false << QStringList{"a"} << false << QByteArray("\xEF\xBB\xBF") << QByteArray();
     QTest::newRow("Windows-1252 records keep their bytes")
-        << QByteArray("\xE9;\r\n\xFC\x80;\r\n") << 1 << qint16(0) << QStringList{QString::fromUtf8("é")}
-        << false << QByteArray("\xFC\x80;\r\n\r\n") << QByteArray();
+        << QByteArray("\xE9;\r\n\xFC\x80;\r\n") << 1 << false << QStringList{QString::fromUtf8("é")} << false
+        << QByteArray("\xFC\x80;\r\n\r\n") << QByteArray();
     QTest::newRow("UTF-8 and 1252 records side by side")
-        << QByteArray("\xC3\xA9;\n\xE9;\n") << 0 << qint16(0)
+        << QByteArray("\xC3\xA9;\n\xE9;\n") << 0 << false
         << QStringList{QString::fromUtf8("é"), QString::fromUtf8("é")} << false
         << QByteArray("\xC3\xA9;\n\xE9;\n") << QByteArray();
     QTest::newRow("malformed records logged as read")
-        << QByteArray("a;x;\r\n\xE9;\x80;\r\nc;\r\n") << 0 << qint16(0)
-        << QStringList{kRefused, kRefused, "c"} << false << QByteArray("a;x;\r\n\xE9;\x80;\r\nc;\r\n")
-        << QByteArray("a;x;\r\n\xE9;\x80;\r\n");
+        << QByteArray("a;x;\r\n\xE9;\x80;\r\nc;\r\n") << 0 << false << QStringList{kRefused, kRefused, "c"}
+        << false << QByteArray("a;x;\r\n\xE9;\x80;\r\nc;\r\n") << QByteArray("a;x;\r\n\xE9;\x80;\r\n");
 }
 
 void tst_RunData::passesAndDataFile()
 {
     QFETCH(QByteArray, data);
     QFETCH(qint32, datasets);
-    QFETCH(qint16, delit);
+    QFETCH(bool, deleteDataFile);
     QFETCH(QStringList, passes);
     QFETCH(bool, deleted);
     QFETCH(QByteArray, dataAfter);
@@ -236,7 +232,7 @@ void tst_RunData::passesAndDataFile()
         });
         QFile::remove(path("program/error.txt"));
         QVERIFY(writeWhole(dataPath, data));
-        QCOMPARE(run(script, delit, datasets, pages), passes);
+        QCOMPARE(run(script, deleteDataFile, datasets, pages), passes);
         QCOMPARE(QFile::exists(dataPath), !deleted);
         if (!deleted)
             QCOMPARE(readFile(dataPath), dataAfter);
@@ -251,7 +247,7 @@ void tst_RunData::passesAndDataFile()
 void tst_RunData::withoutDataFile()
 {
     // One pass whatever was asked, column references are empty, and no file is touched.
-    RunData data(environment(), path("scripts/run.qls"), -1, 5);
+    RunData data(environment(), path("scripts/run.qls"), RecordChoice::consuming(5), true);
     const QStringList script{"http://example.org/", "0;text;a;={0}", "0;text;b;={randomnum->1}",
                              "0;text;c;=x"};
     const auto prepared = data.PrepareData(script, 3);
@@ -317,7 +313,7 @@ void tst_RunData::values()
     QVERIFY(writeWhole(path("program/replace.txt"),
                        "Yes;1\r\nyes;2\r\n\r\nno separator\r\nab;X;more\r\nKey ; spaced\r\n"));
     QVERIFY(writeWhole(path("scripts/data.txt"), "\"Quoted\";yes;Key ;x;\r\n"));
-    RunData data(environment(), path("scripts/run.qls"), 0, 0);
+    RunData data(environment(), path("scripts/run.qls"), RecordChoice::eachRecord(), false);
     data.LoadReplacements();
     QVERIFY(data.PrepareData({"http://example.org/", "use{data.txt|;}"}, 4));
 
@@ -328,7 +324,7 @@ void tst_RunData::values()
 
 void tst_RunData::randomNumbers()
 {
-    RunData data(environment(), path("scripts/run.qls"), 0, 0);
+    RunData data(environment(), path("scripts/run.qls"), RecordChoice::eachRecord(), false);
     QVERIFY(data.PrepareData({"http://example.org/"}, 1));
     QSet<int> seen;
     for (int draw = 0; draw < 200; ++draw) {
@@ -344,7 +340,7 @@ void tst_RunData::randomNumbers()
 void tst_RunData::onlyValueFunctionsCheckTheRecord()
 {
     QVERIFY(writeWhole(path("scripts/data.txt"), "a;b\r\n"));
-    RunData data(environment(), path("scripts/run.qls"), 0, 0);
+    RunData data(environment(), path("scripts/run.qls"), RecordChoice::eachRecord(), false);
     QVERIFY(data.PrepareData({"http://example.org/", "use{data.txt|;}"}, 2));
 
     QVERIFY(!data.EvaluateValue("0;text;a;=literal").refused);
@@ -401,7 +397,7 @@ void tst_RunData::dataFileLookup()
 
     RunEnvironment lookingIn = environment();
     lookingIn.dataFolder = dataFolder;
-    RunData data(lookingIn, path("scripts/run.qls"), 0, 1);
+    RunData data(lookingIn, path("scripts/run.qls"), RecordChoice::consuming(1), false);
     const auto prepared = data.PrepareData(script, 1);
     QCOMPARE(prepared.has_value(), !foundIn.isEmpty());
     if (foundIn.isEmpty()) {
@@ -454,7 +450,7 @@ void tst_RunData::appendedRecordsSurviveTheRewrite()
     const QString dataPath = path("scripts/data.txt");
     QVERIFY(writeWhole(dataPath, before));
     const QStringList script{"http://example.org/", "use{data.txt|;}", "0;text;a;={0}"};
-    RunData data(environment(), path("scripts/run.qls"), 0, datasets);
+    RunData data(environment(), path("scripts/run.qls"), RecordChoice::fromCount(datasets), false);
     const auto prepared = data.PrepareData(script, 1);
     QVERIFY(prepared);
     passes(data, script, *prepared);
@@ -473,7 +469,7 @@ void tst_RunData::errorLogFallsBackToUserFolder()
     const RunEnvironment unwritable{path("blocker/program"), path("user/nested")};
     QVERIFY(writeWhole(path("scripts/data.txt"), "bad\r\n\xE9\r\n"));
 
-    RunData data(unwritable, path("scripts/run.qls"), 0, 0);
+    RunData data(unwritable, path("scripts/run.qls"), RecordChoice::eachRecord(), false);
     const QStringList script{"http://example.org/", "use{data.txt|;}", "0;text;a;={0}"};
     const auto prepared = data.PrepareData(script, 1);
     QVERIFY(prepared);
@@ -508,7 +504,8 @@ void tst_RunData::replacementsOfTheUser()
     }
     QVERIFY(writeWhole(path("scripts/data.txt"), "shared;missing;user;\r\n"));
 
-    RunData data(RunEnvironment{program.path(), path("user"), path("config")}, path("scripts/run.qls"), 0, 0);
+    RunData data(RunEnvironment{program.path(), path("user"), path("config")}, path("scripts/run.qls"),
+                 RecordChoice::eachRecord(), false);
     data.LoadReplacements();
     QVERIFY(data.PrepareData({"http://example.org/", "use{data.txt|;}"}, 3));
     QStringList evaluated;

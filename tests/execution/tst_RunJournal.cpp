@@ -73,8 +73,7 @@ void tst_RunJournal::oldDaysGo()
     for (const QString& path : {keptLast, gone, notADay})
         QVERIFY(RunJournal::appendLine(path, R"({"kind":"run"})"));
 
-    RunEnvironment environment{data.path(), data.path()};
-    const std::unique_ptr<RunJournal> journal = RunJournal::forEnvironment(environment);
+    const std::unique_ptr<RunJournal> journal = RunJournal::open(data.path(), QString());
     QVERIFY(journal);
     RunReport run;
     run.start = run.end = QDateTime::currentDateTime();

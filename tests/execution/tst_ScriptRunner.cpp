@@ -8,6 +8,7 @@
 #include "execution/run/RunReport.h"
 #include "execution/run/ScriptRunner.h"
 #include "support/FileBytes.h"
+#include "support/ManualClock.h"
 #include "support/RunToEnd.h"
 #include "support/TestHttpServer.h"
 
@@ -31,6 +32,7 @@ struct RecordingObserver : RunObserver
     QStringList notes;                       // every line of the run's log, in order
     QStringList failures;                    // those of them that concern the run as a whole
     QList<PassReport> failedPasses;
+    QList<RunReport> runs;
 
     void progressChanged(int done, int passCount) override
     {
@@ -52,6 +54,7 @@ struct RecordingObserver : RunObserver
         if (report.failed())
             failedPasses.append(report);
     }
+    void runEnded(const RunReport& report) override { runs.append(report); }
 };
 
 const QByteArray kFormPage = R"(<!doctype html><html><body>
@@ -182,16 +185,19 @@ private Q_SLOTS:
     void stopAskedJustBeforeAWaitIsHonoured();
     void secondRunDuringARunIsRefused();
     void runsOnTwoPagesOverlap();
+    void reportTimesComeFromTheClock();
 
 private:
     QString writeFile(const QString& name, const QByteArray& bytes);
     QByteArray url(const QString& path) const { return m_server.url(path).toString().toUtf8(); }
-    RunResult run(const QString& script, qint16 delit = 0, qint32 datasets = 0);
+    RunResult run(const QString& script, RecordChoice records = RecordChoice::eachRecord(),
+                  bool deleteDataFile = false);
 
     TestHttpServer m_server;
     std::unique_ptr<AnsweringPage> m_page;
     std::unique_ptr<WebEngineBrowser> m_browser;
     std::unique_ptr<PageWaiter> m_waiter;
+    ManualClock m_clock;
     std::unique_ptr<ScriptRunner> m_runner;
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<QTemporaryDir> m_programDir;
@@ -250,7 +256,7 @@ void TestScriptRunner::init()
     m_programDir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid() && m_programDir->isValid());
     RunEnvironment environment{m_programDir->path(), m_programDir->filePath(QStringLiteral("user"))};
-    m_runner = std::make_unique<ScriptRunner>(*m_browser, *m_waiter, environment);
+    m_runner = std::make_unique<ScriptRunner>(*m_browser, *m_waiter, environment, m_clock);
     m_runner->setObserver(&m_observer);
     m_observer = RecordingObserver();
     m_waiter->setTimeoutSeconds(PageWaiter::DefaultTimeoutSeconds);
@@ -271,9 +277,9 @@ QString TestScriptRunner::writeFile(const QString& name, const QByteArray& bytes
     return path;
 }
 
-RunResult TestScriptRunner::run(const QString& script, qint16 delit, qint32 datasets)
+RunResult TestScriptRunner::run(const QString& script, RecordChoice records, bool deleteDataFile)
 {
-    return runToEnd(*m_runner, script, delit, datasets);
+    return runToEnd(*m_runner, RunRequest{script, records, deleteDataFile});
 }
 
 void TestScriptRunner::everyLineTypeFillsItsField()
@@ -549,18 +555,18 @@ void TestScriptRunner::lastStepsLandBeforeTheRunEnds()
 
 void TestScriptRunner::startAddressAlone_data()
 {
-    QTest::addColumn<qint32>("datasets");
-    QTest::newRow("datasets 0") << 0;
+    QTest::addColumn<qint32>("recordCount");
+    QTest::newRow("each record") << 0;
     // Without a data file there is exactly one pass, whatever the caller asked for.
-    QTest::newRow("datasets 3") << 3;
-    QTest::newRow("datasets -1") << -1;
+    QTest::newRow("3 consumed") << 3;
+    QTest::newRow("each record, emptying") << -1;
 }
 
 void TestScriptRunner::startAddressAlone()
 {
-    QFETCH(qint32, datasets);
+    QFETCH(qint32, recordCount);
     const QString script = writeFile("alone.qls", url("/form") + "\r\n\r\n");
-    const auto result = run(script, 0, datasets);
+    const auto result = run(script, RecordChoice::fromCount(recordCount));
     QCOMPARE(result.outcome, RunOutcome::Completed);
     QCOMPARE(m_observer.progress, QStringList{"Executed: 1 / 1"});
     QCOMPARE(m_server.countFor("GET", "/form"), 1);
@@ -570,41 +576,42 @@ void TestScriptRunner::startAddressAlone()
 void TestScriptRunner::records_data()
 {
     QTest::addColumn<QByteArray>("data");
-    QTest::addColumn<qint16>("delit");
-    QTest::addColumn<qint32>("datasets");
+    QTest::addColumn<bool>("deleteDataFile");
+    QTest::addColumn<qint32>("recordCount"); // as stored: RecordChoice::fromCount()
     QTest::addColumn<QStringList>("sentNames");
     QTest::addColumn<QString>("lastProgress");
     QTest::addColumn<QByteArray>("dataAfter");
     QTest::addColumn<QByteArray>("errorLog");
 
     const QByteArray three = "a;1;\r\nb;2;\r\nc;3;\r\n";
-    QTest::newRow("all records, file unchanged") << three << qint16(0) << 0 << QStringList{"a", "b", "c"}
-                                                 << "Executed: 3 / 3" << three << QByteArray();
+    QTest::newRow("all records, file unchanged")
+        << three << false << 0 << QStringList{"a", "b", "c"} << "Executed: 3 / 3" << three << QByteArray();
     QTest::newRow("two records used and removed")
-        << three << qint16(0) << 2 << QStringList{"a", "b"} << "Executed: 2 / 2" << QByteArray("c;3;\r\n\r\n")
+        << three << false << 2 << QStringList{"a", "b"} << "Executed: 2 / 2" << QByteArray("c;3;\r\n\r\n")
         << QByteArray();
     // Each record is used once: passes beyond the records would resend the last or send empty ones.
-    QTest::newRow("more passes than records") << three << qint16(0) << 5 << QStringList{"a", "b", "c"}
+    QTest::newRow("more passes than records") << three << false << 5 << QStringList{"a", "b", "c"}
                                               << "Executed: 3 / 3" << QByteArray() << QByteArray();
-    QTest::newRow("negative empties the file") << three << qint16(0) << -1 << QStringList{"a", "b", "c"}
+    QTest::newRow("negative empties the file") << three << false << -1 << QStringList{"a", "b", "c"}
                                                << "Executed: 3 / 3" << QByteArray("\r\n") << QByteArray();
-    QTest::newRow("delit deletes the file") << three << qint16(-1) << 0 << QStringList{"a", "b", "c"}
-                                            << "Executed: 3 / 3" << QByteArray("<missing>") << QByteArray();
+    QTest::newRow("deleting deletes the file")
+        << three << true << 0 << QStringList{"a", "b", "c"} << "Executed: 3 / 3" << QByteArray("<missing>")
+        << QByteArray();
     QTest::newRow("one record, three passes asked: sent once")
-        << QByteArray("a;1;\n") << qint16(0) << 3 << QStringList{"a"} << "Executed: 1 / 1" << QByteArray()
+        << QByteArray("a;1;\n") << false << 3 << QStringList{"a"} << "Executed: 1 / 1" << QByteArray()
         << QByteArray();
     // The last line has no line end yet: it may still be being written, so it is no record and stays
     // last, for its writer to finish.
     QTest::newRow("LF file keeps its line ends")
-        << QByteArray("a;1;\nb;2;\nc;3;") << qint16(0) << 1 << QStringList{"a"} << "Executed: 1 / 1"
+        << QByteArray("a;1;\nb;2;\nc;3;") << false << 1 << QStringList{"a"} << "Executed: 1 / 1"
         << QByteArray("b;2;\n\nc;3;") << QByteArray();
 }
 
 void TestScriptRunner::records()
 {
     QFETCH(QByteArray, data);
-    QFETCH(qint16, delit);
-    QFETCH(qint32, datasets);
+    QFETCH(bool, deleteDataFile);
+    QFETCH(qint32, recordCount);
     QFETCH(QStringList, sentNames);
     QFETCH(QString, lastProgress);
     QFETCH(QByteArray, dataAfter);
@@ -619,7 +626,7 @@ void TestScriptRunner::records()
                                                         ";text;pw;={1}\r\n"
                                                         ";submit;x;\r\n" +
                                                         url("/form") + "\r\n");
-    const auto result = run(script, delit, datasets);
+    const auto result = run(script, RecordChoice::fromCount(recordCount), deleteDataFile);
 
     QCOMPARE(result.outcome, RunOutcome::Completed);
     QStringList sent;
@@ -827,7 +834,7 @@ void TestScriptRunner::passesThatDidNotGoThrough()
     const QString dataPath = writeFile("data.txt", "a;\r\nb;\r\nc;\r\nd;\r\n");
     const QString script = writeFile("fails.qls", url(page) + "\r\nuse{data.txt|;}\r\n;text;name;={0}\r\n" +
                                                       send + "\r\n" + url(page) + "\r\n");
-    const auto result = run(script, 0, -1);
+    const auto result = run(script, RecordChoice::eachRecordEmptying());
 
     QCOMPARE(result.outcome, outcome);
     QStringList names;
@@ -867,7 +874,7 @@ void TestScriptRunner::stopEndsTheRunAndKeepsTheDataFile()
                 if (request.path == QLatin1String("/never"))
                     m_runner->requestStop();
             });
-    const auto result = run(script, 0, 1);
+    const auto result = run(script, RecordChoice::consuming(1));
     QCOMPARE(result.outcome, RunOutcome::Stopped);
     QCOMPARE(m_observer.progress, QStringList{"Executed: 1 / 1"});
     QCOMPARE(readAllOf(dataPath), data);
@@ -887,7 +894,7 @@ void TestScriptRunner::stopFollowsASentFormToItsPage()
                 if (request.method == "POST" && m_server.countFor("POST", "/sent") == 2)
                     m_runner->requestStop();
             });
-    const auto result = run(script, 0, -1);
+    const auto result = run(script, RecordChoice::eachRecordEmptying());
     QCOMPARE(result.outcome, RunOutcome::Stopped);
     QCOMPARE(m_server.countFor("POST", "/sent"), 2);
     QCOMPARE(readAllOf(dataPath), QByteArray("c;\r\n\r\n"));
@@ -922,7 +929,7 @@ void TestScriptRunner::secondRunDuringARunIsRefused()
     const QString script = writeFile("busy.qls", url("/never") + "\r\n");
     bool secondStarted = true;
     connect(&m_server, &TestHttpServer::requestReceived, m_runner.get(), [&](const RecordedRequest&) {
-        secondStarted = m_runner->start(script, 0, 0);
+        secondStarted = m_runner->start(RunRequest{script});
         m_runner->requestStop();
     });
     const auto first = run(script);
@@ -939,7 +946,7 @@ void TestScriptRunner::runsOnTwoPagesOverlap()
     WebEngineBrowser browser(page.get());
     PageWaiter waiter(browser);
     RunEnvironment environment{m_programDir->path(), m_programDir->filePath(QStringLiteral("user"))};
-    ScriptRunner quick(browser, waiter, environment);
+    ScriptRunner quick(browser, waiter, environment, m_clock);
     const QString slowScript =
         writeFile("slow.qls", url("/toLate") + "\r\n;text;name;=slow\r\n;submit;x;\r\n");
     const QString quickScript =
@@ -953,10 +960,10 @@ void TestScriptRunner::runsOnTwoPagesOverlap()
             results.append(result);
         });
     }
-    QVERIFY(m_runner->start(slowScript, 0, 0));
+    QVERIFY(m_runner->start(RunRequest{slowScript}));
     QVERIFY(m_runner->isRunning());
-    QVERIFY(!m_runner->start(slowScript, 0, 0)); // one run per runner at a time
-    QVERIFY(quick.start(quickScript, 0, 0));
+    QVERIFY(!m_runner->start(RunRequest{slowScript})); // one run per runner at a time
+    QVERIFY(quick.start(RunRequest{quickScript}));
     QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 2, 30000);
 
     QCOMPARE(ended, (QStringList{"quick", "slow"}));
@@ -966,6 +973,20 @@ void TestScriptRunner::runsOnTwoPagesOverlap()
     }
     QVERIFY(m_server.requestsFor("POST", "/late").first().fields.contains({"name", "slow"}));
     QVERIFY(m_server.requestsFor("POST", "/sent").first().fields.contains({"name", "quick"}));
+}
+
+void TestScriptRunner::reportTimesComeFromTheClock()
+{
+    // The journal's times are the clock's that the runner was given, for the run and for a failed pass.
+    const QDateTime now(QDate(2031, 5, 6), QTime(7, 8, 9));
+    m_clock.set(now);
+    const QString script = writeFile("clock.qls", url("/buttons") + "\r\n;submit;do[delete];\r\n");
+    QCOMPARE(run(script).errorCount(), 1);
+    QCOMPARE(m_observer.failedPasses.size(), 1);
+    QCOMPARE(m_observer.failedPasses.first().start, now);
+    QCOMPARE(m_observer.runs.size(), 1);
+    QCOMPARE(m_observer.runs.first().start, now);
+    QCOMPARE(m_observer.runs.first().end, now);
 }
 
 int main(int argc, char** argv)

@@ -1,6 +1,6 @@
 #include "execution/page/EngineSetup.h"
 #include "execution/page/WebEngineBrowser.h"
-#include "execution/records/RunEnvironment.h"
+#include "execution/run/RunSettings.h"
 #include "support/PageEvaluation.h"
 #include "support/TestHttpServer.h"
 
@@ -582,8 +582,8 @@ void TestWebEngineBrowser::refusalOnTheFormShownAgain()
     const SentForm sent{"", "person", m_server.url("/add").toString()};
     PageRefusal refusal;
     bool done = false;
-    m_browser->readRefusal(sent, {"email"}, marks.isEmpty() ? RunEnvironment::defaultErrorMarks() : marks,
-                           this, [&](const PageRefusal& answer) {
+    m_browser->readRefusal(sent, {"email"}, marks.isEmpty() ? RunSettings::defaultErrorMarks() : marks, this,
+                           [&](const PageRefusal& answer) {
                                refusal = answer;
                                done = true;
                            });

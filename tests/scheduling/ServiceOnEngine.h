@@ -18,13 +18,12 @@ struct ServiceOnEngine
     ServiceOnEngine(const QString& folder, const Clock& clock,
                     ScheduleService::Role role = ScheduleService::Role::Window)
         : session(WebEngineBrowser::createOffscreenPage(),
-                  RunEnvironment{folder + QStringLiteral("/program"), folder + QStringLiteral("/user")}),
+                  RunEnvironment{folder + QStringLiteral("/program"), folder + QStringLiteral("/user")},
+                  clock, RunSettings(), PrintedPageCamera::maker()),
           settings(folder + QStringLiteral("/Quillan.ini")),
           service(ScheduleService::forSession(session, settings, clock, role,
                                               folder + QStringLiteral("/schedules.lock")))
     {
-        session.setCameraMaker(
-            [](QWebEnginePage& page) { return std::make_unique<PrintedPageCamera>(page); });
     }
 
     ScriptRunner& runner() { return session.runner(); }

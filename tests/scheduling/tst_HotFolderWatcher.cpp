@@ -351,7 +351,7 @@ void tst_HotFolderWatcher::tickDuringARunIsSkipped()
                     m_run->runner().requestStop();
                 });
             });
-    runToEnd(m_run->session, stalled);
+    runToEnd(m_run->session, RunRequest{stalled});
 
     QCOMPARE(opened, 0);
     QCOMPARE(m_server.countFor("GET", QStringLiteral("/form")), 0);

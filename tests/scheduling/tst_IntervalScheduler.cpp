@@ -180,7 +180,7 @@ void tst_IntervalScheduler::dueDuringAnotherRun()
             });
 
     // Started as the "Run script" button starts it, not through the schedules.
-    const RunResult first = runToEnd(m_run->session, stalled);
+    const RunResult first = runToEnd(m_run->session, RunRequest{stalled});
 
     QCOMPARE(first.outcome, RunOutcome::Stopped);
     QCOMPARE(runsDuringTheWait, 0);

@@ -29,8 +29,8 @@ private Q_SLOTS:
     void dayIsTestedAgainstTheWeekday();
     void intervalAgainstCount_data();
     void intervalAgainstCount();
-    void datasetsFromTheRecordsText_data();
-    void datasetsFromTheRecordsText();
+    void recordChoiceFromTheRecordsText_data();
+    void recordChoiceFromTheRecordsText();
     void dueEntriesInListOrder();
     void acceptedInput_data();
     void acceptedInput();
@@ -125,11 +125,11 @@ void tst_IntervalTick::intervalAgainstCount()
     QCOMPARE(due, dueAt);
 }
 
-void tst_IntervalTick::datasetsFromTheRecordsText_data()
+void tst_IntervalTick::recordChoiceFromTheRecordsText_data()
 {
     QTest::addColumn<QString>("records");
     QTest::addColumn<bool>("runs");
-    QTest::addColumn<int>("datasets");
+    QTest::addColumn<int>("count"); // RecordChoice::count(), the stored form
 
     QTest::newRow("empty") << "" << true << 0;
     QTest::newRow("0") << "0" << true << 0;
@@ -140,13 +140,15 @@ void tst_IntervalTick::datasetsFromTheRecordsText_data()
     QTest::newRow("no number") << "some" << false << 0;
 }
 
-void tst_IntervalTick::datasetsFromTheRecordsText()
+void tst_IntervalTick::recordChoiceFromTheRecordsText()
 {
     QFETCH(QString, records);
     QFETCH(bool, runs);
-    QFETCH(int, datasets);
-    QCOMPARE(IntervalTick::datasets(records).has_value(), runs);
-    QCOMPARE(IntervalTick::datasets(records).value_or(0), datasets);
+    QFETCH(int, count);
+    const std::optional<RecordChoice> choice = IntervalTick::records(records);
+    QCOMPARE(choice.has_value(), runs);
+    if (choice)
+        QCOMPARE(choice->count(), count);
     // A records text that cannot be read keeps the entry from running rather than run it on a guess.
     QCOMPARE(IntervalTick::isDue(entry(1, "Fr", "1", records), 6, 1), runs);
 }

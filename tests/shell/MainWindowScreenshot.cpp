@@ -5,6 +5,7 @@
 
 #include "PresetFileDialogSeam.h"
 #include "core/SettingsStore.h"
+#include "core/SystemClock.h"
 #include "execution/page/AnsweringPage.h"
 #include "execution/page/EngineSetup.h"
 #include "execution/run/BrowserSession.h"
@@ -138,10 +139,12 @@ int main(int argc, char* argv[])
     SystemTrayIcon tray;
     QtMessageSeam messages;
     // Its journal and any "error.txt" stay in the scratch folder, away from the user's own.
-    BrowserSession session(std::make_unique<AnsweringPage>(), RunEnvironment{work.path(), work.path()});
+    const SystemClock clock;
+    BrowserSession session(std::make_unique<AnsweringPage>(), RunEnvironment{work.path(), work.path()},
+                           clock);
     Form1 form(settings, dialogs, tray, messages, session);
     form.start();
-    const RunResult result = runToEnd(session, script, 0, 0);
+    const RunResult result = runToEnd(session, RunRequest{script});
     if (result.outcome != RunOutcome::Completed) {
         std::fprintf(stderr, "the sample script did not run\n");
         return 1;

@@ -47,7 +47,7 @@ int main(int argc, char* argv[])
     SystemClock clock;
     // The picture runs nothing: the timers' first ticks come long after it is taken.
     ScheduleService service(
-        settings, clock, [](const QString&, qint16, qint32, RunStart, const RunGate::Done&) { return false; },
+        settings, clock, [](const RunRequest&, const RunGate::Done&) { return false; },
         ScheduleService::Role::Window, work.filePath(QStringLiteral("schedules.lock")));
     Form2 schedule(service, dialogs, messages);
     schedule.load();

@@ -3,6 +3,7 @@
 #include "CapturingMessageSeam.h"
 #include "FakeTrayIcon.h"
 #include "PresetFileDialogSeam.h"
+#include "camera/ViewPageCamera.h"
 #include "core/SettingsStore.h"
 #include "execution/page/AnsweringPage.h"
 #include "execution/run/BrowserSession.h"
@@ -30,7 +31,8 @@ struct TestProgram
     explicit TestProgram(const QString& settingsFile, bool trayAvailable = true,
                          const RunEnvironment& environment = RunEnvironment::forThisProgram())
         : settings(settingsFile), dialogs(makeFileDialog()), tray(makeTray(trayAvailable)),
-          session(std::make_unique<AnsweringPage>(), environment),
+          session(std::make_unique<AnsweringPage>(), environment, clock, Form1::runSettings(settings),
+                  ViewPageCamera::maker()),
           form(settings, dialogs, *tray, messages, session)
     {
     }

@@ -582,11 +582,11 @@ void tst_Form1::oneRunAtATime()
     // The message box of the first run is shown while that run is still in progress.
     program.messages.whileOpen = [&](const CapturingMessageSeam::Message&) {
         enabledDuringRun = runButton->isEnabled();
-        secondRun = runToEnd(program.session, missing, 0, 0).outcome;
+        secondRun = runToEnd(program.session, RunRequest{missing}).outcome;
     };
 
     // As a schedule starts it, not through the button.
-    runToEnd(program.session, missing, 0, 0);
+    runToEnd(program.session, RunRequest{missing});
 
     QVERIFY(!enabledDuringRun);
     QCOMPARE(secondRun, RunOutcome::Busy);
@@ -606,7 +606,7 @@ void tst_Form1::closingDuringARunEndsTheRun()
             program.form.close();
     });
 
-    const RunResult result = runToEnd(program.session, script, 0, 0);
+    const RunResult result = runToEnd(program.session, RunRequest{script});
 
     QCOMPARE(result.outcome, RunOutcome::Stopped);
     QVERIFY(!program.form.runner().isRunning());
@@ -632,7 +632,7 @@ void tst_Form1::storedPageWaitLimitEndsAStalledWait()
     });
 
     clock.start();
-    const RunResult result = runToEnd(program.session, script, 0, 0);
+    const RunResult result = runToEnd(program.session, RunRequest{script});
     const qint64 elapsed = clock.elapsed();
 
     QCOMPARE(result.outcome, RunOutcome::Completed);
@@ -665,7 +665,7 @@ void tst_Form1::storedElementWaitLimit()
     Program program(SettingsFile::path());
     program.form.start();
 
-    runToEnd(program.session, script, 0, 0);
+    runToEnd(program.session, RunRequest{script});
 
     QCOMPARE(m_server.countFor("POST", QStringLiteral("/sent")), sent);
     QCOMPARE(program.label("Label11"), QStringLiteral("Error: %1").arg(1 - sent));
@@ -680,7 +680,7 @@ void tst_Form1::pageDialogsAreAnsweredDuringARunAndShownOutsideOne()
     program.form.start();
 
     // The window's page would ask a person, who is not there during a run.
-    const RunResult result = runToEnd(program.session, script, 0, 0);
+    const RunResult result = runToEnd(program.session, RunRequest{script});
     QCOMPARE(result.outcome, RunOutcome::Completed);
     QCOMPARE(m_server.countFor("POST", QStringLiteral("/sent")), 1);
     QCOMPARE(program.label("Label11"), QStringLiteral("Error: 0"));
@@ -736,7 +736,7 @@ void tst_Form1::stoppingDuringARunConsumesWhatWentThrough()
         QTest::keyClick(focused ? focused : &program.form, Qt::Key_Escape);
     });
 
-    const RunResult result = runToEnd(program.session, script, -1, 0);
+    const RunResult result = runToEnd(program.session, RunRequest{script, RecordChoice::eachRecord(), true});
 
     QCOMPARE(result.outcome, RunOutcome::Stopped);
     QStringList sent;

@@ -4,6 +4,7 @@
 // HTTP server, real files; only the person who closes the boxes is stood in for.
 
 #include "TestProgram.h"
+#include "execution/journal/RunJournal.h"
 #include "execution/page/EngineSetup.h"
 #include "execution/records/ErrorLog.h"
 #include "support/ReadOnlyFolder.h"
@@ -12,6 +13,7 @@
 #include "support/TestHttpServer.h"
 
 #include <QApplication>
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -109,10 +111,14 @@ void tst_Form1RunFailures::shownOnceTheRunIsOver_data()
         << "/toBroken" << QByteArray("a;\r\n") << false << QStringList{} << "Error: 1";
     QTest::newRow("refused record, logged")
         << "/form" << QByteArray("x;y;z\r\nb;\r\n") << false << QStringList{} << "Error: 1";
-    // Two records that could be logged nowhere: one fault, one box.
+    // Two records that could be logged nowhere: one fault, one box; and one for the journal, which
+    // cannot be kept there either.
     QTest::newRow("error.txt written nowhere")
         << "/form" << QByteArray("x;y;z\r\nb;\r\nx;y;z\r\n") << true
-        << QStringList{"\"error.txt\" cannot be written (%2): the record on line 1 stays in the data file"}
+        << QStringList{"The journal cannot be written, so this run is not kept in it: %3: its folder cannot "
+                       "be "
+                       "made",
+                       "\"error.txt\" cannot be written (%2): the record on line 1 stays in the data file"}
         << "Error: 2";
 }
 
@@ -141,14 +147,17 @@ void tst_Form1RunFailures::shownOnceTheRunIsOver()
         shownDuringTheRun = shownDuringTheRun || program.session.isBusy();
     };
 
-    runToEnd(program.session, script, 0, 0);
+    runToEnd(program.session, RunRequest{script});
     QCoreApplication::processEvents(); // what the run leaves to be shown
 
     QStringList expected;
     for (const QString& box : boxes)
         expected.append(QString(box)
                             .replace(QLatin1String("%1"), m_server.url(QString()).toString())
-                            .replace(QLatin1String("%2"), whyNowhere));
+                            .replace(QLatin1String("%2"), whyNowhere)
+                            .replace(QLatin1String("%3"),
+                                     RunJournal::dayFile(RunJournal::dayFolder(environment.userDataFolder),
+                                                         QDate::currentDate())));
     QCOMPARE(program.messages.texts(), expected);
     for (const CapturingMessageSeam::Message& shown : program.messages.shown) {
         QCOMPARE(shown.title, QStringLiteral("Quillan"));
@@ -157,9 +166,12 @@ void tst_Form1RunFailures::shownOnceTheRunIsOver()
     QVERIFY(!shownDuringTheRun);
     QCOMPARE(program.label("Label11"), errorLabel);
 
-    // The next run starts afresh: what was shown is not shown again.
-    runToEnd(program.session, writeScript(m_dir->path(), QStringLiteral("/form"), "c;\r\n"), 0, 0);
+    // The next run starts afresh: what was shown is not shown again; a journal that still cannot be
+    // written is the next run's own to say.
+    runToEnd(program.session, RunRequest{writeScript(m_dir->path(), QStringLiteral("/form"), "c;\r\n")});
     QCoreApplication::processEvents();
+    if (errorLogNowhere)
+        expected.append(expected.first());
     QCOMPARE(program.messages.texts(), expected);
 }
 
@@ -177,7 +189,7 @@ void tst_Form1RunFailures::dataFileInAReadOnlyFolder()
     program.form.start();
 
     // As a hot folder runs it: the data file is to go once its records are sent, which it cannot.
-    const RunResult result = runToEnd(program.session, script, -1, 0);
+    const RunResult result = runToEnd(program.session, RunRequest{script, RecordChoice::eachRecord(), true});
 
     QVERIFY(result.fault);
     QTRY_COMPARE(program.messages.shown.size(), 1);

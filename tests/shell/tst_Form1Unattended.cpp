@@ -164,8 +164,9 @@ void tst_Form1Unattended::unattendedRunsAreToldByNotification()
     // As a schedule runs it, twice with the same files: told once.
     const auto runAsScheduled = [&] {
         bool ended = false;
-        QVERIFY(program.scheduleService->gate().start(script, 0, 0, RunStart::IntervalEntry, this,
-                                                      [&ended](const RunResult&) { ended = true; }));
+        QVERIFY(program.scheduleService->gate().start(
+            RunRequest{script, RecordChoice::eachRecord(), false, RunStart::IntervalEntry}, this,
+            [&ended](const RunResult&) { ended = true; }));
         QTRY_VERIFY_WITH_TIMEOUT(ended, 30000);
     };
     for (int run = 0; run < 2; ++run)
@@ -189,7 +190,7 @@ void tst_Form1Unattended::hugeAddressLineGivesAShortBox()
     Started program(m_dir->path());
     program.session.setPageTimeoutSeconds(5);
 
-    runToEnd(program.session, script, 0, 0);
+    runToEnd(program.session, RunRequest{script});
     QCoreApplication::processEvents();
 
     QCOMPARE(program.messages.shown.size(), 1);

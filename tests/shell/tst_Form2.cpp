@@ -542,7 +542,7 @@ void tst_Form2::runDueDuringAnotherRunStartsAfterItOnce()
             });
 
     // The user's own run, from the main window.
-    runToEnd(program.session, stalled, 0, 0);
+    runToEnd(program.session, RunRequest{stalled});
 
     QCOMPARE(dueRunsInsideTheWait, 0);
     QTRY_COMPARE(m_server.countFor("GET", QStringLiteral("/due")), 1);

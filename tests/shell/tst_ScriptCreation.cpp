@@ -299,7 +299,7 @@ void TestScriptCreation::runAndWalkTakeTurnsWithThePage()
     file.write(url("/form").toUtf8() + "\r\n");
     file.close();
     runEnabled = generateEnabled = true;
-    QCOMPARE(runToEnd(window.session, script, 0, 0).outcome, RunOutcome::Completed);
+    QCOMPARE(runToEnd(window.session, RunRequest{script}).outcome, RunOutcome::Completed);
     QVERIFY(!runEnabled);
     QVERIFY(!generateEnabled);
     QVERIFY(run->isEnabled() && generate->isEnabled());

@@ -2,23 +2,22 @@
 
 #include "core/EventPump.h"
 #include "execution/run/BrowserSession.h"
+#include "execution/run/RunRequest.h"
 #include "execution/run/ScriptRunner.h"
 
 #include <functional>
 
 /// Starts a run and handles events until it has ended, for tests that look at a whole run; the
 /// programs never wait so. `Outcome::Busy` at once when the run was refused.
-inline RunResult runToEnd(BrowserSession& session, const QString& script, qint16 delit = 0,
-                          qint32 datasets = 0, RunStart startedBy = RunStart::Button)
+inline RunResult runToEnd(BrowserSession& session, const RunRequest& request)
 {
     return EventPump::await<RunResult>([&](std::function<void(RunResult)> done) {
-        if (!session.startRun(script, delit, datasets, startedBy, done))
+        if (!session.startRun(request, done))
             done(RunResult{{}, RunOutcome::Busy});
     });
 }
 
-inline RunResult runToEnd(ScriptRunner& runner, const QString& script, qint16 delit = 0, qint32 datasets = 0,
-                          RunStart startedBy = RunStart::Button)
+inline RunResult runToEnd(ScriptRunner& runner, const RunRequest& request)
 {
     return EventPump::await<RunResult>([&](std::function<void(RunResult)> done) {
         if (runner.isRunning()) {
@@ -28,6 +27,6 @@ inline RunResult runToEnd(ScriptRunner& runner, const QString& script, qint16 de
         QObject::connect(
             &runner, &ScriptRunner::runEnded, &runner, [done](const RunResult& result) { done(result); },
             Qt::SingleShotConnection);
-        runner.start(script, delit, datasets, startedBy);
+        runner.start(request);
     });
 }

@@ -93,15 +93,13 @@ QString namePart(const QString& scriptPath)
 
 } // namespace
 
-std::unique_ptr<RunJournal> RunJournal::forEnvironment(const RunEnvironment& environment)
+std::unique_ptr<RunJournal> RunJournal::open(const QString& userDataFolder, const QString& journalFile)
 {
-    if (!environment.keepsJournal)
+    if (!journalFile.isEmpty())
+        return std::make_unique<RunJournal>(QString(), journalFile);
+    if (userDataFolder.isEmpty())
         return nullptr;
-    if (!environment.journalFile.isEmpty())
-        return std::make_unique<RunJournal>(QString(), environment.journalFile);
-    if (environment.userDataFolder.isEmpty())
-        return nullptr;
-    return std::make_unique<RunJournal>(dayFolder(environment.userDataFolder), QString());
+    return std::make_unique<RunJournal>(dayFolder(userDataFolder), QString());
 }
 
 QString RunJournal::dayFolder(const QString& userDataFolder)

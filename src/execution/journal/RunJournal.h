@@ -1,7 +1,5 @@
 #pragma once
 
-#include "execution/records/RunEnvironment.h"
-
 #include <QDate>
 #include <QImage>
 #include <QJsonObject>
@@ -56,8 +54,9 @@ public:
     static constexpr int KeptDays = 30;
     static constexpr int KeptPictures = 1000;
 
-    /// The journal that `environment` asks for; null when it keeps none (turned off, or no folder known).
-    static std::unique_ptr<RunJournal> forEnvironment(const RunEnvironment& environment);
+    /// The journal in `journalFile`, or, when that is empty, in the day files of `userDataFolder`; null
+    /// when neither is known.
+    static std::unique_ptr<RunJournal> open(const QString& userDataFolder, const QString& journalFile);
     /// The folder of the day files in the per-user data folder.
     static QString dayFolder(const QString& userDataFolder);
     /// The day file of `day` in `folder`.

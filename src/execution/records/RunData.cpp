@@ -51,9 +51,9 @@ QRandomGenerator seededFromClock()
 
 } // namespace
 
-RunData::RunData(RunEnvironment environment, QString scriptPath, qint16 delit, qint32 datasets)
-    : m_environment(std::move(environment)), m_scriptPath(std::move(scriptPath)), m_delit(delit),
-      m_datasets(datasets), m_replacements(std::make_unique<Replacements>()),
+RunData::RunData(RunEnvironment environment, QString scriptPath, RecordChoice records, bool deleteDataFile)
+    : m_environment(std::move(environment)), m_scriptPath(std::move(scriptPath)), m_records(records),
+      m_deleteDataFile(deleteDataFile), m_replacements(std::make_unique<Replacements>()),
       m_lock(std::make_unique<DataFileLock>()), m_random(seededFromClock())
 {
 }
@@ -137,7 +137,8 @@ std::optional<RunData::Passes> RunData::PrepareData(const QStringList& scriptLin
     // Each record is used once: a request for more passes than there are records would send the last
     // one again, or empty ones that the site refuses, every time a schedule asks.
     const int records = int(qMin<qsizetype>(m_dataFile->recordCount(), std::numeric_limits<int>::max()));
-    passes.passCount = m_datasets > 0 ? std::min(m_datasets, records) : records;
+    passes.passCount =
+        m_records.kind() == RecordChoice::Kind::Consuming ? std::min(m_records.passes(), records) : records;
     passes.firstCommandLine = 3;
     m_passCount = passes.passCount;
     return passes;
@@ -295,8 +296,8 @@ void RunData::FinishData(bool completed)
             note(QStringLiteral("The progress record cannot be removed: %1").arg(why));
         return;
     }
-    const DataFileFinish::Result finished =
-        DataFileFinish::finish(*m_dataFile, m_settled, m_datasets, m_delit == -1, m_progress, m_linkPath);
+    const DataFileFinish::Result finished = DataFileFinish::finish(*m_dataFile, m_settled, m_records.count(),
+                                                                   m_deleteDataFile, m_progress, m_linkPath);
     switch (finished.end) {
     case DataFileFinish::End::Failed:
         // The progress record stays: the next run removes the settled records before anything else.
@@ -317,7 +318,7 @@ void RunData::FinishData(bool completed)
 
 bool RunData::consuming() const
 {
-    return m_usesData && !m_changesNothing && (m_datasets != 0 || m_delit == -1);
+    return m_usesData && !m_changesNothing && (m_records != RecordChoice::eachRecord() || m_deleteDataFile);
 }
 
 void RunData::fault(const QString& message)
@@ -340,8 +341,8 @@ bool RunData::startProgress()
     QString why;
     if (!QFileInfo(m_dataPath).isWritable())
         why = QStringLiteral("the file is read-only");
-    else if (m_progress.start(ProgressRecord::pathFor(m_dataPath), m_dataFile->bytes(), m_datasets,
-                              m_delit == -1, &why))
+    else if (m_progress.start(ProgressRecord::pathFor(m_dataPath), m_dataFile->bytes(), m_records.count(),
+                              m_deleteDataFile, &why))
         return true;
     fault(QStringLiteral("The data file cannot be consumed as asked, so nothing was sent: %1: %2")
               .arg(boundedText(m_dataPath), why));

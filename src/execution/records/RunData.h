@@ -2,6 +2,7 @@
 
 #include "execution/records/PassOutcome.h"
 #include "execution/records/ProgressRecord.h"
+#include "execution/records/RecordChoice.h"
 #include "execution/records/RunEnvironment.h"
 
 #include <QRandomGenerator>
@@ -21,11 +22,11 @@ class Replacements;
 /// refused records and what becomes of the data file at the end. Lives for one run.
 ///
 /// Every record is accounted for: a record whose pass went through, or that was logged to "error.txt",
-/// is settled; a run that consumes its data file (`datasets` not 0, or `delit`) removes exactly the
-/// settled records at the end and keeps every other one byte for byte. Such a run keeps a progress
-/// record beside the data file (ProgressRecord), and a run that finds one left by a run cut short
-/// finishes that run's data file first. A consuming run holds the data file's lock (DataFileLock) for
-/// the whole run: a second one on the same file sends nothing.
+/// is settled; a run that consumes its data file (any RecordChoice but each record, or the file
+/// deleted) removes exactly the settled records at the end and keeps every other one byte for byte.
+/// Such a run keeps a progress record beside the data file (ProgressRecord), and a run that finds one
+/// left by a run cut short finishes that run's data file first. A consuming run holds the data file's
+/// lock (DataFileLock) for the whole run: a second one on the same file sends nothing.
 ///
 /// Passes take their records in data-file order, by pass number: pass n has record n, or, in a file of
 /// one record, that record. Several passes can be in flight at once (startPass), each evaluated against
@@ -37,8 +38,8 @@ class RunData
 {
 public:
     /// `scriptPath` is the script's full path (its folder is where a relative data file is looked for
-    /// second); `delit` -1 deletes the data file at the end; `datasets` as the run was asked.
-    RunData(RunEnvironment environment, QString scriptPath, qint16 delit, qint32 datasets);
+    /// second); `records` and `deleteDataFile` as the run was asked.
+    RunData(RunEnvironment environment, QString scriptPath, RecordChoice records, bool deleteDataFile);
     ~RunData();
     RunData(const RunData&) = delete;
     RunData& operator=(const RunData&) = delete;
@@ -91,8 +92,8 @@ public:
     /// The same for a pass from startPass, in any order; a pass not in flight is ignored.
     bool EndPass(int pass, PassOutcome outcome);
     void AdvanceRecord();
-    /// Rewrites, empties or deletes the data file as `datasets` and `delit` ask, for the settled
-    /// records; no file without data line. A run cut short (`completed` false) that settled nothing
+    /// Rewrites, empties or deletes the data file as the run was asked, for the settled records; no
+    /// file without data line. A run cut short (`completed` false) that settled nothing
     /// leaves the file untouched.
     void FinishData(bool completed = true);
 
@@ -133,8 +134,8 @@ private:
 
     RunEnvironment m_environment;
     QString m_scriptPath;
-    qint16 m_delit;
-    qint32 m_datasets;
+    RecordChoice m_records;
+    bool m_deleteDataFile;
     std::unique_ptr<Replacements> m_replacements;
     bool m_replacementsUnusable = false;
     std::unique_ptr<DataFileLock> m_lock; ///< held until the run is over

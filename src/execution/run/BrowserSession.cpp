@@ -8,12 +8,19 @@
 #include <QWebEnginePage>
 
 BrowserSession::BrowserSession(std::unique_ptr<AnsweringPage> page, RunEnvironment environment,
+                               const Clock& clock, const RunSettings& settings, PageCamera::Maker cameraMaker,
                                QObject* parent)
     : QObject(parent), m_environment(environment), m_page(std::move(page)),
       m_browser(std::make_unique<WebEngineBrowser>(m_page.get())),
       m_waiter(std::make_unique<PageWaiter>(*m_browser)),
-      m_runner(std::make_unique<ScriptRunner>(*m_browser, *m_waiter, environment))
+      m_camera(cameraMaker ? cameraMaker(*m_page) : nullptr),
+      m_runner(std::make_unique<ScriptRunner>(*m_browser, *m_waiter, environment, clock, settings)),
+      m_trustedCertificates(settings.trustedCertificates), m_cameraMaker(std::move(cameraMaker))
 {
+    m_browser->setTrustedCertificates(m_trustedCertificates);
+    m_waiter->setTimeoutSeconds(settings.pageTimeoutSeconds);
+    m_runner->setPageCamera(m_camera.get());
+    setRunPages(settings.pages);
     connect(m_runner.get(), &ScriptRunner::runningChanged, this, &BrowserSession::updateBusy);
 }
 
@@ -34,12 +41,6 @@ const PageWaiter& BrowserSession::waiter() const
     return *m_waiter;
 }
 
-void BrowserSession::setTrustedCertificates(const QList<QByteArray>& fingerprints)
-{
-    m_browser->setTrustedCertificates(fingerprints);
-    m_trustedCertificates = fingerprints;
-}
-
 void BrowserSession::setRunPages(int pages)
 {
     // Made when a run starts, so that they wait as long and trust what this page does by then.
@@ -54,6 +55,13 @@ void BrowserSession::setRunPages(int pages)
 void BrowserSession::setPageTimeoutSeconds(int seconds)
 {
     m_waiter->setTimeoutSeconds(seconds);
+}
+
+ScriptCheck::Result BrowserSession::checkScript(const QString& path)
+{
+    ScriptCheck check(*m_browser, *m_waiter, m_environment);
+    check.elementWait().setLimitMs(m_runner->elementWait().limitMs());
+    return check.check(path);
 }
 
 bool BrowserSession::openPage(const QString& address)
@@ -84,8 +92,7 @@ bool BrowserSession::isBusy() const
     return m_walking || m_runner->isRunning();
 }
 
-bool BrowserSession::startRun(const QString& FileList, qint16 delit, qint32 datasets, RunStart startedBy,
-                              std::function<void(const RunResult&)> ended)
+bool BrowserSession::startRun(const RunRequest& request, std::function<void(const RunResult&)> ended)
 {
     // A run started during the walk's waits would wait for pages of its own in the middle of them.
     if (isBusy())
@@ -95,7 +102,7 @@ bool BrowserSession::startRun(const QString& FileList, qint16 delit, qint32 data
         connect(
             m_runner.get(), &ScriptRunner::runEnded, this,
             [ended = std::move(ended)](const RunResult& result) { ended(result); }, Qt::SingleShotConnection);
-    return m_runner->start(FileList, delit, datasets, startedBy);
+    return m_runner->start(request);
 }
 
 bool BrowserSession::beginWalk()

@@ -3,6 +3,8 @@
 #include "execution/page/FormSending.h"
 #include "execution/page/PageCamera.h"
 #include "execution/records/RunEnvironment.h"
+#include "execution/run/RunSettings.h"
+#include "execution/run/ScriptCheck.h"
 #include "execution/run/ScriptRunner.h"
 
 #include <QByteArray>
@@ -14,13 +16,15 @@
 
 class AnsweringPage;
 class Browser;
+class Clock;
 struct FormKey;
 class PageWaiter;
 class QWebEnginePage;
 class WebEngineBrowser;
 
-/// The one browser of a window together with its page waiter and its runner, shared by everyone who
-/// drives the page: runs, page inspection, the script generator and the schedules.
+/// The one browser of a program together with its page waiter, its runner and the cameras of its
+/// pages, shared by everyone who drives the page: runs, checks, page inspection, the script generator
+/// and the schedules. Each program builds one, and only here is a run's page wired to what drives it.
 ///
 /// Only one of them may wait for pages at a time, for a wait that another one started inside it
 /// would end it, or take its page: while a run or the generator's walk holds the page, a second one
@@ -29,8 +33,12 @@ class BrowserSession : public QObject
 {
     Q_OBJECT
 public:
-    /// `page` is shown by the window's view, which does not own it, or stays offscreen.
-    BrowserSession(std::unique_ptr<AnsweringPage> page, RunEnvironment environment,
+    /// `page` is shown by a view, which does not own it, or stays offscreen. `clock` gives the times
+    /// of its runs' reports. `settings` hold for every run (setRunPages() may change the pages later).
+    /// `cameraMaker` pictures the failing pages of its runs for the journal, its own page and the
+    /// further ones; without one they have no pictures.
+    BrowserSession(std::unique_ptr<AnsweringPage> page, RunEnvironment environment, const Clock& clock,
+                   const RunSettings& settings = RunSettings(), PageCamera::Maker cameraMaker = {},
                    QObject* parent = nullptr);
     ~BrowserSession() override;
 
@@ -42,25 +50,23 @@ public:
     const PageWaiter& waiter() const;
     /// Seconds after which a wait gives up on its page (PageWaiter::setTimeoutSeconds()).
     void setPageTimeoutSeconds(int seconds);
-    /// Certificates accepted although the system does not trust them, by SHA-256 fingerprint.
-    void setTrustedCertificates(const QList<QByteArray>& fingerprints);
     /// The most pages its runs drive at once (ScriptRunner::setPages()): its own page and offscreen
     /// ones beside it, in the same profile; 1 keeps its runs on its own page.
     void setRunPages(int pages);
-    /// How its runs' further pages, which no view draws, are pictured for the journal; without a maker
-    /// they have no pictures.
-    void setCameraMaker(PageCamera::Maker maker) { m_cameraMaker = std::move(maker); }
     /// For its observer and its signals; runs are started through startRun() below.
     ScriptRunner& runner();
 
     /// A run or the generator's walk drives the page.
     bool isBusy() const;
 
-    /// Starts a run of the script (see ScriptRunner::start) and returns at once; false, and nothing
-    /// happens, while a run or a walk holds the page. `ended`, when given, hears the run's end, once;
-    /// a run that cannot even begin ends before this returns.
-    bool startRun(const QString& FileList, qint16 delit, qint32 datasets,
-                  RunStart startedBy = RunStart::Button, std::function<void(const RunResult&)> ended = {});
+    /// Starts the run (see ScriptRunner::start) and returns at once; false, and nothing happens, while a
+    /// run or a walk holds the page. `ended`, when given, hears the run's end, once; a run that cannot
+    /// even begin ends before this returns.
+    bool startRun(const RunRequest& request, std::function<void(const RunResult&)> ended = {});
+
+    /// Checks the script against its site on the page (ScriptCheck) and waits for the check, which the
+    /// person who asked for it waits for anyway.
+    ScriptCheck::Result checkScript(const QString& path);
 
     /// Opens the address and waits for its page; true when a document completed, also as an error page.
     bool openPage(const QString& address);
@@ -90,6 +96,7 @@ private:
     std::unique_ptr<AnsweringPage> m_page;
     std::unique_ptr<WebEngineBrowser> m_browser;
     std::unique_ptr<PageWaiter> m_waiter;
+    std::unique_ptr<PageCamera> m_camera; ///< of its own page; may be null
     std::unique_ptr<ScriptRunner> m_runner;
     QList<QByteArray> m_trustedCertificates; ///< for the further pages of its runs
     PageCamera::Maker m_cameraMaker;

@@ -69,7 +69,7 @@ ScriptCheck::Result ScriptCheck::check(const QString& scriptPath)
         return result;
     }
 
-    RunData data(m_environment, scriptPath, 0, 0);
+    RunData data(m_environment, scriptPath, RecordChoice::eachRecord(), false);
     data.setChangesNothing();
     data.setReporter([this](RunData::Report, const QString& text) { find(text); });
     data.LoadReplacements();

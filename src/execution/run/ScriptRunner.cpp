@@ -1,6 +1,7 @@
 #include "execution/run/ScriptRunner.h"
 
 #include "core/BoundedText.h"
+#include "core/Clock.h"
 #include "core/MaskedText.h"
 #include "core/TextFile.h"
 #include "execution/journal/RunJournal.h"
@@ -37,13 +38,17 @@ struct ScriptRunner::Lane
     QElapsedTimer passClock;
 };
 
-ScriptRunner::ScriptRunner(Browser& browser, PageWaiter& waiter, RunEnvironment environment, QObject* parent)
+ScriptRunner::ScriptRunner(Browser& browser, PageWaiter& waiter, RunEnvironment environment,
+                           const Clock& clock, const RunSettings& settings, QObject* parent)
     : QObject(parent), m_browser(browser), m_waiter(waiter), m_driver(browser, waiter),
-      m_environment(std::move(environment)), m_journal(RunJournal::forEnvironment(m_environment))
+      m_environment(std::move(environment)), m_clock(clock), m_errorMarks(settings.errorMarks),
+      m_journal(settings.keepsJournal ? RunJournal::open(m_environment.userDataFolder, settings.journalFile)
+                                      : nullptr)
 {
+    m_driver.elementWait().setLimitMs(settings.elementWaitMs);
     m_driver.setStopCheck([this] { return ending(); });
     m_driver.setMessages([this](const QString& text) { message(text); });
-    m_driver.setErrorMarks(m_environment.errorMarks);
+    m_driver.setErrorMarks(m_errorMarks);
     connect(&browser, &Browser::dialogAnswered, this, [this](const PageDialog& dialog) {
         if (m_running)
             message(m_driver.where() + dialog.describe());
@@ -78,7 +83,7 @@ void ScriptRunner::requestStop()
         lane->driver->recheck();
 }
 
-bool ScriptRunner::start(const QString& FileList, qint16 delit, qint32 datasets, RunStart startedBy)
+bool ScriptRunner::start(const RunRequest& request)
 {
     if (m_running)
         return false;
@@ -92,13 +97,13 @@ bool ScriptRunner::start(const QString& FileList, qint16 delit, qint32 datasets,
     // No dialog of the page may hold up a run, with or without a person at the window.
     m_browser.setAnswersDialogs(true);
     m_runReport = std::make_unique<RunReport>();
-    m_runReport->script = FileList;
-    m_runReport->startedBy = startedBy;
-    m_runReport->start = QDateTime::currentDateTime();
+    m_runReport->script = request.script;
+    m_runReport->startedBy = request.startedBy;
+    m_runReport->start = m_clock.now();
     m_journalTold = false;
     if (QString why; m_journal && !m_journal->canWrite(&why))
         tellJournalProblem(why);
-    begin(FileList, delit, datasets);
+    begin(request);
     return true;
 }
 
@@ -118,7 +123,7 @@ void ScriptRunner::endRun(RunOutcome outcome, bool fault)
     const RunResult result{m_tally, outcome, fault};
 
     m_browser.setAnswersDialogs(false);
-    m_runReport->end = QDateTime::currentDateTime();
+    m_runReport->end = m_clock.now();
     RunTally& reported = *m_runReport;
     reported = m_tally;
     m_runReport->outcome = outcome;
@@ -133,10 +138,13 @@ void ScriptRunner::endRun(RunOutcome outcome, bool fault)
     Q_EMIT runEnded(result);
 }
 
-void ScriptRunner::begin(const QString& path, qint16 delit, qint32 datasets)
+void ScriptRunner::begin(const RunRequest& request)
 {
+    const QString& path = request.script;
     m_tally = RunTally();
-    m_data = std::make_unique<RunData>(m_environment, path, delit, datasets); // seeds the random generator
+    // Seeds the random generator.
+    m_data =
+        std::make_unique<RunData>(m_environment, request.script, request.records, request.deleteDataFile);
     m_data->setReporter([this](RunData::Report kind, const QString& text) {
         if (kind == RunData::Report::Fault)
             failure(text);
@@ -236,7 +244,7 @@ void ScriptRunner::addLanes(int count)
         driver->elementWait().setLimitMs(m_driver.elementWait().limitMs());
         driver->setStopCheck([this] { return ending(); });
         driver->setMessages([this](const QString& text) { message(text); });
-        driver->setErrorMarks(m_environment.errorMarks);
+        driver->setErrorMarks(m_errorMarks);
         driver->setPageCamera(m_journal ? page->camera.get() : nullptr);
         driver->setScript(m_lines, m_lineNumbers);
         PassDriver* const driverOf = driver.get();
@@ -281,7 +289,7 @@ void ScriptRunner::beginPass(Lane& lane, int pass)
     showProgress(m_data->passesEnded() + 1, m_passCount);
     lane.busy = true;
     lane.pass = pass;
-    lane.passStart = QDateTime::currentDateTime();
+    lane.passStart = m_clock.now();
     lane.passClock.start();
     lane.driver->runPass(
         pass, m_firstLine,

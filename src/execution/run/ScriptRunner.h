@@ -4,8 +4,9 @@
 #include "execution/records/PassOutcome.h"
 #include "execution/records/RunEnvironment.h"
 #include "execution/run/PassDriver.h"
+#include "execution/run/RunRequest.h"
 #include "execution/run/RunResult.h"
-#include "execution/run/RunStart.h"
+#include "execution/run/RunSettings.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -21,6 +22,7 @@
 #include <vector>
 
 class Browser;
+class Clock;
 struct FormKey;
 class PageCamera;
 class PageWaiter;
@@ -53,7 +55,11 @@ public:
     /// on) may take to start a navigation, which the run then follows before it ends.
     static constexpr int LastStepGraceMs = PassDriver::LastStepGraceMs;
 
-    ScriptRunner(Browser& browser, PageWaiter& waiter, RunEnvironment environment, QObject* parent = nullptr);
+    /// Of `settings` it takes the journal, the error marks and the element wait; the page limits belong
+    /// to whoever made `browser` and `waiter` (BrowserSession). `clock` gives the times of its reports
+    /// and journal lines.
+    ScriptRunner(Browser& browser, PageWaiter& waiter, RunEnvironment environment, const Clock& clock,
+                 const RunSettings& settings = RunSettings(), QObject* parent = nullptr);
     ~ScriptRunner() override;
 
     /// Receives the label texts and messages of every run; may be null.
@@ -68,11 +74,9 @@ public:
     /// one pass, uses its own page only. 1 (the default): its own page only.
     void setPages(int pages, PageMaker maker);
 
-    /// Starts a run of the script at `FileList` and returns at once; runEnded() tells when it has
-    /// ended. `delit` -1 deletes the data file afterwards; `datasets` 0 makes one pass per record,
-    /// above 0 that many passes (removing the records used), below 0 one pass per record and empties
-    /// the data file. `startedBy` goes into the journal. False, and nothing happens, while a run is on.
-    bool start(const QString& FileList, qint16 delit, qint32 datasets, RunStart startedBy = RunStart::Button);
+    /// Starts the run asked for and returns at once; runEnded() tells when it has ended. False, and
+    /// nothing happens, while a run is on.
+    bool start(const RunRequest& request);
 
     /// Ends the current run at its next step. A form already sent is followed to its page first, so
     /// that its record counts as sent; the data file is then finished for the passes that went through.
@@ -98,7 +102,7 @@ private:
     struct Lane;
 
     /// Reads the script and opens its start page; false when the run ended before.
-    void begin(const QString& path, qint16 delit, qint32 datasets);
+    void begin(const RunRequest& request);
     void onStartPage(const Step& start);
     /// Makes the run's further pages, each opening the start page before its first pass.
     void addLanes(int count);
@@ -128,6 +132,8 @@ private:
     PageWaiter& m_waiter;
     PassDriver m_driver;
     RunEnvironment m_environment;
+    const Clock& m_clock;
+    QString m_errorMarks;
     RunObserver* m_observer = nullptr;
     PageCamera* m_camera = nullptr;
     std::unique_ptr<RunJournal> m_journal; ///< null when the run keeps none
