@@ -7,6 +7,7 @@
 #include "execution/page/FormSending.h"
 #include "execution/page/PageCamera.h"
 #include "execution/page/PageWaiter.h"
+#include "execution/script/Script.h"
 #include "execution/script/ScriptLine.h"
 
 namespace {
@@ -40,10 +41,10 @@ PassDriver::PassDriver(Browser& browser, PageWaiter& waiter, QObject* parent)
 {
 }
 
-void PassDriver::setScript(const QStringList& lines, const QList<int>& lineNumbers)
+void PassDriver::setScript(const Script& script)
 {
-    m_lines = lines;
-    m_lineNumbers = lineNumbers;
+    m_lines = script.lines;
+    m_lineNumbers = script.lineNumbers;
     m_pass = 0;
     m_scriptLine = 1;
     m_unwaitedSteps = false;

@@ -2,11 +2,11 @@
 
 #include "core/BoundedText.h"
 #include "core/Conversions.h"
-#include "core/TextFile.h"
 #include "execution/page/Browser.h"
 #include "execution/page/FormKey.h"
 #include "execution/page/PageWaiter.h"
 #include "execution/records/RunData.h"
+#include "execution/script/Script.h"
 #include "execution/script/ScriptLine.h"
 
 #include <QScopeGuard>
@@ -39,31 +39,20 @@ ScriptCheck::ScriptCheck(Browser& browser, PageWaiter& waiter, RunEnvironment en
 ScriptCheck::Result ScriptCheck::check(const QString& scriptPath)
 {
     Result result;
-    m_lines.clear();
-    m_lineNumbers.clear();
     m_findings.clear();
     m_missingForms.clear();
-    if (!TextFile::fileExists(scriptPath)) {
-        result.notStarted = QStringLiteral("Script file '%1' don't exists!").arg(boundedText(scriptPath));
-        return result;
-    }
-    const QStringList allLines = TextFile::readLines(scriptPath);
-    for (int index = 0; index < allLines.size(); ++index) {
-        if (allLines.at(index).isEmpty())
-            continue;
-        m_lines.append(allLines.at(index));
-        m_lineNumbers.append(index + 1);
-    }
-    if (m_lines.isEmpty() || !ScriptLine::isStartAddress(m_lines.first())) {
-        result.notStarted = QStringLiteral("The first line of the script must be the URL.");
+    Script::Reading reading = Script::read(scriptPath);
+    m_script = std::move(reading.script);
+    if (!reading.ok()) {
+        result.notStarted = reading.error;
         return result;
     }
 
     // A dialog of the page holds up a check no less than a run.
     m_browser.setAnswersDialogs(true);
     const auto answerNoMore = qScopeGuard([this] { m_browser.setAnswersDialogs(false); });
-    m_scriptLine = m_lineNumbers.first();
-    const QString startFailure = openFailure(m_lines.first());
+    m_scriptLine = m_script.lineNumbers.first();
+    const QString startFailure = openFailure(m_script.lines.first());
     if (!startFailure.isEmpty()) {
         result.notStarted = QStringLiteral("The start page could not be loaded: %1").arg(startFailure);
         return result;
@@ -73,12 +62,12 @@ ScriptCheck::Result ScriptCheck::check(const QString& scriptPath)
     data.setChangesNothing();
     data.setReporter([this](RunData::Report, const QString& text) { find(text); });
     data.LoadReplacements();
-    if (m_lines.size() > 1)
-        m_scriptLine = m_lineNumbers.at(1);
-    const auto passes = data.PrepareData(m_lines, ScriptLine::countValueLines(m_lines));
+    if (m_script.lines.size() > 1)
+        m_scriptLine = m_script.lineNumbers.at(1);
+    const auto passes = data.PrepareData(m_script.lines, m_script.valueLineCount());
     if (!passes && data.usesData() && data.dataPath().isEmpty())
         find(QStringLiteral("the data file is not there: %1")
-                 .arg(boundedText(ScriptLine::parseDataFileLine(m_lines.at(1)).path)));
+                 .arg(boundedText(ScriptLine::parseDataFileLine(m_script.lines.at(1)).path)));
 
     const int firstIndex = data.usesData() ? 2 : 1;
     walk(firstIndex, data);
@@ -101,11 +90,11 @@ ScriptCheck::Result ScriptCheck::check(const QString& scriptPath)
 
 void ScriptCheck::walk(int firstIndex, RunData& data)
 {
-    m_walkedTo = m_lineNumbers.first();
+    m_walkedTo = m_script.lineNumbers.first();
     m_walkEnd = QStringLiteral("the script has no submit line");
-    for (int index = firstIndex; index < m_lines.size(); ++index) {
-        const QString& line = m_lines.at(index);
-        m_scriptLine = m_lineNumbers.at(index);
+    for (int index = firstIndex; index < m_script.lines.size(); ++index) {
+        const QString& line = m_script.lines.at(index);
+        m_scriptLine = m_script.lineNumbers.at(index);
         m_walkedTo = m_scriptLine;
         if (ScriptLine::isAddressLine(line)) {
             const QString failure = openFailure(line);
@@ -207,16 +196,16 @@ void ScriptCheck::checkFieldLine(const FormKey& form, const QString& type, const
 
 void ScriptCheck::checkLaterPasses(int firstIndex, int passes)
 {
-    if (passes < 2 || firstIndex >= m_lines.size())
+    if (passes < 2 || firstIndex >= m_script.lines.size())
         return;
     // A pass that opens its page, or follows a link, first finds its way whatever the page before was.
-    const auto first = ScriptLine::splitFieldLine(m_lines.at(firstIndex));
-    if (ScriptLine::isAddressLine(m_lines.at(firstIndex)) || !first || first->type == QLatin1String("href") ||
-        first->type == QLatin1String("submit"))
+    const auto first = ScriptLine::splitFieldLine(m_script.lines.at(firstIndex));
+    if (ScriptLine::isAddressLine(m_script.lines.at(firstIndex)) || !first ||
+        first->type == QLatin1String("href") || first->type == QLatin1String("submit"))
         return;
     int lastSubmit = -1;
-    for (int index = firstIndex; index < m_lines.size(); ++index) {
-        const QString& line = m_lines.at(index);
+    for (int index = firstIndex; index < m_script.lines.size(); ++index) {
+        const QString& line = m_script.lines.at(index);
         if (ScriptLine::isAddressLine(line)) {
             lastSubmit = -1;
             continue;
@@ -231,7 +220,7 @@ void ScriptCheck::checkLaterPasses(int firstIndex, int passes)
     // which only sending shows.
     if (lastSubmit < 0)
         return;
-    m_scriptLine = m_lineNumbers.at(lastSubmit);
+    m_scriptLine = m_script.lineNumbers.at(lastSubmit);
     find(QStringLiteral("%1 start on the page that this submit line leads to, which a check cannot see; "
                         "unless that page shows %2 again, only the first record is sent: end the script "
                         "with its start address")
@@ -246,8 +235,8 @@ void ScriptCheck::checkRecords(int firstIndex, int records, RunData& data)
     for (int record = 0; record < records; ++record) {
         if (record > 0)
             data.AdvanceRecord();
-        for (int index = firstIndex; index < m_lines.size(); ++index) {
-            const QString& line = m_lines.at(index);
+        for (int index = firstIndex; index < m_script.lines.size(); ++index) {
+            const QString& line = m_script.lines.at(index);
             if (ScriptLine::isAddressLine(line))
                 continue;
             const auto field = ScriptLine::splitFieldLine(line);

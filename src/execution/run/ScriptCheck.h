@@ -2,6 +2,7 @@
 
 #include "execution/page/ElementWait.h"
 #include "execution/records/RunEnvironment.h"
+#include "execution/script/Script.h"
 
 #include <QSet>
 #include <QString>
@@ -30,7 +31,8 @@ class ScriptCheck
 public:
     struct Result
     {
-        /// The check could not start (no script, first line no address, start page not loaded): why.
+        /// The check could not start (the script cannot be run, its start page not loaded): why, in the
+        /// words a run uses.
         QString notStarted;
         /// What the run would miss, one line each, in the order found: the page's first, then the records.
         QStringList findings;
@@ -66,8 +68,7 @@ private:
     ElementWait m_elementWait;
     RunEnvironment m_environment;
 
-    QStringList m_lines;          ///< the script's non-empty lines
-    QList<int> m_lineNumbers;     ///< where each stands in the file
+    Script m_script;
     int m_scriptLine = 0;         ///< of the line being checked
     int m_walkedTo = 0;           ///< the script line where the walk ended
     QString m_walkEnd;            ///< how the walk ended, for the summary
