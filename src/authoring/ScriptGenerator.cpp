@@ -4,8 +4,10 @@
 #include "authoring/PageInspection.h"
 #include "authoring/ScriptFiles.h"
 #include "core/BoundedText.h"
+#include "execution/page/ActAndWait.h"
 #include "execution/page/Browser.h"
 #include "execution/page/FormKey.h"
+#include "execution/page/PageAction.h"
 #include "execution/run/BrowserSession.h"
 #include "execution/script/ScriptLine.h"
 
@@ -145,7 +147,7 @@ QString ScriptGenerator::middleOption(const QString& formKey, const QString& nam
         return {};
     const int middle = int(texts->size() / 2);
     // The page shows the sample value, as a person choosing it would leave it.
-    browser.setSelectedIndex(form, name, middle);
+    actAndWait(browser, PageAction::setSelectedIndex(form, name, middle));
     return texts->at(middle);
 }
 

@@ -1,6 +1,7 @@
 // Waits for pages on the real engine against the tests' own HTTP server: each wait ends with the page
 // of its own navigation, near its limits, and never with a page given up on before it began.
 
+#include "execution/page/ActAndWait.h"
 #include "execution/page/EngineSetup.h"
 #include "execution/page/PageWaiter.h"
 #include "execution/page/WebEngineBrowser.h"
@@ -197,7 +198,7 @@ void TestPageWaiter::submit()
     QElapsedTimer clock;
     clock.start();
     m_waiter->setPageLoading(true);
-    QVERIFY(m_browser->submitForm(FormKey::atPosition(0), {}));
+    QVERIFY(actAndWait(*m_browser, PageAction::submitForm(FormKey::atPosition(0), {})));
     const PageWaiter::Wait wait = m_waiter->waitForSubmit();
     const qint64 elapsed = clock.elapsed();
 
