@@ -5,6 +5,7 @@
 #include "execution/page/ElementWait.h"
 #include "execution/page/FormKey.h"
 #include "execution/page/PageWaiter.h"
+#include "execution/page/PageWaiterArming.h"
 
 #include <QObject>
 #include <QPointer>
@@ -41,14 +42,14 @@ void start(Browser& browser, PageWaiter& waiter, ElementWait& elementWait, const
                                  });
     };
     // Armed before the form goes out, so that a page that completes at once still ends the wait.
-    waiter.setPageLoading(true);
+    PageWaiterArming::arm(waiter);
     elementWait.start(
         sendNow, cancelled, context,
         [&waiter, cancelled, followOnceSent, buttons, target, done = std::move(done)](bool sent) {
             if (!target)
                 return;
             if (!sent) {
-                waiter.setPageLoading(false); // nothing was sent, so no page will come
+                PageWaiterArming::disarm(waiter); // nothing was sent, so no page will come
                 done({cancelled && cancelled() ? End::Cancelled : End::NotThere, {}, {}});
                 return;
             }

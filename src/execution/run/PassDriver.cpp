@@ -6,6 +6,7 @@
 #include "execution/page/FormKey.h"
 #include "execution/page/FormSending.h"
 #include "execution/page/PageCamera.h"
+#include "execution/page/PageOpening.h"
 #include "execution/page/PageWaiter.h"
 #include "execution/script/Script.h"
 #include "execution/script/ScriptLine.h"
@@ -284,32 +285,25 @@ void PassDriver::act(const PageAction& action, std::function<void(Step, std::opt
 
 void PassDriver::openAndWait(const QString& address, Step unusable, std::function<void(Step)> done)
 {
-    // Set before the navigation starts, so that a page that completes at once still ends the wait.
-    m_waiter.setPageLoading(true);
-    if (!m_browser.navigate(address)) {
-        m_waiter.setPageLoading(false); // nothing is loading: waiting would only run into the limit
-        done(unusable);
-        return;
-    }
-    m_unwaitedSteps = false;
-    m_filled.clear();
-    m_waiter.startDocumentWait(
-        [this] { return stopRequested(); },
-        [this, address, done = std::move(done)](const PageWaiter::Wait& wait) {
-            switch (wait.end) {
-            case PageWaiter::End::Completed:
-            case PageWaiter::End::NothingSent: // only after a sent form
+    PageOpening::start(
+        m_browser, m_waiter, address, [this] { return stopRequested(); }, this,
+        [this, unusable, done = std::move(done)](const PageOpening::Opening& opening) {
+            if (opening.end != PageOpening::End::NotOpened) {
+                m_unwaitedSteps = false;
+                m_filled.clear();
+            }
+            switch (opening.end) {
+            case PageOpening::End::PageCame:
                 done({});
                 return;
-            case PageWaiter::End::LoadFailed:
-                done({Step::NotThrough, QStringLiteral("the page could not be loaded: %1").arg(wait.detail)});
+            case PageOpening::End::NotOpened:
+                done(unusable);
                 return;
-            case PageWaiter::End::TimedOut:
-                done({Step::NotThrough, QStringLiteral("the page did not come within %1 s: %2")
-                                            .arg(m_waiter.timeoutSeconds())
-                                            .arg(boundedText(address.trimmed()))});
+            case PageOpening::End::LoadFailed:
+            case PageOpening::End::TimedOut:
+                done({Step::NotThrough, opening.failure});
                 return;
-            case PageWaiter::End::Cancelled:
+            case PageOpening::End::Cancelled:
                 break;
             }
             done({Step::Stopped, {}});

@@ -4,7 +4,7 @@
 #include "core/Conversions.h"
 #include "execution/page/Browser.h"
 #include "execution/page/FormKey.h"
-#include "execution/page/PageWaiter.h"
+#include "execution/page/PageOpening.h"
 #include "execution/records/RunData.h"
 #include "execution/script/Script.h"
 #include "execution/script/ScriptLine.h"
@@ -258,25 +258,8 @@ void ScriptCheck::checkRecords(int firstIndex, int records, RunData& data)
 QString ScriptCheck::openFailure(const QString& address)
 {
     m_missingForms.clear();
-    m_waiter.setPageLoading(true);
-    if (!m_browser.navigate(address)) {
-        m_waiter.setPageLoading(false);
-        return QStringLiteral("the address cannot be opened: %1").arg(boundedText(address.trimmed()));
-    }
-    const PageWaiter::Wait wait = m_waiter.waitForDocument();
-    switch (wait.end) {
-    case PageWaiter::End::Completed:
-    case PageWaiter::End::NothingSent:
-        return {};
-    case PageWaiter::End::LoadFailed:
-        return QStringLiteral("the page could not be loaded: %1").arg(wait.detail);
-    case PageWaiter::End::TimedOut:
-    case PageWaiter::End::Cancelled:
-        break;
-    }
-    return QStringLiteral("the page did not come within %1 s: %2")
-        .arg(m_waiter.timeoutSeconds())
-        .arg(boundedText(address.trimmed()));
+    const PageOpening::Opening opening = PageOpening::open(m_browser, m_waiter, address);
+    return opening.end == PageOpening::End::PageCame ? QString() : opening.failure;
 }
 
 bool ScriptCheck::formThere(const FormKey& form)
