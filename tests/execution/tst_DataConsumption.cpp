@@ -107,8 +107,9 @@ void tst_DataConsumption::passes(const QString& outcomes, qint16 delit, qint32 d
     auto data = prepared(delit, datasets);
     QVERIFY(data);
     for (const QChar letter : outcomes) {
-        QVERIFY(data->EndPass(outcomeOf(letter)));
-        data->AdvanceRecord();
+        const std::optional<int> pass = data->startPass();
+        QVERIFY(pass);
+        QVERIFY(data->EndPass(*pass, outcomeOf(letter)));
     }
     if (!crash)
         data->FinishData(completed);
@@ -315,8 +316,9 @@ void tst_DataConsumption::unloggedRecordStays()
             QVERIFY(data->EndPass(pass, outcomes[pass]));
     } else {
         for (const PassOutcome outcome : outcomes) {
-            QVERIFY(data->EndPass(outcome));
-            data->AdvanceRecord();
+            const std::optional<int> pass = data->startPass();
+            QVERIFY(pass);
+            QVERIFY(data->EndPass(*pass, outcome));
         }
     }
     data->FinishData();

@@ -114,7 +114,8 @@ void ScriptCheck::walk(int firstIndex, RunData& data)
             m_walkEnd = QStringLiteral("the first submit line");
             return;
         }
-        const RunData::Evaluation value = data.EvaluateValue(line);
+        // The walk takes the first record, as the first pass does.
+        const RunData::Evaluation value = data.EvaluateValue(0, line);
         checkFieldLine(form, field->type, field->element, value.value, !value.refused);
     }
 }
@@ -233,8 +234,6 @@ void ScriptCheck::checkRecords(int firstIndex, int records, RunData& data)
 {
     // Each record as a pass would take it: the run's own value functions refuse it or not.
     for (int record = 0; record < records; ++record) {
-        if (record > 0)
-            data.AdvanceRecord();
         for (int index = firstIndex; index < m_script.lines.size(); ++index) {
             const QString& line = m_script.lines.at(index);
             if (ScriptLine::isAddressLine(line))
@@ -242,11 +241,11 @@ void ScriptCheck::checkRecords(int firstIndex, int records, RunData& data)
             const auto field = ScriptLine::splitFieldLine(line);
             if (!field || field->type == QLatin1String("submit"))
                 continue;
-            if (data.EvaluateValue(line).refused) {
+            if (data.EvaluateValue(record, line).refused) {
                 m_findings.append(QStringLiteral("Data file line %1 would be refused: it has %2, the script "
                                                  "needs %3")
-                                      .arg(data.currentRecordLine())
-                                      .arg(counted(data.currentRecordValueCount(), QStringLiteral("field"),
+                                      .arg(data.recordLine(record))
+                                      .arg(counted(data.recordValueCount(record), QStringLiteral("field"),
                                                    QStringLiteral("fields")))
                                       .arg(data.itemCount()));
                 break;
