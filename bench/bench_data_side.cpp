@@ -91,7 +91,7 @@ int measure(const QString& dataPath)
         if (!pass)
             return 1;
         for (int index = passes->firstCommandLine - 1; index < lines.size(); ++index) {
-            if (ScriptLine::splitFieldLine(lines.at(index))->type != QLatin1String("submit") &&
+            if (ScriptLine::splitFieldLine(lines.at(index))->kind != ScriptLine::FieldType::Submit &&
                 data.EvaluateValue(*pass, lines.at(index)).refused)
                 return 1;
         }

@@ -88,7 +88,7 @@ QStringList tst_RunData::passes(RunData& data, const QStringList& script, const 
     QStringList valueLines;
     for (qsizetype index = prepared.firstCommandLine - 1; index < script.size(); ++index) {
         const auto field = ScriptLine::splitFieldLine(script.at(index));
-        if (field && field->type != QLatin1String("submit"))
+        if (field && field->kind != ScriptLine::FieldType::Submit)
             valueLines.append(script.at(index));
     }
     for (;;) {

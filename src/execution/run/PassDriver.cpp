@@ -18,7 +18,7 @@ std::optional<ScriptLine::FieldLine> submitLine(const QString& line)
     if (ScriptLine::isAddressLine(line))
         return std::nullopt;
     auto field = ScriptLine::splitFieldLine(line);
-    if (!field || field->type != QLatin1String("submit"))
+    if (!field || field->kind != ScriptLine::FieldType::Submit)
         return std::nullopt;
     return field;
 }
@@ -225,10 +225,11 @@ void PassDriver::runCommandLine(const QString& line, bool readButtons,
         return;
     }
 
-    const QString& type = field->type;
+    using ScriptLine::FieldType;
+    const FieldType type = field->kind;
     const QString& element = field->element;
     QString value;
-    if (type != QLatin1String("submit")) {
+    if (type != FieldType::Submit) {
         const std::optional<QString> evaluated = m_values(line);
         if (!evaluated) {
             done({Step::Refused, QStringLiteral("the record does not have the fields the script needs")}, {});
@@ -238,28 +239,35 @@ void PassDriver::runCommandLine(const QString& line, bool readButtons,
     }
 
     const FormKey form = FormKey::fromText(field->formKey);
-    if (type == QLatin1String("submit")) {
+    std::optional<PageAction> action;
+    switch (type) {
+    case FieldType::Submit:
         submitAndWait(form, element, readButtons, std::move(done));
         return;
-    }
-    std::optional<PageAction> action;
-    if (type == QLatin1String("select-one")) {
+    case FieldType::SelectOne:
         action = PageAction::selectOne(form, element, value, toWholeNumber(value));
-    } else if (type == QLatin1String("radio")) {
+        break;
+    case FieldType::Radio:
         if (const auto position = toWholeNumber(value))
             action = PageAction::clickRadio(form, element, *position);
-    } else if (type == QLatin1String("select-multiple")) {
+        break;
+    case FieldType::SelectMultiple:
         if (const auto position = toWholeNumber(value))
             action = PageAction::selectMultiple(form, element, *position);
-    } else if (type == QLatin1String("checkbox")) {
+        break;
+    case FieldType::Checkbox:
         if (const auto checked = toTruthValue(value))
             action = PageAction::setChecked(form, element, *checked);
-    } else if (type == QLatin1String("href")) {
+        break;
+    case FieldType::Link:
         // The link's page is not waited for: the next line runs at once.
         if (const auto position = toWholeNumber(element))
             action = PageAction::clickLink(*position);
-    } else {
+        break;
+    case FieldType::Value:
+    case FieldType::Hidden:
         action = PageAction::setValue(form, element, value);
+        break;
     }
     if (!action) {
         done({}, {});

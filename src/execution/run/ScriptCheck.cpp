@@ -11,6 +11,8 @@
 
 #include <QScopeGuard>
 
+using ScriptLine::FieldType;
+
 namespace {
 
 QString quoted(const QString& text)
@@ -109,21 +111,21 @@ void ScriptCheck::walk(int firstIndex, RunData& data)
         if (!field)
             continue;
         const FormKey form = FormKey::fromText(field->formKey);
-        if (field->type == QLatin1String("submit")) {
+        if (field->kind == FieldType::Submit) {
             formThere(form);
             m_walkEnd = QStringLiteral("the first submit line");
             return;
         }
         // The walk takes the first record, as the first pass does.
         const RunData::Evaluation value = data.EvaluateValue(0, line);
-        checkFieldLine(form, field->type, field->element, value.value, !value.refused);
+        checkFieldLine(form, field->kind, field->element, value.value, !value.refused);
     }
 }
 
-void ScriptCheck::checkFieldLine(const FormKey& form, const QString& type, const QString& element,
+void ScriptCheck::checkFieldLine(const FormKey& form, FieldType type, const QString& element,
                                  const QString& value, bool valueKnown)
 {
-    if (type == QLatin1String("href")) {
+    if (type == FieldType::Link) {
         const auto position = toWholeNumber(element);
         if (!position)
             return; // the run skips it as well
@@ -146,8 +148,8 @@ void ScriptCheck::checkFieldLine(const FormKey& form, const QString& type, const
         return;
     }
 
-    const bool selectOne = type == QLatin1String("select-one");
-    if (selectOne || type == QLatin1String("select-multiple")) {
+    const bool selectOne = type == FieldType::SelectOne;
+    if (selectOne || type == FieldType::SelectMultiple) {
         if (!m_browser.optionTexts(form, element)) {
             find(QStringLiteral("field %1 in %2 is no list").arg(quoted(element), formText(form)));
             return;
@@ -173,7 +175,7 @@ void ScriptCheck::checkFieldLine(const FormKey& form, const QString& type, const
         return;
     }
 
-    if (type == QLatin1String("radio")) {
+    if (type == FieldType::Radio) {
         const auto position = toWholeNumber(value);
         if (!valueKnown || !position)
             return;
@@ -202,7 +204,7 @@ void ScriptCheck::checkLaterPasses(int firstIndex, int passes)
     // A pass that opens its page, or follows a link, first finds its way whatever the page before was.
     const auto first = ScriptLine::splitFieldLine(m_script.lines.at(firstIndex));
     if (ScriptLine::isAddressLine(m_script.lines.at(firstIndex)) || !first ||
-        first->type == QLatin1String("href") || first->type == QLatin1String("submit"))
+        first->kind == FieldType::Link || first->kind == FieldType::Submit)
         return;
     int lastSubmit = -1;
     for (int index = firstIndex; index < m_script.lines.size(); ++index) {
@@ -212,9 +214,9 @@ void ScriptCheck::checkLaterPasses(int firstIndex, int passes)
             continue;
         }
         const auto field = ScriptLine::splitFieldLine(line);
-        if (field && field->type == QLatin1String("href"))
+        if (field && field->kind == FieldType::Link)
             lastSubmit = -1;
-        else if (field && field->type == QLatin1String("submit"))
+        else if (field && field->kind == FieldType::Submit)
             lastSubmit = index;
     }
     // Nothing after the last submit line leads anywhere: the next pass starts on the page it opened,
@@ -239,7 +241,7 @@ void ScriptCheck::checkRecords(int firstIndex, int records, RunData& data)
             if (ScriptLine::isAddressLine(line))
                 continue;
             const auto field = ScriptLine::splitFieldLine(line);
-            if (!field || field->type == QLatin1String("submit"))
+            if (!field || field->kind == FieldType::Submit)
                 continue;
             if (data.EvaluateValue(record, line).refused) {
                 m_findings.append(QStringLiteral("Data file line %1 would be refused: it has %2, the script "

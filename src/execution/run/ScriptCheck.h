@@ -3,6 +3,7 @@
 #include "execution/page/ElementWait.h"
 #include "execution/records/RunEnvironment.h"
 #include "execution/script/Script.h"
+#include "execution/script/ScriptLine.h"
 
 #include <QSet>
 #include <QString>
@@ -55,7 +56,7 @@ private:
     void checkLaterPasses(int firstIndex, int passes);
     /// Opens an address and waits for its page; why the page did not come, or nothing.
     QString openFailure(const QString& address);
-    void checkFieldLine(const FormKey& form, const QString& type, const QString& element,
+    void checkFieldLine(const FormKey& form, ScriptLine::FieldType type, const QString& element,
                         const QString& value, bool valueKnown);
     bool formThere(const FormKey& form);
     bool elementThere(const FormKey& form, const QString& element);
