@@ -64,9 +64,8 @@ bool BrowserSession::openPage(const QString& address)
 
 FormSending::Sending BrowserSession::sendForm(const FormKey& form, const QString& button)
 {
-    return FormSending::send(
-        *m_browser, *m_waiter, m_runner->elementWait(), form, button, [this] { return m_walkStopRequested; },
-        false);
+    return FormSending::send(*m_browser, *m_waiter, m_runner->elementWait(), form, button,
+                             [this] { return m_walkStopRequested; });
 }
 
 ScriptRunner& BrowserSession::runner()

@@ -329,11 +329,14 @@ void PassDriver::submitAndWait(const FormKey& form, const QString& button, bool 
     // record's own.
     m_earlierFormLeft = m_earlierFormLeft || m_formLeft;
     m_formLeft = false;
+    FormSending::Options options;
     // A form that went out is followed to its page even when a stop comes, so that its record is
     // known to be sent and is not sent again.
+    options.followOnceSent = true;
+    options.readButtons = readButtons;
     FormSending::start(
         m_browser, m_waiter, m_elementWait, PageAction::submitForm(form, button, buttonRequired),
-        [this] { return stopRequested(); }, true, readButtons, this,
+        [this] { return stopRequested(); }, options, this,
         [this, button, buttonRequired, filled, done = std::move(done)](const FormSending::Sending& sending) {
             if (sending.wentOut()) {
                 m_unwaitedSteps = false;
