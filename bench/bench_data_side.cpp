@@ -89,13 +89,15 @@ int measure(const QString& dataPath)
         if (!passes || passes->passCount != 1)
             return 1;
         prepareMs = timer.elapsed();
+        const std::optional<int> pass = data.startPass();
+        if (!pass)
+            return 1;
         for (int index = passes->firstCommandLine - 1; index < lines.size(); ++index) {
-            if (ScriptLine::splitFieldLine(lines.at(index))->type != QLatin1String("submit") &&
-                data.EvaluateValue(lines.at(index)).refused)
+            if (ScriptLine::splitFieldLine(lines.at(index))->kind != ScriptLine::FieldType::Submit &&
+                data.EvaluateValue(*pass, lines.at(index)).refused)
                 return 1;
         }
-        data.EndPass(PassOutcome::WentThrough);
-        data.AdvanceRecord();
+        data.EndPass(*pass, PassOutcome::WentThrough);
         data.FinishData();
     }
     const qint64 elapsedMs = timer.elapsed();

@@ -5,15 +5,14 @@
 #include "execution/page/FormKey.h"
 #include "execution/script/ScriptLine.h"
 
+using ScriptLine::FieldType;
+
 namespace {
 
-const QLatin1String SelectOne("select-one");
-const QLatin1String SelectMultiple("select-multiple");
-
-QString typeOf(const QString& entry)
+std::optional<FieldType> typeOf(const QString& entry)
 {
     const auto field = ScriptLine::splitFieldLine(entry);
-    return field ? field->type : QString();
+    return field ? std::optional<FieldType>(field->kind) : std::nullopt;
 }
 
 } // namespace
@@ -28,7 +27,7 @@ void ScriptEditor::pickField(const ListBox& fields)
     if (row < 0)
         return;
     const QString entry = fields.entry(row);
-    if (typeOf(entry) == QLatin1String("submit") || !m_autoValue) {
+    if (typeOf(entry) == FieldType::Submit || !m_autoValue) {
         m_script.append(entry);
         return;
     }
@@ -102,18 +101,18 @@ void ScriptEditor::MoveListboxItem(ListBox& ctrl, int FromIndex, int ToIndex)
 std::optional<QStringList> ScriptEditor::optionsOf(const QString& entry)
 {
     const auto field = ScriptLine::splitFieldLine(entry);
-    if (!field || (field->type != SelectOne && field->type != SelectMultiple))
+    if (!field || (field->kind != FieldType::SelectOne && field->kind != FieldType::SelectMultiple))
         return std::nullopt;
     return m_browser.optionTexts(FormKey::fromText(field->formKey), field->element);
 }
 
 void ScriptEditor::pickOption(const QString& entry, int position, const QString& text)
 {
-    const QString type = typeOf(entry);
+    const std::optional<FieldType> type = typeOf(entry);
     std::optional<QString> line;
-    if (type == SelectOne)
+    if (type == FieldType::SelectOne)
         line = ScriptLine::withValue(entry, text);
-    else if (type == SelectMultiple)
+    else if (type == FieldType::SelectMultiple)
         line = ScriptLine::withValue(entry, QString::number(position));
     if (line)
         m_script.append(*line);

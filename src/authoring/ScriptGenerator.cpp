@@ -4,8 +4,10 @@
 #include "authoring/PageInspection.h"
 #include "authoring/ScriptFiles.h"
 #include "core/BoundedText.h"
+#include "execution/page/ActAndWait.h"
 #include "execution/page/Browser.h"
 #include "execution/page/FormKey.h"
+#include "execution/page/PageAction.h"
 #include "execution/run/BrowserSession.h"
 #include "execution/script/ScriptLine.h"
 
@@ -16,6 +18,8 @@ ScriptGenerator::ScriptGenerator(BrowserSession& session, PageInspection& inspec
     : m_session(session), m_inspection(inspection)
 {
 }
+
+using ScriptLine::FieldType;
 
 std::optional<int> ScriptGenerator::formsBeforeSubmit(const QString& text)
 {
@@ -90,12 +94,11 @@ bool ScriptGenerator::walk(int formsBeforeSubmit, const QString& separator, Walk
             // The fields list gives every entry its form, type and name.
             const ScriptLine::FieldLine pieces =
                 ScriptLine::splitFieldLine(entry).value_or(ScriptLine::FieldLine{});
-            const QString lowerType = pieces.type.toLower();
-            if (pieces.type == QLatin1String("hidden"))
+            if (pieces.kind == FieldType::Hidden)
                 continue;
-            if (pieces.type == QLatin1String("select-one")) {
+            if (pieces.kind == FieldType::SelectOne) {
                 record(result, entry, middleOption(pieces.formKey, pieces.element), separator);
-            } else if (lowerType == QLatin1String("submit")) {
+            } else if (pieces.kind == FieldType::Submit) {
                 result.lines.append(entry);
                 if (pagesSent == formsBeforeSubmit)
                     continue;
@@ -114,9 +117,9 @@ bool ScriptGenerator::walk(int formsBeforeSubmit, const QString& separator, Walk
                     break;
                 ++pagesSent;
                 sent = true;
-            } else if (lowerType == QLatin1String("checkbox") || lowerType == QLatin1String("radio")) {
+            } else if (pieces.kind == FieldType::Checkbox || pieces.kind == FieldType::Radio) {
                 record(result, entry, QStringLiteral("1"), separator);
-            } else if (lowerType != QLatin1String("select-one")) {
+            } else {
                 record(result, entry, pieces.element, separator);
             }
         }
@@ -145,7 +148,7 @@ QString ScriptGenerator::middleOption(const QString& formKey, const QString& nam
         return {};
     const int middle = int(texts->size() / 2);
     // The page shows the sample value, as a person choosing it would leave it.
-    browser.setSelectedIndex(form, name, middle);
+    actAndWait(browser, PageAction::setSelectedIndex(form, name, middle));
     return texts->at(middle);
 }
 
@@ -158,11 +161,10 @@ QString ScriptGenerator::sampleRecord(const QStringList& script, const QString& 
         const QStringList pieces = ScriptLine::fieldsOf(entry);
         if (pieces.size() < 2)
             continue;
-        const QString& type = pieces.at(1);
-        if (type == QLatin1String("select-one") || type == QLatin1String("radio") ||
-            type == QLatin1String("checkbox"))
+        const FieldType type = ScriptLine::fieldType(pieces.at(1));
+        if (type == FieldType::SelectOne || type == FieldType::Radio || type == FieldType::Checkbox)
             ScriptLine::appendRecordField(record, QStringLiteral("1"), separator);
-        else if (type != QLatin1String("submit") && type != QLatin1String("href") && pieces.size() > 2)
+        else if (type != FieldType::Submit && type != FieldType::Link && pieces.size() > 2)
             ScriptLine::appendRecordField(record, pieces.at(2), separator);
     }
     return record;

@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 namespace {
 
 // An order form with a list, a button that sends it, and a link.
@@ -37,6 +39,8 @@ private Q_SLOTS:
 
     void check_data();
     void check();
+    void scriptThatARunRefuses_data();
+    void scriptThatARunRefuses();
     void checkTakesNoRecordsOrDeletion();
     void helpSaysWhatACheckCannotSee();
     void hugeAddressLineGivesAShortLine();
@@ -145,6 +149,34 @@ void TestQuillanRunCheck::check()
     QCOMPARE(readAllOf(script), scriptBytes);
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), (QStringList{"data.txt", "run.qls"}));
     QVERIFY(!QFile::exists(m_program.errorLogPath()));
+}
+
+void TestQuillanRunCheck::scriptThatARunRefuses_data()
+{
+    QTest::addColumn<QByteArray>("script"); // empty: a named pipe stands where the script should be
+    QTest::addColumn<QString>("message");   // %1: the script's path
+
+    QTest::newRow("first line no address")
+        << QByteArray("use{data.txt|;}\r\nhttp://x/\r\n") << "The first line of the script must be the URL.";
+    QTest::newRow("a pipe") << QByteArray() << "Script file '%1' cannot be run: it is not a regular file";
+}
+
+void TestQuillanRunCheck::scriptThatARunRefuses()
+{
+    QFETCH(QByteArray, script);
+    QFETCH(QString, message);
+    QString path = m_dir->filePath("run.qls");
+    if (script.isEmpty())
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    else
+        path = writeIn(m_dir->path(), "run.qls", script);
+
+    const QuillanRunProgram::Ended ended = m_program.run({"--check", path});
+
+    QCOMPARE(ended.exitCode, 2);
+    QCOMPARE(ended.err, (message.contains("%1") ? message.arg(path) : message).toUtf8() + '\n');
+    QCOMPARE(ended.out, QByteArray());
+    QVERIFY(m_server.requests().isEmpty());
 }
 
 void TestQuillanRunCheck::checkTakesNoRecordsOrDeletion()

@@ -50,6 +50,11 @@ const QByteArray Hostile = R"(<!DOCTYPE html><form action="/hostile-sent" method
 <input name="Straße名"><input name='say "hi"'><input name="{0}|}"><input type="submit" name="go;now" value="Now">
 <input type="submit" name="go" value="Go"></form>)";
 
+// Controls whose type the page reports as written: letter case makes them no keyword of the format.
+const QByteArray OtherCases = R"(<!DOCTYPE html><form action="/sent" method="post">
+<object type="SUBMIT" name="obj"></object><object type="CheckBox" name="box"></object><input name="t">
+<input type="submit" name="go"></form>)";
+
 const QByteArray Stalling = R"(<!DOCTYPE html><form action="/stalled" method="post"><input name="t">
 <input type="submit" name="go"></form>)";
 
@@ -129,6 +134,7 @@ void TestScriptGenerator::initTestCase()
     m_server.setPage("/none", "<!DOCTYPE html><p>No forms.</p>");
     m_server.setPage("/stalling", Stalling);
     m_server.setPage("/hostile", Hostile);
+    m_server.setPage("/otherCases", OtherCases);
     m_server.setStalled("/stalled");
     m_server.setPage("/heldBack", HeldBack);
     m_server.setPage("/ownRequest", OwnRequest);
@@ -211,6 +217,11 @@ void TestScriptGenerator::generates_data()
                                                    ";text;say \"hi\";={2}", ";text;{0}|};={3}",
                                                    ";submit;go;"})
                                    << " sp ;Straße名;say \"hi\";{0}|};" << QStringList();
+    // Read as the runner reads them: a value set, the field's name as its sample.
+    QTest::newRow("types in other letter case")
+        << "/otherCases" << 0
+        << QStringList({";SUBMIT;obj;={0}", ";CheckBox;box;={1}", ";text;t;={2}", ";submit;go;"})
+        << "obj;box;t;" << QStringList();
 }
 
 void TestScriptGenerator::generates()

@@ -1,5 +1,6 @@
 # The data side of a run and the script format: pure logic on real files, no browser.
 quillan_test(tst_ScriptLine SOURCES tst_ScriptLine.cpp LIBS quillan_execution)
+quillan_test(tst_Script SOURCES tst_Script.cpp LIBS quillan_execution)
 quillan_test(tst_Conversions SOURCES tst_Conversions.cpp LIBS quillan_execution)
 quillan_test(tst_TextFile SOURCES tst_TextFile.cpp LIBS quillan_execution)
 quillan_test(tst_RunData SOURCES tst_RunData.cpp LIBS quillan_execution)

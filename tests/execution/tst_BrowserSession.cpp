@@ -1,5 +1,6 @@
 // The browser session: one user of the page at a time, on the real engine offscreen.
 
+#include "execution/page/ActAndWait.h"
 #include "execution/page/EngineSetup.h"
 #include "execution/page/PageWaiter.h"
 #include "execution/page/WebEngineBrowser.h"
@@ -148,7 +149,7 @@ void TestBrowserSession::runStartedByAQueuedCall()
     disconnect(m_session->page(), &QWebEnginePage::loadFinished, this, nullptr);
     QCOMPARE(result->outcome, RunOutcome::Completed);
     // The script's field was set on its page: the page sends it.
-    QVERIFY(m_session->browser().submitForm(FormKey::atPosition(0), {}));
+    QVERIFY(actAndWait(m_session->browser(), PageAction::submitForm(FormKey::atPosition(0), {})));
     QTRY_COMPARE(m_server.requestsFor("GET", "/page").size(), 3);
     QCOMPARE(m_server.requestsFor("GET", "/page").last().value("q"), QStringLiteral("x"));
 }

@@ -108,8 +108,9 @@ void tst_DataConsumption::passes(const QString& outcomes, bool deleteDataFile, q
     auto data = prepared(deleteDataFile, datasets);
     QVERIFY(data);
     for (const QChar letter : outcomes) {
-        QVERIFY(data->EndPass(outcomeOf(letter)));
-        data->AdvanceRecord();
+        const std::optional<int> pass = data->startPass();
+        QVERIFY(pass);
+        QVERIFY(data->EndPass(*pass, outcomeOf(letter)));
     }
     if (!crash)
         data->FinishData(completed);
@@ -317,8 +318,9 @@ void tst_DataConsumption::unloggedRecordStays()
             QVERIFY(data->EndPass(pass, outcomes[pass]));
     } else {
         for (const PassOutcome outcome : outcomes) {
-            QVERIFY(data->EndPass(outcome));
-            data->AdvanceRecord();
+            const std::optional<int> pass = data->startPass();
+            QVERIFY(pass);
+            QVERIFY(data->EndPass(*pass, outcome));
         }
     }
     data->FinishData();

@@ -2,6 +2,7 @@
 // waits on a page still being built (also one that waits for its request or its timer), on one that is
 // done, and on one that never stops changing; and that the page cannot tell that it is watched.
 
+#include "execution/page/ActAndWait.h"
 #include "execution/page/ElementWait.h"
 #include "execution/page/EngineSetup.h"
 #include "execution/page/WebEngineBrowser.h"
@@ -174,10 +175,10 @@ void TestElementWait::waitsWhileThePageChanges()
     const FormKey form = FormKey::atPosition(0);
     const auto act = [&] {
         if (step == "clickLink")
-            return m_browser->clickLink(0);
+            return actAndWait(*m_browser, PageAction::clickLink(0));
         if (step == "selectOne")
-            return m_browser->selectOne(form, element, "x", std::nullopt);
-        return m_browser->setValue(form, element, "x");
+            return actAndWait(*m_browser, PageAction::selectOne(form, element, "x", std::nullopt));
+        return actAndWait(*m_browser, PageAction::setValue(form, element, "x"));
     };
     QVERIFY(open(page));
     if (before == "change")

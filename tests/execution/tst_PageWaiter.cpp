@@ -1,8 +1,11 @@
 // Waits for pages on the real engine against the tests' own HTTP server: each wait ends with the page
 // of its own navigation, near its limits, and never with a page given up on before it began.
 
+#include "core/EventPump.h"
+#include "execution/page/ActAndWait.h"
 #include "execution/page/EngineSetup.h"
 #include "execution/page/PageWaiter.h"
+#include "execution/page/PageWaiterArming.h"
 #include "execution/page/WebEngineBrowser.h"
 #include "support/TestHttpServer.h"
 
@@ -45,6 +48,8 @@ private Q_SLOTS:
 
 private:
     bool open(const QString& path);
+    PageWaiter::Wait waitForDocument(const std::function<bool()>& cancelled = {});
+    PageWaiter::Wait waitForSubmit();
 
     TestHttpServer m_server;
     std::unique_ptr<AnsweringPage> m_page;
@@ -91,9 +96,21 @@ void TestPageWaiter::init()
 
 bool TestPageWaiter::open(const QString& path)
 {
-    m_waiter->setPageLoading(true);
+    PageWaiterArming::arm(*m_waiter);
     return m_browser->navigate(m_server.url(path).toString()) &&
-           m_waiter->waitForDocument().end == PageWaiter::End::Completed;
+           waitForDocument().end == PageWaiter::End::Completed;
+}
+
+PageWaiter::Wait TestPageWaiter::waitForDocument(const std::function<bool()>& cancelled)
+{
+    return EventPump::await<PageWaiter::Wait>(
+        [&](PageWaiter::Done done) { m_waiter->startDocumentWait(cancelled, std::move(done)); });
+}
+
+PageWaiter::Wait TestPageWaiter::waitForSubmit()
+{
+    return EventPump::await<PageWaiter::Wait>(
+        [&](PageWaiter::Done done) { m_waiter->startSubmitWait({}, std::move(done)); });
 }
 
 void TestPageWaiter::waitEndsWithItsOwnPage_data()
@@ -121,9 +138,9 @@ void TestPageWaiter::waitEndsWithItsOwnPage()
 
     QElapsedTimer clock;
     clock.start();
-    m_waiter->setPageLoading(true);
+    PageWaiterArming::arm(*m_waiter);
     QVERIFY(m_browser->navigate(m_server.url(path).toString()));
-    const PageWaiter::Wait wait = m_waiter->waitForDocument();
+    const PageWaiter::Wait wait = waitForDocument();
     const qint64 elapsed = clock.elapsed();
 
     QCOMPARE(wait.end, end);
@@ -142,10 +159,10 @@ void TestPageWaiter::lateCompletionOfAPageGivenUpOnEndsNoLaterWait()
     // A page started outside any wait (as a clicked link's) completes while the next wait goes on.
     QSignalSpy completed(m_waiter.get(), &PageWaiter::documentCompleted);
     QVERIFY(m_browser->navigate(m_server.url("/slow").toString()));
-    m_waiter->setPageLoading(true);
+    PageWaiterArming::arm(*m_waiter);
     QElapsedTimer clock;
     clock.start();
-    const PageWaiter::Wait wait = m_waiter->waitForDocument();
+    const PageWaiter::Wait wait = waitForDocument();
     const qint64 elapsed = clock.elapsed();
 
     QCOMPARE(completed.size(), 1); // page inspection still hears of it
@@ -196,9 +213,9 @@ void TestPageWaiter::submit()
     m_waiter->setTimeoutSeconds(end == PageWaiter::End::TimedOut ? 2 : 10);
     QElapsedTimer clock;
     clock.start();
-    m_waiter->setPageLoading(true);
-    QVERIFY(m_browser->submitForm(FormKey::atPosition(0), {}));
-    const PageWaiter::Wait wait = m_waiter->waitForSubmit();
+    PageWaiterArming::arm(*m_waiter);
+    QVERIFY(actAndWait(*m_browser, PageAction::submitForm(FormKey::atPosition(0), {})));
+    const PageWaiter::Wait wait = waitForSubmit();
     const qint64 elapsed = clock.elapsed();
 
     QCOMPARE(wait.end, end);
@@ -213,11 +230,11 @@ void TestPageWaiter::stopAskedBeforeTheWaitEndsItAtOnce()
 {
     // The stop came while the page was being asked for, before the wait began: it must not be lost.
     m_waiter->setTimeoutSeconds(30);
-    m_waiter->setPageLoading(true);
+    PageWaiterArming::arm(*m_waiter);
     QVERIFY(m_browser->navigate(m_server.url("/stalled").toString()));
     QElapsedTimer clock;
     clock.start();
-    const PageWaiter::Wait wait = m_waiter->waitForDocument([] { return true; });
+    const PageWaiter::Wait wait = waitForDocument([] { return true; });
     QCOMPARE(wait.end, PageWaiter::End::Cancelled);
     QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
     QVERIFY(!m_waiter->pageLoading());

@@ -48,8 +48,7 @@ private:
     /// Writes the script and runs its passes; each pass gives its values joined by "," (or ends with
     /// "refused"). One entry "ended" when the run ended at the data file.
     QStringList run(const QStringList& script, bool deleteDataFile, qint32 datasets, int pages = 1);
-    /// Passes of an already prepared run: one at a time, or `pages` side by side, their value lines
-    /// taking turns.
+    /// Passes of an already prepared run, `pages` side by side, their value lines taking turns.
     QStringList passes(RunData& data, const QStringList& script, const RunData::Passes& prepared,
                        int pages = 1);
 
@@ -86,53 +85,33 @@ QStringList tst_RunData::passes(RunData& data, const QStringList& script, const 
                                 int pages)
 {
     QStringList result;
-    if (pages > 1) {
-        QStringList valueLines;
-        for (qsizetype index = prepared.firstCommandLine - 1; index < script.size(); ++index) {
-            const auto field = ScriptLine::splitFieldLine(script.at(index));
-            if (field && field->type != QLatin1String("submit"))
-                valueLines.append(script.at(index));
-        }
-        for (;;) {
-            std::vector<int> inFlight;
-            for (std::optional<int> pass; int(inFlight.size()) < pages && (pass = data.startPass());)
-                inFlight.push_back(*pass);
-            if (inFlight.empty())
-                return result;
-            QList<QStringList> values(qsizetype(inFlight.size()));
-            for (const QString& line : valueLines) {
-                for (size_t page = 0; page < inFlight.size(); ++page) {
-                    if (values[page].endsWith(kRefused))
-                        continue;
-                    const RunData::Evaluation evaluation = data.EvaluateValue(inFlight[page], line);
-                    values[page].append(evaluation.refused ? kRefused : evaluation.value);
-                }
-            }
+    QStringList valueLines;
+    for (qsizetype index = prepared.firstCommandLine - 1; index < script.size(); ++index) {
+        const auto field = ScriptLine::splitFieldLine(script.at(index));
+        if (field && field->kind != ScriptLine::FieldType::Submit)
+            valueLines.append(script.at(index));
+    }
+    for (;;) {
+        std::vector<int> inFlight;
+        for (std::optional<int> pass; int(inFlight.size()) < pages && (pass = data.startPass());)
+            inFlight.push_back(*pass);
+        if (inFlight.empty())
+            return result;
+        QList<QStringList> values(qsizetype(inFlight.size()));
+        for (const QString& line : valueLines) {
             for (size_t page = 0; page < inFlight.size(); ++page) {
-                result.append(values[page].join(QLatin1Char(',')));
-                data.EndPass(inFlight[page], values[page].endsWith(kRefused) ? PassOutcome::Refused
-                                                                             : PassOutcome::WentThrough);
+                if (values[page].endsWith(kRefused))
+                    continue;
+                const RunData::Evaluation evaluation = data.EvaluateValue(inFlight[page], line);
+                values[page].append(evaluation.refused ? kRefused : evaluation.value);
             }
         }
-    }
-    for (int pass = 1; pass <= prepared.passCount; ++pass) {
-        QStringList values;
-        for (int index = prepared.firstCommandLine - 1; index < script.size(); ++index) {
-            const auto field = ScriptLine::splitFieldLine(script.at(index));
-            if (!field || field->type == QLatin1String("submit"))
-                continue;
-            const RunData::Evaluation evaluation = data.EvaluateValue(script.at(index));
-            if (evaluation.refused) {
-                values.append(kRefused);
-                break;
-            }
-            values.append(evaluation.value);
+        for (size_t page = 0; page < inFlight.size(); ++page) {
+            result.append(values[page].join(QLatin1Char(',')));
+            data.EndPass(inFlight[page],
+                         values[page].endsWith(kRefused) ? PassOutcome::Refused : PassOutcome::WentThrough);
         }
-        result.append(values.join(QLatin1Char(',')));
-        data.EndPass(values.endsWith(kRefused) ? PassOutcome::Refused : PassOutcome::WentThrough);
-        data.AdvanceRecord();
     }
-    return result;
 }
 
 void tst_RunData::passesAndDataFile_data()
@@ -317,7 +296,7 @@ void tst_RunData::values()
     data.LoadReplacements();
     QVERIFY(data.PrepareData({"http://example.org/", "use{data.txt|;}"}, 4));
 
-    const RunData::Evaluation evaluation = data.EvaluateValue(line);
+    const RunData::Evaluation evaluation = data.EvaluateValue(0, line);
     QVERIFY(!evaluation.refused);
     QCOMPARE(evaluation.value, value);
 }
@@ -329,7 +308,7 @@ void tst_RunData::randomNumbers()
     QSet<int> seen;
     for (int draw = 0; draw < 200; ++draw) {
         bool ok = false;
-        const int number = data.EvaluateValue("0;text;a;={randomnum->10}").value.toInt(&ok);
+        const int number = data.EvaluateValue(0, "0;text;a;={randomnum->10}").value.toInt(&ok);
         QVERIFY(ok);
         QVERIFY(number >= 0 && number < 10);
         seen.insert(number);
@@ -343,12 +322,14 @@ void tst_RunData::onlyValueFunctionsCheckTheRecord()
     RunData data(environment(), path("scripts/run.qls"), RecordChoice::eachRecord(), false);
     QVERIFY(data.PrepareData({"http://example.org/", "use{data.txt|;}"}, 2));
 
-    QVERIFY(!data.EvaluateValue("0;text;a;=literal").refused);
-    QVERIFY(data.EvaluateValue("0;text;a;={randomnum->10000}").refused);
-    QVERIFY(data.EvaluateValue("0;text;a;={0}").refused);
+    const std::optional<int> pass = data.startPass();
+    QCOMPARE(pass, std::optional<int>(0));
+    QVERIFY(!data.EvaluateValue(*pass, "0;text;a;=literal").refused);
+    QVERIFY(data.EvaluateValue(*pass, "0;text;a;={randomnum->10000}").refused);
+    QVERIFY(data.EvaluateValue(*pass, "0;text;a;={0}").refused);
     // The record is logged once, when its pass ends.
     QVERIFY(!QFile::exists(path("program/error.txt")));
-    data.EndPass(PassOutcome::Refused);
+    data.EndPass(*pass, PassOutcome::Refused);
     QCOMPARE(readFile(path("program/error.txt")), QByteArray("a;b\r\n"));
 }
 
@@ -510,7 +491,7 @@ void tst_RunData::replacementsOfTheUser()
     QVERIFY(data.PrepareData({"http://example.org/", "use{data.txt|;}"}, 3));
     QStringList evaluated;
     for (const char* line : {"0;text;a;={0}", "0;text;b;={1}", "0;text;c;={2}"})
-        evaluated.append(data.EvaluateValue(line).value);
+        evaluated.append(data.EvaluateValue(0, line).value);
     QCOMPARE(evaluated, values);
 }
 

@@ -2,6 +2,8 @@
 
 #include <QTest>
 
+Q_DECLARE_METATYPE(ScriptLine::FieldType)
+
 class tst_ScriptLine : public QObject
 {
     Q_OBJECT
@@ -14,6 +16,8 @@ private Q_SLOTS:
     void valueText();
     void splitFieldLine_data();
     void splitFieldLine();
+    void fieldType_data();
+    void fieldType();
     void parseDataFileLine_data();
     void parseDataFileLine();
     void recordFields_data();
@@ -146,6 +150,38 @@ void tst_ScriptLine::splitFieldLine()
     QCOMPARE(field->formKey, formKey);
     QCOMPARE(field->type, type);
     QCOMPARE(field->element, element);
+    QCOMPARE(field->kind, ScriptLine::fieldType(type));
+}
+
+void tst_ScriptLine::fieldType_data()
+{
+    using ScriptLine::FieldType;
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<FieldType>("kind");
+
+    QTest::newRow("select-one") << "select-one" << FieldType::SelectOne;
+    QTest::newRow("select-multiple") << "select-multiple" << FieldType::SelectMultiple;
+    QTest::newRow("radio") << "radio" << FieldType::Radio;
+    QTest::newRow("checkbox") << "checkbox" << FieldType::Checkbox;
+    QTest::newRow("submit") << "submit" << FieldType::Submit;
+    QTest::newRow("href") << "href" << FieldType::Link;
+    QTest::newRow("hidden") << "hidden" << FieldType::Hidden;
+    QTest::newRow("text") << "text" << FieldType::Value;
+    QTest::newRow("empty") << "" << FieldType::Value;
+    // Letter case and blanks count, for every reader: such a line sets a value.
+    QTest::newRow("Submit with a capital") << "Submit" << FieldType::Value;
+    QTest::newRow("SUBMIT") << "SUBMIT" << FieldType::Value;
+    QTest::newRow("CheckBox") << "CheckBox" << FieldType::Value;
+    QTest::newRow("SELECT-ONE") << "SELECT-ONE" << FieldType::Value;
+    QTest::newRow("submit after a blank") << " submit" << FieldType::Value;
+    QTest::newRow("HREF") << "HREF" << FieldType::Value;
+}
+
+void tst_ScriptLine::fieldType()
+{
+    QFETCH(QString, type);
+    QFETCH(ScriptLine::FieldType, kind);
+    QCOMPARE(ScriptLine::fieldType(type), kind);
 }
 
 void tst_ScriptLine::parseDataFileLine_data()

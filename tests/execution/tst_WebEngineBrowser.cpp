@@ -1,3 +1,4 @@
+#include "execution/page/ActAndWait.h"
 #include "execution/page/EngineSetup.h"
 #include "execution/page/WebEngineBrowser.h"
 #include "execution/run/RunSettings.h"
@@ -162,7 +163,7 @@ QVariant TestWebEngineBrowser::evaluate(const QString& script, quint32 world)
 RecordedRequest TestWebEngineBrowser::send(const FormKey& form, const QByteArray& method, const QString& path)
 {
     QSignalSpy completed(m_browser.get(), &Browser::documentComplete);
-    if (!m_browser->submitForm(form, {}) || !completed.wait())
+    if (!actAndWait(*m_browser, PageAction::submitForm(form, {})) || !completed.wait())
         return {};
     const QList<RecordedRequest> sent = m_server.requestsFor(method, path);
     return sent.size() == 1 ? sent.first() : RecordedRequest();
@@ -173,22 +174,23 @@ bool TestWebEngineBrowser::apply(const QString& operation, const FormKey& form, 
 {
     const int at = position.toInt();
     if (operation == "setValue")
-        return m_browser->setValue(form, element, text);
+        return actAndWait(*m_browser, PageAction::setValue(form, element, text));
     if (operation == "setChecked")
-        return m_browser->setChecked(form, element, true);
+        return actAndWait(*m_browser, PageAction::setChecked(form, element, true));
     if (operation == "selectOne")
-        return m_browser->selectOne(form, element, text,
-                                    position.isValid() ? std::optional<int>(at) : std::nullopt);
+        return actAndWait(*m_browser,
+                          PageAction::selectOne(form, element, text,
+                                                position.isValid() ? std::optional<int>(at) : std::nullopt));
     if (operation == "setSelectedIndex")
-        return m_browser->setSelectedIndex(form, element, at);
+        return actAndWait(*m_browser, PageAction::setSelectedIndex(form, element, at));
     if (operation == "selectMultiple")
-        return m_browser->selectMultiple(form, element, at);
+        return actAndWait(*m_browser, PageAction::selectMultiple(form, element, at));
     if (operation == "clickRadio")
-        return m_browser->clickRadio(form, element, at);
+        return actAndWait(*m_browser, PageAction::clickRadio(form, element, at));
     if (operation == "submitForm")
-        return m_browser->submitForm(form, element);
+        return actAndWait(*m_browser, PageAction::submitForm(form, element));
     if (operation == "clickLink")
-        return m_browser->clickLink(at);
+        return actAndWait(*m_browser, PageAction::clickLink(at));
     qFatal("unknown operation");
 }
 
@@ -415,7 +417,7 @@ void TestWebEngineBrowser::valuesArriveExactly()
     QFETCH(QString, value);
     QFETCH(QString, expected);
 
-    QVERIFY(m_browser->setValue(FormKey::named("first"), "hidden", value));
+    QVERIFY(actAndWait(*m_browser, PageAction::setValue(FormKey::named("first"), "hidden", value)));
     QCOMPARE(send(FormKey::named("first"), "POST", "/sent").value("hidden"), expected);
 }
 
@@ -477,14 +479,14 @@ void TestWebEngineBrowser::editsRaiseInputAndChange()
 void TestWebEngineBrowser::checkBoxesRadiosAndLists()
 {
     const FormKey form = FormKey::atPosition(0);
-    QVERIFY(m_browser->setChecked(form, "box", true));
-    QVERIFY(m_browser->setChecked(form, "ticked", false));
-    QVERIFY(m_browser->clickRadio(form, "colour", 1));
-    QVERIFY(m_browser->clickRadio(form, "lonely", 0));
-    QVERIFY(m_browser->selectMultiple(form, "multi", 0));
-    QVERIFY(m_browser->selectMultiple(form, "multi", 2));
+    QVERIFY(actAndWait(*m_browser, PageAction::setChecked(form, "box", true)));
+    QVERIFY(actAndWait(*m_browser, PageAction::setChecked(form, "ticked", false)));
+    QVERIFY(actAndWait(*m_browser, PageAction::clickRadio(form, "colour", 1)));
+    QVERIFY(actAndWait(*m_browser, PageAction::clickRadio(form, "lonely", 0)));
+    QVERIFY(actAndWait(*m_browser, PageAction::selectMultiple(form, "multi", 0)));
+    QVERIFY(actAndWait(*m_browser, PageAction::selectMultiple(form, "multi", 2)));
     // By position alone, although the text of another option equals it.
-    QVERIFY(m_browser->setSelectedIndex(form, "single", 1));
+    QVERIFY(actAndWait(*m_browser, PageAction::setSelectedIndex(form, "single", 1)));
 
     const RecordedRequest sent = send(form, "POST", "/sent");
     QCOMPARE(sent.value("single"), "v1");
@@ -596,7 +598,7 @@ void TestWebEngineBrowser::refusalOnTheFormShownAgain()
 void TestWebEngineBrowser::clickLinkNavigates()
 {
     QSignalSpy completed(m_browser.get(), &Browser::documentComplete);
-    QVERIFY(m_browser->clickLink(1));
+    QVERIFY(actAndWait(*m_browser, PageAction::clickLink(1)));
     QVERIFY(completed.wait());
     QCOMPARE(m_server.requestsFor("GET", "/two").size(), 1);
     QCOMPARE(m_server.requestsFor("GET", "/two").first().fields, Fields({{"x", "1"}}));
@@ -753,7 +755,7 @@ void TestWebEngineBrowser::pageRequestsOfItsOwn()
     QVERIFY(open("/spa"));
     QSignalSpy sentByPage(m_browser.get(), &Browser::pageRequestStarted);
     QSignalSpy started(m_browser.get(), &Browser::navigationStarted);
-    QVERIFY(m_browser->submitForm(FormKey::atPosition(0), {}));
+    QVERIFY(actAndWait(*m_browser, PageAction::submitForm(FormKey::atPosition(0), {})));
     QVERIFY(!m_browser->pageRequestAnswered());
     QTRY_COMPARE(sentByPage.size(), requests);
     if (answered) {
@@ -791,14 +793,14 @@ void TestWebEngineBrowser::pageGoneFailsEverything()
     QVERIFY(!browser.navigate(m_server.url("/form").toString()));
     QVERIFY(browser.locationUrl().isEmpty());
     QVERIFY(!browser.formNames());
-    QVERIFY(!browser.setValue(FormKey::atPosition(0), "text", "a"));
+    QVERIFY(!actAndWait(browser, PageAction::setValue(FormKey::atPosition(0), "text", "a")));
 }
 
 void TestWebEngineBrowser::unansweredCallFails()
 {
     QVERIFY(open("/busy"));
     m_browser->setCallTimeout(200);
-    QVERIFY(!m_browser->setValue(FormKey::atPosition(0), "slow", "a"));
+    QVERIFY(!actAndWait(*m_browser, PageAction::setValue(FormKey::atPosition(0), "slow", "a")));
     // The late answer goes nowhere, and the next operation gets its own.
     m_browser->setCallTimeout(WebEngineBrowser::DefaultCallTimeoutMs);
     QCOMPARE(m_browser->formNames(), QStringList({""}));

@@ -13,7 +13,7 @@ using Outcome = RunOutcome;
 
 namespace {
 
-const QString Script = QStringLiteral("/hot/job.qls");
+const QString JobScript = QStringLiteral("/hot/job.qls");
 
 Outcome outcomeOf(QChar letter)
 {
@@ -76,32 +76,32 @@ void tst_RunBackOff::pauseAfterRuns()
 
     for (const QChar run : runs) {
         clock.advance(1h);
-        QVERIFY(!backOff.isHeldBack(Script));
-        backOff.noteRun(Script, outcomeOf(run));
+        QVERIFY(!backOff.isHeldBack(JobScript));
+        backOff.noteRun(JobScript, outcomeOf(run));
     }
 
     const std::chrono::milliseconds pause = std::chrono::minutes(pauseMinutes);
     if (pause > 0ms) {
-        QVERIFY(backOff.isHeldBack(Script));
+        QVERIFY(backOff.isHeldBack(JobScript));
         clock.advance(pause - 1ms);
-        QVERIFY(backOff.isHeldBack(Script));
+        QVERIFY(backOff.isHeldBack(JobScript));
         clock.advance(1ms);
     }
-    QVERIFY(!backOff.isHeldBack(Script));
+    QVERIFY(!backOff.isHeldBack(JobScript));
 }
 
 void tst_RunBackOff::clockSetBackDoesNotLengthenThePause()
 {
     ManualClock clock;
     RunBackOff backOff(clock);
-    backOff.noteRun(Script, Outcome::GaveUp);
+    backOff.noteRun(JobScript, Outcome::GaveUp);
 
     clock.advance(-24h);
-    QVERIFY(backOff.isHeldBack(Script));
+    QVERIFY(backOff.isHeldBack(JobScript));
     clock.advance(RunBackOff::First - 1ms);
-    QVERIFY(backOff.isHeldBack(Script));
+    QVERIFY(backOff.isHeldBack(JobScript));
     clock.advance(1ms);
-    QVERIFY(!backOff.isHeldBack(Script));
+    QVERIFY(!backOff.isHeldBack(JobScript));
 }
 
 void tst_RunBackOff::memoryGoesWithTheScript()
@@ -109,22 +109,22 @@ void tst_RunBackOff::memoryGoesWithTheScript()
     const QString other = QStringLiteral("/hot/other.qls");
     ManualClock clock;
     RunBackOff backOff(clock);
-    backOff.noteRun(Script, Outcome::GaveUp);
+    backOff.noteRun(JobScript, Outcome::GaveUp);
     clock.advance(1h);
-    backOff.noteRun(Script, Outcome::GaveUp);
+    backOff.noteRun(JobScript, Outcome::GaveUp);
 
     // Each script has its own.
-    QVERIFY(backOff.isHeldBack(Script));
+    QVERIFY(backOff.isHeldBack(JobScript));
     QVERIFY(!backOff.isHeldBack(other));
     backOff.noteRun(other, Outcome::GaveUp);
     backOff.retainOnly({other});
     QVERIFY(backOff.isHeldBack(other));
 
     // The script left its folder: back again, it runs at once, and a give-up costs a minute again.
-    QVERIFY(!backOff.isHeldBack(Script));
-    backOff.noteRun(Script, Outcome::GaveUp);
+    QVERIFY(!backOff.isHeldBack(JobScript));
+    backOff.noteRun(JobScript, Outcome::GaveUp);
     clock.advance(RunBackOff::First);
-    QVERIFY(!backOff.isHeldBack(Script));
+    QVERIFY(!backOff.isHeldBack(JobScript));
 }
 
 QTEST_GUILESS_MAIN(tst_RunBackOff)

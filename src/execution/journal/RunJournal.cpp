@@ -132,7 +132,7 @@ void RunJournal::passEnded(const PassReport& report)
 {
     QJsonObject line{{Kind, QStringLiteral("pass")},
                      {Run, runId(report.runStart)},
-                     {Script, report.script},
+                     {JournalField::Script, report.script},
                      {Start, timeText(report.start)},
                      {DurationMs, report.durationMs},
                      {Pass, report.pass},
@@ -162,7 +162,7 @@ void RunJournal::runEnded(const RunReport& report)
         faults.append(boundedText(fault, ShownMessageChars));
     write(QJsonObject{{Kind, QStringLiteral("run")},
                       {Run, runId(report.start)},
-                      {Script, report.script},
+                      {JournalField::Script, report.script},
                       {StartedBy, startWords(report.startedBy)},
                       {Start, timeText(report.start)},
                       {End, timeText(report.end)},

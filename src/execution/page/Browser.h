@@ -70,9 +70,10 @@ struct PageRefusal
 
 /// The embedded browser as the runner, page inspection and the generator see it.
 ///
-/// The operations that a run uses answer asynchronously, each exactly once and bounded in time, and
-/// never before the call returns; an answer whose `context` is gone is dropped. The synchronous ones
-/// wait for the same answer on the spot, for callers that cannot react to it later.
+/// Changes to the page go through act() alone, which answers asynchronously, exactly once and bounded in
+/// time, and never before the call returns; an answer whose `context` is gone is dropped. A caller where
+/// a person waits anyway waits for that answer with actAndWait(). The readers of the page answer on the
+/// spot.
 /// Every operation reports failure (no such form, element, option or link; a value the element refuses;
 /// no page) as false or an empty optional, so that callers can skip their step silently.
 /// Values reach the page JSON-encoded; numbers and truth values are converted before they go in.
@@ -110,35 +111,14 @@ public:
     /// The texts of a list's options as the page shows them, in order.
     virtual std::optional<QStringList> optionTexts(const FormKey& form, const QString& element) = 0;
 
-    /// Sets the element's value; the element then gets "input" and "change" as after a person's edit.
-    virtual bool setValue(const FormKey& form, const QString& element, const QString& value) = 0;
-    /// Ticks or clears a check box, with "input" and "change".
-    virtual bool setChecked(const FormKey& form, const QString& element, bool checked) = 0;
-    /// Chooses the last option whose text equals `text`; when none does, the option at `position`
-    /// (when given and in range). Fails when nothing could be chosen.
-    virtual bool selectOne(const FormKey& form, const QString& element, const QString& text,
-                           std::optional<int> position) = 0;
-    /// Chooses the option at `position` of a list, with "input" and "change".
-    virtual bool setSelectedIndex(const FormKey& form, const QString& element, int position) = 0;
-    /// Adds the option at `position` to the selection of a multiple-choice list.
-    virtual bool selectMultiple(const FormKey& form, const QString& element, int position) = 0;
-    /// Clicks the radio button at `position` within the group named `element`.
-    virtual bool clickRadio(const FormKey& form, const QString& element, int position) = 0;
-    /// Sends the form by the button a person would press: its submit control (a button or an input of
-    /// type submit or image) whose name is `button`, so that the button's name and value go with the
-    /// form; without one, its control named "submit"; without that, the form is submitted directly.
-    /// From then on the requests that the page sends by itself are watched (pageRequestAnswered()).
-    virtual bool submitForm(const FormKey& form, const QString& button) = 0;
     /// Whether the page has had an answer to a request that carries a body (as a form's data does) and
-    /// that it sent by itself (fetch, XMLHttpRequest, beacon) since the last submitForm().
+    /// that it sent by itself (fetch, XMLHttpRequest, beacon) since the latest form was sent.
     virtual bool pageRequestAnswered() = 0;
-    /// The form that the latest submitForm() sent; empty when it sent none.
+    /// The form that the latest sending (PageAction::submitForm()) sent; empty when it sent none.
     virtual SentForm lastSentForm() const = 0;
-    /// How many navigations this browser was asked for so far (navigate(), submitForm(), clickLink()).
+    /// How many navigations this browser was asked for so far (navigate(), a form sent, a link clicked).
     virtual quint64 navigationsAsked() const = 0;
-    /// Clicks the link at `position` among the page's links.
-    virtual bool clickLink(int position) = 0;
-    /// Why the latest operation above failed.
+    /// Why the latest operation failed.
     virtual PageMiss lastMiss() const = 0;
 
     /// Does what `action` says; `done` gets true when the page did it, or false (lastMiss() tells why).

@@ -5,6 +5,7 @@
 #include "execution/page/ElementWait.h"
 #include "execution/page/FormKey.h"
 #include "execution/page/PageWaiter.h"
+#include "execution/page/PageWaiterArming.h"
 
 #include <QObject>
 #include <QPointer>
@@ -14,9 +15,11 @@
 namespace FormSending {
 
 void start(Browser& browser, PageWaiter& waiter, ElementWait& elementWait, const PageAction& submit,
-           std::function<bool()> cancelled, bool followOnceSent, bool readButtons, QObject* context,
+           std::function<bool()> cancelled, Options options, QObject* context,
            std::function<void(Sending)> done)
 {
+    const bool readButtons = options.readButtons;
+    const bool followOnceSent = options.followOnceSent;
     auto buttons = std::make_shared<std::optional<QStringList>>();
     const QPointer<QObject> target(context);
     const auto sendNow = [&browser, submit, readButtons, buttons, target](std::function<void(bool)> sent) {
@@ -41,14 +44,14 @@ void start(Browser& browser, PageWaiter& waiter, ElementWait& elementWait, const
                                  });
     };
     // Armed before the form goes out, so that a page that completes at once still ends the wait.
-    waiter.setPageLoading(true);
+    PageWaiterArming::arm(waiter);
     elementWait.start(
         sendNow, cancelled, context,
         [&waiter, cancelled, followOnceSent, buttons, target, done = std::move(done)](bool sent) {
             if (!target)
                 return;
             if (!sent) {
-                waiter.setPageLoading(false); // nothing was sent, so no page will come
+                PageWaiterArming::disarm(waiter); // nothing was sent, so no page will come
                 done({cancelled && cancelled() ? End::Cancelled : End::NotThere, {}, {}});
                 return;
             }
@@ -82,17 +85,13 @@ void start(Browser& browser, PageWaiter& waiter, ElementWait& elementWait, const
 }
 
 Sending send(Browser& browser, PageWaiter& waiter, ElementWait& elementWait, const FormKey& form,
-             const QString& button, const std::function<bool()>& cancelled, bool followOnceSent,
-             QStringList* buttons)
+             const QString& button, const std::function<bool()>& cancelled, Options options)
 {
     QObject context;
-    const Sending sending = EventPump::await<Sending>([&](std::function<void(Sending)> done) {
-        start(browser, waiter, elementWait, PageAction::submitForm(form, button), cancelled, followOnceSent,
-              buttons != nullptr, &context, std::move(done));
+    return EventPump::await<Sending>([&](std::function<void(Sending)> done) {
+        start(browser, waiter, elementWait, PageAction::submitForm(form, button), cancelled, options,
+              &context, std::move(done));
     });
-    if (buttons && sending.buttons)
-        *buttons = *sending.buttons;
-    return sending;
 }
 
 } // namespace FormSending

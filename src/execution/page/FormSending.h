@@ -45,18 +45,24 @@ struct Sending
     }
 };
 
-/// Does `submit`, a PageAction::submitForm() (see Browser::submitForm), and waits for what follows.
-/// `cancelled` is asked while the form is looked for and, unless `followOnceSent`, also while a form
-/// that went out is waited for. With `readButtons`, the sending gets the names of the form's submit
-/// controls as they were just before it went out. `done` gets the sending once it has ended; nothing
-/// comes once `context` is gone.
+struct Options
+{
+    /// A form that went out is followed to its page even when `cancelled` says to stop, so that its
+    /// record is known to be sent.
+    bool followOnceSent = false;
+    /// The sending gets the names of the form's submit controls as they were just before it went out.
+    bool readButtons = false;
+};
+
+/// Does `submit`, a PageAction::submitForm(), and waits for what follows. `cancelled` is asked while
+/// the form is looked for and, unless `options.followOnceSent`, also while a form that went out is
+/// waited for. `done` gets the sending once it has ended; nothing comes once `context` is gone.
 void start(Browser& browser, PageWaiter& waiter, ElementWait& elementWait, const PageAction& submit,
-           std::function<bool()> cancelled, bool followOnceSent, bool readButtons, QObject* context,
+           std::function<bool()> cancelled, Options options, QObject* context,
            std::function<void(Sending)> done);
 
-/// start(), waited for on the spot.
+/// start(), waited for on the spot: only where a person waits anyway (the generator's walk).
 Sending send(Browser& browser, PageWaiter& waiter, ElementWait& elementWait, const FormKey& form,
-             const QString& button, const std::function<bool()>& cancelled, bool followOnceSent,
-             QStringList* buttons = nullptr);
+             const QString& button, const std::function<bool()>& cancelled, Options options = {});
 
 } // namespace FormSending

@@ -82,27 +82,6 @@ void PageWaiter::onDocumentComplete()
     evaluate();
 }
 
-bool PageWaiter::waitForPage(const std::function<bool()>& cancelled)
-{
-    const End end = waitForDocument(cancelled).end;
-    return end == End::Completed || end == End::LoadFailed;
-}
-
-PageWaiter::Wait PageWaiter::waitForDocument(const std::function<bool()>& cancelled)
-{
-    return EventPump::await<Wait>([&](Done done) { startDocumentWait(cancelled, std::move(done)); });
-}
-
-PageWaiter::Wait PageWaiter::waitForSubmit(const std::function<bool()>& cancelled)
-{
-    return EventPump::await<Wait>([&](Done done) { startSubmitWait(cancelled, std::move(done)); });
-}
-
-PageWaiter::Wait PageWaiter::waitForStartedNavigation(int graceMs)
-{
-    return EventPump::await<Wait>([&](Done done) { startNavigationWait(graceMs, std::move(done)); });
-}
-
 void PageWaiter::startDocumentWait(std::function<bool()> cancelled, Done done)
 {
     startWait(Mode::Document, std::move(cancelled), std::move(done), 0);

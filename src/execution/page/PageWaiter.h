@@ -52,9 +52,8 @@ public:
     /// Reads a limit given as text ("save"/"pagetimeout"): missing or not a positive number means 60.
     static int timeoutFromText(const QString& text);
 
+    /// A wait is armed (see the class comment; PageWaiterArming arms it).
     bool pageLoading() const { return m_pageLoading; }
-    /// Setting it arms a wait (see the class comment); clearing it disarms.
-    void setPageLoading(bool loading);
 
     /// How a wait ends, handed to its starter.
     using Done = std::function<void(const Wait&)>;
@@ -62,26 +61,17 @@ public:
     /// While `pageLoading` is set, waits until the document of a navigation begun since then completes,
     /// the limit passes or `cancelled` (asked whenever the page reports, and at recheck()) says so.
     void startDocumentWait(std::function<bool()> cancelled, Done done);
-    /// The wait of waitForSubmit(), see there.
+    /// The same after a form was sent: when the form starts a navigation, its document; when the page
+    /// sends the form by a request of its own and stays, the request's answer; when it starts neither
+    /// within the grace time (or the limit, when that is shorter), NothingSent at once.
     void startSubmitWait(std::function<bool()> cancelled, Done done);
-    /// The wait of waitForStartedNavigation(), see there.
+    /// For steps that do not wait for a page (a link clicked, a field whose page script moves on):
+    /// gives a navigation that they start `graceMs` to begin, and one that began since the last wait
+    /// ended the limit to complete. Completed at once when nothing begins within the grace time.
     void startNavigationWait(int graceMs, Done done);
     /// Asks the wait's `cancelled` again: a stop was asked for.
     void recheck();
     bool isWaiting() const { return m_active.has_value(); }
-
-    /// startDocumentWait(), waited for on the spot.
-    Wait waitForDocument(const std::function<bool()>& cancelled = {});
-    /// The same after a form was sent: when the form starts a navigation, its document; when the page
-    /// sends the form by a request of its own and stays, the request's answer; when it starts neither
-    /// within the grace time (or the limit, when that is shorter), NothingSent at once.
-    Wait waitForSubmit(const std::function<bool()>& cancelled = {});
-    /// waitForDocument(); true when a document completed, also as an error page.
-    bool waitForPage(const std::function<bool()>& cancelled = {});
-    /// For steps that do not wait for a page (a link clicked, a field whose page script moves on):
-    /// gives a navigation that they start `graceMs` to begin, and one that began since the last wait
-    /// ended the limit to complete. Completed at once when nothing begins within the grace time.
-    Wait waitForStartedNavigation(int graceMs);
 
 Q_SIGNALS:
     /// Emitted for every completed document, after `pageLoading` has been cleared when that document
@@ -89,6 +79,10 @@ Q_SIGNALS:
     void documentCompleted();
 
 private:
+    friend struct PageWaiterArming;
+    /// Setting it arms a wait (see the class comment); clearing it disarms.
+    void setPageLoading(bool loading);
+
     enum class Mode { Document, Submit, StartedNavigation };
     struct Active
     {

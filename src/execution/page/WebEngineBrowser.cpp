@@ -449,12 +449,6 @@ std::optional<QStringList> WebEngineBrowser::optionTexts(const FormKey& form, co
     return toStringList(result->value(QStringLiteral("texts")));
 }
 
-bool WebEngineBrowser::actAndWait(const PageAction& action)
-{
-    return EventPump::await<bool>(
-        [&](std::function<void(bool)> done) { act(action, this, std::move(done)); });
-}
-
 void WebEngineBrowser::act(const PageAction& action, QObject* context, std::function<void(bool)> done)
 {
     const bool submits = action.kind == PageAction::Kind::SubmitForm;
@@ -538,42 +532,6 @@ void WebEngineBrowser::callAfterReactions(std::function<QString()> operation, QO
         });
 }
 
-bool WebEngineBrowser::setValue(const FormKey& form, const QString& element, const QString& value)
-{
-    return actAndWait(PageAction::setValue(form, element, value));
-}
-
-bool WebEngineBrowser::setChecked(const FormKey& form, const QString& element, bool checked)
-{
-    return actAndWait(PageAction::setChecked(form, element, checked));
-}
-
-bool WebEngineBrowser::selectOne(const FormKey& form, const QString& element, const QString& text,
-                                 std::optional<int> position)
-{
-    return actAndWait(PageAction::selectOne(form, element, text, position));
-}
-
-bool WebEngineBrowser::setSelectedIndex(const FormKey& form, const QString& element, int position)
-{
-    return actAndWait(PageAction::setSelectedIndex(form, element, position));
-}
-
-bool WebEngineBrowser::selectMultiple(const FormKey& form, const QString& element, int position)
-{
-    return actAndWait(PageAction::selectMultiple(form, element, position));
-}
-
-bool WebEngineBrowser::clickRadio(const FormKey& form, const QString& element, int position)
-{
-    return actAndWait(PageAction::clickRadio(form, element, position));
-}
-
-bool WebEngineBrowser::submitForm(const FormKey& form, const QString& button)
-{
-    return actAndWait(PageAction::submitForm(form, button));
-}
-
 bool WebEngineBrowser::pageRequestAnswered()
 {
     if (m_pageRequests.isEmpty())
@@ -620,9 +578,4 @@ void WebEngineBrowser::readRefusal(const SentForm& form, const QStringList& fill
                            done(refusal);
                        },
                        {m_reactionMark, std::nullopt, ReactionWaitLimitMs}, m_clock.elapsed());
-}
-
-bool WebEngineBrowser::clickLink(int position)
-{
-    return actAndWait(PageAction::clickLink(position));
 }

@@ -81,18 +81,9 @@ public:
     PageInventory inspectPage() override;
     std::optional<QStringList> optionTexts(const FormKey& form, const QString& element) override;
 
-    bool setValue(const FormKey& form, const QString& element, const QString& value) override;
-    bool setChecked(const FormKey& form, const QString& element, bool checked) override;
-    bool selectOne(const FormKey& form, const QString& element, const QString& text,
-                   std::optional<int> position) override;
-    bool setSelectedIndex(const FormKey& form, const QString& element, int position) override;
-    bool selectMultiple(const FormKey& form, const QString& element, int position) override;
-    bool clickRadio(const FormKey& form, const QString& element, int position) override;
-    bool submitForm(const FormKey& form, const QString& button) override;
     bool pageRequestAnswered() override;
     SentForm lastSentForm() const override { return m_lastSentForm; }
     quint64 navigationsAsked() const override { return m_navigations.asked(); }
-    bool clickLink(int position) override;
     PageMiss lastMiss() const override { return m_lastMiss; }
 
     void act(const PageAction& action, QObject* context, std::function<void(bool)> done) override;
@@ -111,7 +102,6 @@ private:
     /// callAsync() with the page's answer as it came (nothing when none came).
     void callPage(const QString& script, QObject* context,
                   std::function<void(const std::optional<QVariant>&)> done);
-    bool actAndWait(const PageAction& action);
     /// The script of `action`, its browser-side part done (a sending or a click is announced).
     QString startAction(const PageAction& action);
     /// Runs the script that `operation` makes once the page's reactions to the operation before have
@@ -133,7 +123,7 @@ private:
     QPointer<AnsweringPage> m_page;
     std::unique_ptr<PageRequestWatch> m_requestWatch;
     bool m_watchingRequests = false;
-    QList<QUrl> m_pageRequests; ///< with a body, sent by the page itself since the last submitForm()
+    QList<QUrl> m_pageRequests; ///< with a body, sent by the page itself since the latest form was sent
     AskedNavigations m_navigations;
     QElapsedTimer m_clock; ///< for AskedNavigations and the wait for a page's reactions
     PageLoad m_lastLoad;

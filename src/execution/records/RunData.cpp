@@ -131,7 +131,6 @@ std::optional<RunData::Passes> RunData::PrepareData(const QStringList& scriptLin
     m_settled.assign(size_t(m_dataFile->recordCount()), false);
     if (consuming() && !startProgress())
         return std::nullopt;
-    m_currentRecord = record(m_currentPass);
 
     Passes passes;
     // Each record is used once: a request for more passes than there are records would send the last
@@ -144,18 +143,11 @@ std::optional<RunData::Passes> RunData::PrepareData(const QStringList& scriptLin
     return passes;
 }
 
-RunData::Evaluation RunData::EvaluateValue(const QString& line)
-{
-    return EvaluateValue(m_currentPass, line);
-}
-
 RunData::Evaluation RunData::EvaluateValue(int pass, const QString& line)
 {
-    // A pass in flight has its record decoded already; the current one too.
+    // A pass in flight has its record decoded already.
     const auto inFlight = inFlightPass(pass);
-    const QString record = inFlight != m_inFlight.cend() ? inFlight->record
-                           : pass == m_currentPass       ? m_currentRecord
-                                                         : this->record(pass);
+    const QString record = inFlight != m_inFlight.cend() ? inFlight->record : this->record(pass);
     Evaluation evaluation;
     // A value that cannot be computed (no "=", a column the record lacks) is empty.
     QString value = ScriptLine::valueText(line).value_or(QString());
@@ -184,11 +176,6 @@ std::optional<int> RunData::startPass()
     const int pass = m_nextPass++;
     m_inFlight.push_back({pass, record(pass)});
     return pass;
-}
-
-bool RunData::EndPass(PassOutcome outcome)
-{
-    return endPass(m_currentPass, outcome);
 }
 
 bool RunData::EndPass(int pass, PassOutcome outcome)
@@ -278,12 +265,6 @@ qsizetype RunData::recordLine(int pass) const
 QString RunData::record(int pass) const
 {
     return m_dataFile ? m_dataFile->record(recordIndex(pass)) : QString();
-}
-
-void RunData::AdvanceRecord()
-{
-    ++m_currentPass;
-    m_currentRecord = record(m_currentPass);
 }
 
 void RunData::FinishData(bool completed)

@@ -31,9 +31,7 @@ class Replacements;
 /// Passes take their records in data-file order, by pass number: pass n has record n, or, in a file of
 /// one record, that record. Several passes can be in flight at once (startPass), each evaluated against
 /// its own record and ended in whatever order its page finishes; each record is settled by its own
-/// number, so a crash with K passes in flight sends at most those K again. The one-at-a-time calls
-/// (EvaluateValue, EndPass and AdvanceRecord without a pass, currentRecordLine...) work on the current
-/// pass, which AdvanceRecord moves on; a run uses the one or the other.
+/// number, so a crash with K passes in flight sends at most those K again.
 class RunData
 {
 public:
@@ -77,21 +75,17 @@ public:
         bool refused = false; ///< the current record is malformed: the pass ends
         QString value;
     };
-    /// The value of a field line whose type is not "submit", for the current pass.
-    Evaluation EvaluateValue(const QString& line);
-    /// The same for `pass`, against its own record.
+    /// The value of a field line whose type is not "submit" for `pass` (from 0), against its own record;
+    /// a pass not handed out yet reads its record as well, for a check that sends nothing.
     Evaluation EvaluateValue(int pass, const QString& line);
 
     /// Hands out the next pass (numbered from 0) while earlier ones may still be in flight; nothing
     /// once every pass PrepareData counted was handed out.
     std::optional<int> startPass();
-    /// How the pass over the current record ended. A refused record, or one that did not go through,
-    /// is appended to "error.txt". Returns false when the progress record could not keep up: the run
-    /// must send no more.
-    bool EndPass(PassOutcome outcome);
-    /// The same for a pass from startPass, in any order; a pass not in flight is ignored.
+    /// How a pass from startPass ended, in any order; a pass not in flight is ignored. A refused record,
+    /// or one that did not go through, is appended to "error.txt". Returns false when the progress record
+    /// could not keep up: the run must send no more.
     bool EndPass(int pass, PassOutcome outcome);
-    void AdvanceRecord();
     /// Rewrites, empties or deletes the data file as the run was asked, for the settled records; no
     /// file without data line. A run cut short (`completed` false) that settled nothing
     /// leaves the file untouched.
@@ -100,13 +94,10 @@ public:
     bool usesData() const { return m_usesData; }
     /// The data file itself, a symbolic link's target.
     QString dataPath() const { return m_dataPath; }
-    /// The current record's line in the data file (from 1); 0 when there is none.
-    qsizetype currentRecordLine() const { return recordLine(m_currentPass); }
-    /// The values of the current record, each followed by the separator: a well-formed record holds one
-    /// for each value line of the script.
-    int currentRecordValueCount() const { return recordValueCount(m_currentPass); }
-    /// The same for the record of `pass`.
+    /// The line in the data file (from 1) of the record of `pass`; 0 when there is none.
     qsizetype recordLine(int pass) const;
+    /// The values of the record of `pass`, each followed by the separator: a well-formed record holds
+    /// one for each value line of the script.
     int recordValueCount(int pass) const;
     QString record(int pass) const;
     /// Passes ended so far, in whatever order, and those handed out and not yet ended.
@@ -146,8 +137,6 @@ private:
     QString m_separator;
     int m_itemCount = 0;
     int m_passCount = 0;
-    int m_currentPass = 0; ///< of the one-at-a-time calls
-    QString m_currentRecord;
     struct InFlight
     {
         int pass;

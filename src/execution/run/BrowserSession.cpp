@@ -1,6 +1,7 @@
 #include "execution/run/BrowserSession.h"
 
 #include "execution/page/AnsweringPage.h"
+#include "execution/page/PageOpening.h"
 #include "execution/page/PageWaiter.h"
 #include "execution/page/RunPage.h"
 #include "execution/page/WebEngineBrowser.h"
@@ -66,20 +67,13 @@ ScriptCheck::Result BrowserSession::checkScript(const QString& path)
 
 bool BrowserSession::openPage(const QString& address)
 {
-    // Armed first, so that a page that completes at once still ends the wait.
-    m_waiter->setPageLoading(true);
-    if (!m_browser->navigate(address)) {
-        m_waiter->setPageLoading(false);
-        return false;
-    }
-    return m_waiter->waitForPage();
+    return PageOpening::open(*m_browser, *m_waiter, address).documentCame();
 }
 
 FormSending::Sending BrowserSession::sendForm(const FormKey& form, const QString& button)
 {
-    return FormSending::send(
-        *m_browser, *m_waiter, m_runner->elementWait(), form, button, [this] { return m_walkStopRequested; },
-        false);
+    return FormSending::send(*m_browser, *m_waiter, m_runner->elementWait(), form, button,
+                             [this] { return m_walkStopRequested; });
 }
 
 ScriptRunner& BrowserSession::runner()

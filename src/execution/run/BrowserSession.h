@@ -68,7 +68,9 @@ public:
     /// person who asked for it waits for anyway.
     ScriptCheck::Result checkScript(const QString& path);
 
-    /// Opens the address and waits for its page; true when a document completed, also as an error page.
+    /// Opens the address and waits for its page (PageOpening) on the spot, for page inspection and the
+    /// generator, where the person at the window waits anyway; true when a document completed, also as an
+    /// error page.
     bool openPage(const QString& address);
     /// Sends a form and waits for what follows, as a run does (FormSending); a stop requested during a
     /// walk ends the wait. It waits on the spot, for the generator's walk, which the person at the window

@@ -6,7 +6,9 @@
 #include "execution/page/FormKey.h"
 #include "execution/page/FormSending.h"
 #include "execution/page/PageCamera.h"
+#include "execution/page/PageOpening.h"
 #include "execution/page/PageWaiter.h"
+#include "execution/script/Script.h"
 #include "execution/script/ScriptLine.h"
 
 namespace {
@@ -16,7 +18,7 @@ std::optional<ScriptLine::FieldLine> submitLine(const QString& line)
     if (ScriptLine::isAddressLine(line))
         return std::nullopt;
     auto field = ScriptLine::splitFieldLine(line);
-    if (!field || field->type != QLatin1String("submit"))
+    if (!field || field->kind != ScriptLine::FieldType::Submit)
         return std::nullopt;
     return field;
 }
@@ -40,10 +42,10 @@ PassDriver::PassDriver(Browser& browser, PageWaiter& waiter, QObject* parent)
 {
 }
 
-void PassDriver::setScript(const QStringList& lines, const QList<int>& lineNumbers)
+void PassDriver::setScript(const Script& script)
 {
-    m_lines = lines;
-    m_lineNumbers = lineNumbers;
+    m_lines = script.lines;
+    m_lineNumbers = script.lineNumbers;
     m_pass = 0;
     m_scriptLine = 1;
     m_unwaitedSteps = false;
@@ -223,10 +225,11 @@ void PassDriver::runCommandLine(const QString& line, bool readButtons,
         return;
     }
 
-    const QString& type = field->type;
+    using ScriptLine::FieldType;
+    const FieldType type = field->kind;
     const QString& element = field->element;
     QString value;
-    if (type != QLatin1String("submit")) {
+    if (type != FieldType::Submit) {
         const std::optional<QString> evaluated = m_values(line);
         if (!evaluated) {
             done({Step::Refused, QStringLiteral("the record does not have the fields the script needs")}, {});
@@ -236,28 +239,35 @@ void PassDriver::runCommandLine(const QString& line, bool readButtons,
     }
 
     const FormKey form = FormKey::fromText(field->formKey);
-    if (type == QLatin1String("submit")) {
+    std::optional<PageAction> action;
+    switch (type) {
+    case FieldType::Submit:
         submitAndWait(form, element, readButtons, std::move(done));
         return;
-    }
-    std::optional<PageAction> action;
-    if (type == QLatin1String("select-one")) {
+    case FieldType::SelectOne:
         action = PageAction::selectOne(form, element, value, toWholeNumber(value));
-    } else if (type == QLatin1String("radio")) {
+        break;
+    case FieldType::Radio:
         if (const auto position = toWholeNumber(value))
             action = PageAction::clickRadio(form, element, *position);
-    } else if (type == QLatin1String("select-multiple")) {
+        break;
+    case FieldType::SelectMultiple:
         if (const auto position = toWholeNumber(value))
             action = PageAction::selectMultiple(form, element, *position);
-    } else if (type == QLatin1String("checkbox")) {
+        break;
+    case FieldType::Checkbox:
         if (const auto checked = toTruthValue(value))
             action = PageAction::setChecked(form, element, *checked);
-    } else if (type == QLatin1String("href")) {
+        break;
+    case FieldType::Link:
         // The link's page is not waited for: the next line runs at once.
         if (const auto position = toWholeNumber(element))
             action = PageAction::clickLink(*position);
-    } else {
+        break;
+    case FieldType::Value:
+    case FieldType::Hidden:
         action = PageAction::setValue(form, element, value);
+        break;
     }
     if (!action) {
         done({}, {});
@@ -283,32 +293,25 @@ void PassDriver::act(const PageAction& action, std::function<void(Step, std::opt
 
 void PassDriver::openAndWait(const QString& address, Step unusable, std::function<void(Step)> done)
 {
-    // Set before the navigation starts, so that a page that completes at once still ends the wait.
-    m_waiter.setPageLoading(true);
-    if (!m_browser.navigate(address)) {
-        m_waiter.setPageLoading(false); // nothing is loading: waiting would only run into the limit
-        done(unusable);
-        return;
-    }
-    m_unwaitedSteps = false;
-    m_filled.clear();
-    m_waiter.startDocumentWait(
-        [this] { return stopRequested(); },
-        [this, address, done = std::move(done)](const PageWaiter::Wait& wait) {
-            switch (wait.end) {
-            case PageWaiter::End::Completed:
-            case PageWaiter::End::NothingSent: // only after a sent form
+    PageOpening::start(
+        m_browser, m_waiter, address, [this] { return stopRequested(); }, this,
+        [this, unusable, done = std::move(done)](const PageOpening::Opening& opening) {
+            if (opening.end != PageOpening::End::NotOpened) {
+                m_unwaitedSteps = false;
+                m_filled.clear();
+            }
+            switch (opening.end) {
+            case PageOpening::End::PageCame:
                 done({});
                 return;
-            case PageWaiter::End::LoadFailed:
-                done({Step::NotThrough, QStringLiteral("the page could not be loaded: %1").arg(wait.detail)});
+            case PageOpening::End::NotOpened:
+                done(unusable);
                 return;
-            case PageWaiter::End::TimedOut:
-                done({Step::NotThrough, QStringLiteral("the page did not come within %1 s: %2")
-                                            .arg(m_waiter.timeoutSeconds())
-                                            .arg(boundedText(address.trimmed()))});
+            case PageOpening::End::LoadFailed:
+            case PageOpening::End::TimedOut:
+                done({Step::NotThrough, opening.failure});
                 return;
-            case PageWaiter::End::Cancelled:
+            case PageOpening::End::Cancelled:
                 break;
             }
             done({Step::Stopped, {}});
@@ -326,11 +329,14 @@ void PassDriver::submitAndWait(const FormKey& form, const QString& button, bool 
     // record's own.
     m_earlierFormLeft = m_earlierFormLeft || m_formLeft;
     m_formLeft = false;
+    FormSending::Options options;
     // A form that went out is followed to its page even when a stop comes, so that its record is
     // known to be sent and is not sent again.
+    options.followOnceSent = true;
+    options.readButtons = readButtons;
     FormSending::start(
         m_browser, m_waiter, m_elementWait, PageAction::submitForm(form, button, buttonRequired),
-        [this] { return stopRequested(); }, true, readButtons, this,
+        [this] { return stopRequested(); }, options, this,
         [this, button, buttonRequired, filled, done = std::move(done)](const FormSending::Sending& sending) {
             if (sending.wentOut()) {
                 m_unwaitedSteps = false;

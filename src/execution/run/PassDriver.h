@@ -18,6 +18,7 @@
 class Browser;
 class PageCamera;
 class PageWaiter;
+struct Script;
 
 /// Drives the passes of a run on one page: runs a pass's lines in its browser, each step started when
 /// the one before has answered, and reports how the pass ended. It knows of its record only the values
@@ -55,8 +56,8 @@ public:
     PassDriver(Browser& browser, PageWaiter& waiter, QObject* parent = nullptr);
 
     ElementWait& elementWait() { return m_elementWait; }
-    /// The script's non-empty lines and where each stands in the file.
-    void setScript(const QStringList& lines, const QList<int>& lineNumbers);
+    /// The script whose lines the passes run.
+    void setScript(const Script& script);
     /// Asked between steps and by the waits: true ends the pass at its next step.
     void setStopCheck(std::function<bool()> stopRequested) { m_stopRequested = std::move(stopRequested); }
     /// Receives the messages of the steps ("Pass p, script line n: ...").

@@ -2,14 +2,16 @@
 
 #include "core/BoundedText.h"
 #include "core/Conversions.h"
-#include "core/TextFile.h"
 #include "execution/page/Browser.h"
 #include "execution/page/FormKey.h"
-#include "execution/page/PageWaiter.h"
+#include "execution/page/PageOpening.h"
 #include "execution/records/RunData.h"
+#include "execution/script/Script.h"
 #include "execution/script/ScriptLine.h"
 
 #include <QScopeGuard>
+
+using ScriptLine::FieldType;
 
 namespace {
 
@@ -39,31 +41,20 @@ ScriptCheck::ScriptCheck(Browser& browser, PageWaiter& waiter, RunEnvironment en
 ScriptCheck::Result ScriptCheck::check(const QString& scriptPath)
 {
     Result result;
-    m_lines.clear();
-    m_lineNumbers.clear();
     m_findings.clear();
     m_missingForms.clear();
-    if (!TextFile::fileExists(scriptPath)) {
-        result.notStarted = QStringLiteral("Script file '%1' don't exists!").arg(boundedText(scriptPath));
-        return result;
-    }
-    const QStringList allLines = TextFile::readLines(scriptPath);
-    for (int index = 0; index < allLines.size(); ++index) {
-        if (allLines.at(index).isEmpty())
-            continue;
-        m_lines.append(allLines.at(index));
-        m_lineNumbers.append(index + 1);
-    }
-    if (m_lines.isEmpty() || !ScriptLine::isStartAddress(m_lines.first())) {
-        result.notStarted = QStringLiteral("The first line of the script must be the URL.");
+    Script::Reading reading = Script::read(scriptPath);
+    m_script = std::move(reading.script);
+    if (!reading.ok()) {
+        result.notStarted = reading.error;
         return result;
     }
 
     // A dialog of the page holds up a check no less than a run.
     m_browser.setAnswersDialogs(true);
     const auto answerNoMore = qScopeGuard([this] { m_browser.setAnswersDialogs(false); });
-    m_scriptLine = m_lineNumbers.first();
-    const QString startFailure = openFailure(m_lines.first());
+    m_scriptLine = m_script.lineNumbers.first();
+    const QString startFailure = openFailure(m_script.lines.first());
     if (!startFailure.isEmpty()) {
         result.notStarted = QStringLiteral("The start page could not be loaded: %1").arg(startFailure);
         return result;
@@ -73,12 +64,12 @@ ScriptCheck::Result ScriptCheck::check(const QString& scriptPath)
     data.setChangesNothing();
     data.setReporter([this](RunData::Report, const QString& text) { find(text); });
     data.LoadReplacements();
-    if (m_lines.size() > 1)
-        m_scriptLine = m_lineNumbers.at(1);
-    const auto passes = data.PrepareData(m_lines, ScriptLine::countValueLines(m_lines));
+    if (m_script.lines.size() > 1)
+        m_scriptLine = m_script.lineNumbers.at(1);
+    const auto passes = data.PrepareData(m_script.lines, m_script.valueLineCount());
     if (!passes && data.usesData() && data.dataPath().isEmpty())
         find(QStringLiteral("the data file is not there: %1")
-                 .arg(boundedText(ScriptLine::parseDataFileLine(m_lines.at(1)).path)));
+                 .arg(boundedText(ScriptLine::parseDataFileLine(m_script.lines.at(1)).path)));
 
     const int firstIndex = data.usesData() ? 2 : 1;
     walk(firstIndex, data);
@@ -101,11 +92,11 @@ ScriptCheck::Result ScriptCheck::check(const QString& scriptPath)
 
 void ScriptCheck::walk(int firstIndex, RunData& data)
 {
-    m_walkedTo = m_lineNumbers.first();
+    m_walkedTo = m_script.lineNumbers.first();
     m_walkEnd = QStringLiteral("the script has no submit line");
-    for (int index = firstIndex; index < m_lines.size(); ++index) {
-        const QString& line = m_lines.at(index);
-        m_scriptLine = m_lineNumbers.at(index);
+    for (int index = firstIndex; index < m_script.lines.size(); ++index) {
+        const QString& line = m_script.lines.at(index);
+        m_scriptLine = m_script.lineNumbers.at(index);
         m_walkedTo = m_scriptLine;
         if (ScriptLine::isAddressLine(line)) {
             const QString failure = openFailure(line);
@@ -120,20 +111,21 @@ void ScriptCheck::walk(int firstIndex, RunData& data)
         if (!field)
             continue;
         const FormKey form = FormKey::fromText(field->formKey);
-        if (field->type == QLatin1String("submit")) {
+        if (field->kind == FieldType::Submit) {
             formThere(form);
             m_walkEnd = QStringLiteral("the first submit line");
             return;
         }
-        const RunData::Evaluation value = data.EvaluateValue(line);
-        checkFieldLine(form, field->type, field->element, value.value, !value.refused);
+        // The walk takes the first record, as the first pass does.
+        const RunData::Evaluation value = data.EvaluateValue(0, line);
+        checkFieldLine(form, field->kind, field->element, value.value, !value.refused);
     }
 }
 
-void ScriptCheck::checkFieldLine(const FormKey& form, const QString& type, const QString& element,
+void ScriptCheck::checkFieldLine(const FormKey& form, FieldType type, const QString& element,
                                  const QString& value, bool valueKnown)
 {
-    if (type == QLatin1String("href")) {
+    if (type == FieldType::Link) {
         const auto position = toWholeNumber(element);
         if (!position)
             return; // the run skips it as well
@@ -156,8 +148,8 @@ void ScriptCheck::checkFieldLine(const FormKey& form, const QString& type, const
         return;
     }
 
-    const bool selectOne = type == QLatin1String("select-one");
-    if (selectOne || type == QLatin1String("select-multiple")) {
+    const bool selectOne = type == FieldType::SelectOne;
+    if (selectOne || type == FieldType::SelectMultiple) {
         if (!m_browser.optionTexts(form, element)) {
             find(QStringLiteral("field %1 in %2 is no list").arg(quoted(element), formText(form)));
             return;
@@ -183,7 +175,7 @@ void ScriptCheck::checkFieldLine(const FormKey& form, const QString& type, const
         return;
     }
 
-    if (type == QLatin1String("radio")) {
+    if (type == FieldType::Radio) {
         const auto position = toWholeNumber(value);
         if (!valueKnown || !position)
             return;
@@ -207,31 +199,31 @@ void ScriptCheck::checkFieldLine(const FormKey& form, const QString& type, const
 
 void ScriptCheck::checkLaterPasses(int firstIndex, int passes)
 {
-    if (passes < 2 || firstIndex >= m_lines.size())
+    if (passes < 2 || firstIndex >= m_script.lines.size())
         return;
     // A pass that opens its page, or follows a link, first finds its way whatever the page before was.
-    const auto first = ScriptLine::splitFieldLine(m_lines.at(firstIndex));
-    if (ScriptLine::isAddressLine(m_lines.at(firstIndex)) || !first || first->type == QLatin1String("href") ||
-        first->type == QLatin1String("submit"))
+    const auto first = ScriptLine::splitFieldLine(m_script.lines.at(firstIndex));
+    if (ScriptLine::isAddressLine(m_script.lines.at(firstIndex)) || !first ||
+        first->kind == FieldType::Link || first->kind == FieldType::Submit)
         return;
     int lastSubmit = -1;
-    for (int index = firstIndex; index < m_lines.size(); ++index) {
-        const QString& line = m_lines.at(index);
+    for (int index = firstIndex; index < m_script.lines.size(); ++index) {
+        const QString& line = m_script.lines.at(index);
         if (ScriptLine::isAddressLine(line)) {
             lastSubmit = -1;
             continue;
         }
         const auto field = ScriptLine::splitFieldLine(line);
-        if (field && field->type == QLatin1String("href"))
+        if (field && field->kind == FieldType::Link)
             lastSubmit = -1;
-        else if (field && field->type == QLatin1String("submit"))
+        else if (field && field->kind == FieldType::Submit)
             lastSubmit = index;
     }
     // Nothing after the last submit line leads anywhere: the next pass starts on the page it opened,
     // which only sending shows.
     if (lastSubmit < 0)
         return;
-    m_scriptLine = m_lineNumbers.at(lastSubmit);
+    m_scriptLine = m_script.lineNumbers.at(lastSubmit);
     find(QStringLiteral("%1 start on the page that this submit line leads to, which a check cannot see; "
                         "unless that page shows %2 again, only the first record is sent: end the script "
                         "with its start address")
@@ -244,20 +236,18 @@ void ScriptCheck::checkRecords(int firstIndex, int records, RunData& data)
 {
     // Each record as a pass would take it: the run's own value functions refuse it or not.
     for (int record = 0; record < records; ++record) {
-        if (record > 0)
-            data.AdvanceRecord();
-        for (int index = firstIndex; index < m_lines.size(); ++index) {
-            const QString& line = m_lines.at(index);
+        for (int index = firstIndex; index < m_script.lines.size(); ++index) {
+            const QString& line = m_script.lines.at(index);
             if (ScriptLine::isAddressLine(line))
                 continue;
             const auto field = ScriptLine::splitFieldLine(line);
-            if (!field || field->type == QLatin1String("submit"))
+            if (!field || field->kind == FieldType::Submit)
                 continue;
-            if (data.EvaluateValue(line).refused) {
+            if (data.EvaluateValue(record, line).refused) {
                 m_findings.append(QStringLiteral("Data file line %1 would be refused: it has %2, the script "
                                                  "needs %3")
-                                      .arg(data.currentRecordLine())
-                                      .arg(counted(data.currentRecordValueCount(), QStringLiteral("field"),
+                                      .arg(data.recordLine(record))
+                                      .arg(counted(data.recordValueCount(record), QStringLiteral("field"),
                                                    QStringLiteral("fields")))
                                       .arg(data.itemCount()));
                 break;
@@ -269,25 +259,8 @@ void ScriptCheck::checkRecords(int firstIndex, int records, RunData& data)
 QString ScriptCheck::openFailure(const QString& address)
 {
     m_missingForms.clear();
-    m_waiter.setPageLoading(true);
-    if (!m_browser.navigate(address)) {
-        m_waiter.setPageLoading(false);
-        return QStringLiteral("the address cannot be opened: %1").arg(boundedText(address.trimmed()));
-    }
-    const PageWaiter::Wait wait = m_waiter.waitForDocument();
-    switch (wait.end) {
-    case PageWaiter::End::Completed:
-    case PageWaiter::End::NothingSent:
-        return {};
-    case PageWaiter::End::LoadFailed:
-        return QStringLiteral("the page could not be loaded: %1").arg(wait.detail);
-    case PageWaiter::End::TimedOut:
-    case PageWaiter::End::Cancelled:
-        break;
-    }
-    return QStringLiteral("the page did not come within %1 s: %2")
-        .arg(m_waiter.timeoutSeconds())
-        .arg(boundedText(address.trimmed()));
+    const PageOpening::Opening opening = PageOpening::open(m_browser, m_waiter, address);
+    return opening.end == PageOpening::End::PageCame ? QString() : opening.failure;
 }
 
 bool ScriptCheck::formThere(const FormKey& form)

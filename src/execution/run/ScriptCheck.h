@@ -2,6 +2,8 @@
 
 #include "execution/page/ElementWait.h"
 #include "execution/records/RunEnvironment.h"
+#include "execution/script/Script.h"
+#include "execution/script/ScriptLine.h"
 
 #include <QSet>
 #include <QString>
@@ -30,7 +32,8 @@ class ScriptCheck
 public:
     struct Result
     {
-        /// The check could not start (no script, first line no address, start page not loaded): why.
+        /// The check could not start (the script cannot be run, its start page not loaded): why, in the
+        /// words a run uses.
         QString notStarted;
         /// What the run would miss, one line each, in the order found: the page's first, then the records.
         QStringList findings;
@@ -53,7 +56,7 @@ private:
     void checkLaterPasses(int firstIndex, int passes);
     /// Opens an address and waits for its page; why the page did not come, or nothing.
     QString openFailure(const QString& address);
-    void checkFieldLine(const FormKey& form, const QString& type, const QString& element,
+    void checkFieldLine(const FormKey& form, ScriptLine::FieldType type, const QString& element,
                         const QString& value, bool valueKnown);
     bool formThere(const FormKey& form);
     bool elementThere(const FormKey& form, const QString& element);
@@ -66,8 +69,7 @@ private:
     ElementWait m_elementWait;
     RunEnvironment m_environment;
 
-    QStringList m_lines;          ///< the script's non-empty lines
-    QList<int> m_lineNumbers;     ///< where each stands in the file
+    Script m_script;
     int m_scriptLine = 0;         ///< of the line being checked
     int m_walkedTo = 0;           ///< the script line where the walk ended
     QString m_walkEnd;            ///< how the walk ended, for the summary

@@ -3,7 +3,6 @@
 #include "core/BoundedText.h"
 #include "core/Clock.h"
 #include "core/MaskedText.h"
-#include "core/TextFile.h"
 #include "execution/journal/RunJournal.h"
 #include "execution/page/Browser.h"
 #include "execution/page/PageWaiter.h"
@@ -154,49 +153,22 @@ void ScriptRunner::begin(const RunRequest& request)
     showErrorCount();
     m_data->LoadReplacements();
 
-    m_scriptText.clear();
-    m_lines.clear();
-    m_lineNumbers.clear();
-    m_driver.setScript(m_lines, m_lineNumbers);
-    if (!TextFile::fileExists(path) && !TextFile::isSpecialFile(path)) {
-        showError(QString(), QStringLiteral("Script file '%1' don't exists!").arg(boundedText(path)));
-        endRun(RunOutcome::EndedEarly);
-        return;
-    }
-    // A pipe would hold the run up for good, and a huge file fill the memory.
-    const TextFile::Contents script = TextFile::readRegular(path, TextFile::kScriptLimit);
-    using Status = TextFile::Contents::Status;
-    if (script.status == Status::NotRegular || script.status == Status::TooLarge) {
-        showError(QString(),
-                  QStringLiteral("Script file '%1' cannot be run: %2").arg(boundedText(path), script.error));
-        endRun(RunOutcome::EndedEarly);
-        return;
-    }
-
-    const QStringList allLines = TextFile::decodeLines(script.bytes);
-    for (int index = 0; index < allLines.size(); ++index) {
-        if (allLines.at(index).isEmpty())
-            continue;
-        m_lines.append(allLines.at(index));
-        m_lineNumbers.append(index + 1);
-        m_scriptText += allLines.at(index);
-        m_scriptText += QLatin1String("\r\n");
-    }
-    m_itemCount = ScriptLine::countValueLines(m_lines);
-    m_driver.setScript(m_lines, m_lineNumbers);
-
-    if (m_lines.isEmpty() || !ScriptLine::isStartAddress(m_lines.first())) {
-        showError(QStringLiteral("Script Error"),
-                  QStringLiteral("The first line of the script must be the URL."));
+    Script::Reading reading = Script::read(path);
+    m_script = std::move(reading.script);
+    m_itemCount = m_script.valueLineCount();
+    m_driver.setScript(m_script);
+    if (!reading.ok()) {
+        showError(reading.errorTitle, reading.error);
         endRun(RunOutcome::EndedEarly);
         return;
     }
 
     // A site that cannot even show its start page would only eat the data file's records.
+    const QString& startAddress = m_script.lines.first();
     m_driver.openAndWait(
-        m_lines.first(),
+        startAddress,
         {Step::NotThrough,
-         QStringLiteral("the address cannot be opened: %1").arg(boundedText(m_lines.first().trimmed()))},
+         QStringLiteral("the address cannot be opened: %1").arg(boundedText(startAddress.trimmed()))},
         [this](const Step& start) { onStartPage(start); });
 }
 
@@ -213,7 +185,7 @@ void ScriptRunner::onStartPage(const Step& start)
         return;
     }
 
-    const auto passes = m_data->PrepareData(m_lines, m_itemCount);
+    const auto passes = m_data->PrepareData(m_script.lines, m_itemCount);
     if (!passes) {
         endRun(RunOutcome::EndedEarly, m_data->faulted());
         return;
@@ -246,7 +218,7 @@ void ScriptRunner::addLanes(int count)
         driver->setMessages([this](const QString& text) { message(text); });
         driver->setErrorMarks(m_errorMarks);
         driver->setPageCamera(m_journal ? page->camera.get() : nullptr);
-        driver->setScript(m_lines, m_lineNumbers);
+        driver->setScript(m_script);
         PassDriver* const driverOf = driver.get();
         Browser& browser = *page->browser;
         m_lanes.push_back(std::make_unique<Lane>(std::move(page), browser, driverOf, std::move(driver)));
@@ -258,7 +230,7 @@ void ScriptRunner::addLanes(int count)
         });
         lane.busy = true;
         driverOf->openAndWait(
-            m_lines.first(), {Step::NotThrough, QStringLiteral("the address cannot be opened")},
+            m_script.lines.first(), {Step::NotThrough, QStringLiteral("the address cannot be opened")},
             [this, &lane](const Step& start) {
                 lane.busy = false;
                 // A page that cannot show the start page takes no record; the others make the passes.

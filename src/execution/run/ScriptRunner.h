@@ -7,6 +7,7 @@
 #include "execution/run/RunRequest.h"
 #include "execution/run/RunResult.h"
 #include "execution/run/RunSettings.h"
+#include "execution/script/Script.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -87,7 +88,8 @@ public:
 
     bool isRunning() const { return m_running; }
     bool scriptRunning() const { return m_scriptRunning; }
-    const QString& scriptText() const { return m_scriptText; }
+    /// The script being run, its non-empty lines each followed by CR LF.
+    QString scriptText() const { return m_script.text(); }
 
 Q_SIGNALS:
     /// A run starts or ends (for windows that allow one run at a time).
@@ -141,9 +143,7 @@ private:
     int m_pages = 1;
     PageMaker m_pageMaker;
 
-    QString m_scriptText;
-    QStringList m_lines;      ///< the script's non-empty lines
-    QList<int> m_lineNumbers; ///< where each of them stands in the file
+    Script m_script;
     bool m_scriptRunning = false;
     bool m_running = false;
     bool m_stopRequested = false;

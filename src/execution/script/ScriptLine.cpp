@@ -2,6 +2,9 @@
 
 #include "core/Conversions.h"
 
+#include <QList>
+#include <QPair>
+
 namespace {
 
 const QLatin1String kHttp("http://");
@@ -60,6 +63,24 @@ std::optional<QString> ScriptLine::valueText(const QString& line)
     return line.mid(start, next < 0 ? -1 : next - start);
 }
 
+ScriptLine::FieldType ScriptLine::fieldType(const QString& type)
+{
+    static const QList<QPair<QLatin1String, FieldType>> keywords = {
+        {QLatin1String("hidden"), FieldType::Hidden},
+        {QLatin1String("select-one"), FieldType::SelectOne},
+        {QLatin1String("select-multiple"), FieldType::SelectMultiple},
+        {QLatin1String("radio"), FieldType::Radio},
+        {QLatin1String("checkbox"), FieldType::Checkbox},
+        {QLatin1String("submit"), FieldType::Submit},
+        {QLatin1String("href"), FieldType::Link},
+    };
+    for (const auto& keyword : keywords) {
+        if (type == keyword.first)
+            return keyword.second;
+    }
+    return FieldType::Value;
+}
+
 bool ScriptLine::FieldLine::operator==(const FieldLine& other) const
 {
     return formKey == other.formKey && type == other.type && element == other.element;
@@ -75,7 +96,7 @@ std::optional<ScriptLine::FieldLine> ScriptLine::splitFieldLine(const QString& l
     const QStringList fields = fieldsOf(line);
     if (fields.size() < 3)
         return std::nullopt;
-    return FieldLine{withoutBlanksAround(fields.at(0)), fields.at(1), fields.at(2)};
+    return FieldLine{withoutBlanksAround(fields.at(0)), fields.at(1), fields.at(2), fieldType(fields.at(1))};
 }
 
 ScriptLine::DataFileLine ScriptLine::parseDataFileLine(const QString& line)

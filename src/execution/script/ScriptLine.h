@@ -24,11 +24,27 @@ int countValueLines(const QStringList& lines);
 /// The text after the line's first "=", up to the next "=" or the end; nothing when the line holds no "=".
 std::optional<QString> valueText(const QString& line);
 
+/// What a field line does, by its type (field 1). Every reader compares the type as the runner acts on
+/// it: exactly, letter case and blanks included, so "Submit" sets an element's value like any other
+/// text, whoever reads it.
+enum class FieldType {
+    Value,          ///< any other text (a text box, a password, a text area): sets the element's value
+    Hidden,         ///< "hidden": run as any other text; a hidden field is no field to generate a line for
+    SelectOne,      ///< "select-one": chooses the option whose text is the value, else at its position
+    SelectMultiple, ///< "select-multiple": adds the option at the value's position
+    Radio,          ///< "radio": clicks the button at the value's position in the group
+    Checkbox,       ///< "checkbox": ticks or clears the box by the value's truth
+    Submit,         ///< "submit": sends the form; no value is evaluated
+    Link,           ///< "href": clicks the link at the position that field 2 holds
+};
+FieldType fieldType(const QString& type);
+
 struct FieldLine
 {
-    QString formKey; ///< field 0, blanks around it removed
-    QString type;    ///< field 1, unchanged
-    QString element; ///< field 2, unchanged
+    QString formKey;                   ///< field 0, blanks around it removed
+    QString type;                      ///< field 1, unchanged
+    QString element;                   ///< field 2, unchanged
+    FieldType kind = FieldType::Value; ///< what `type` says
 
     bool operator==(const FieldLine& other) const;
 };

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+/// A script file read once, for the run and for the check alike: its non-empty lines, each with the
+/// place where it stands in the file, since empty lines neither count nor end the script.
+struct Script
+{
+    QStringList lines;      ///< the non-empty lines, in file order
+    QList<int> lineNumbers; ///< where each of them stands in the file, from 1
+
+    /// The lines, each followed by CR LF.
+    QString text() const;
+    /// The fields that a well-formed data record carries (ScriptLine::isValueLine()).
+    int valueLineCount() const;
+
+    struct Reading;
+    /// Reads the script file at `path` whole. Whatever else stands there (a pipe, a device) is never
+    /// opened, so that it cannot hold the reader up for good; a file that exists but cannot be read
+    /// counts as empty, and is refused for its first line.
+    static Reading read(const QString& path);
+};
+
+/// What reading a script file gave: its lines as far as they were read, and, when it cannot be run, the
+/// message box that says why.
+struct Script::Reading
+{
+    Script script;
+    QString errorTitle; ///< empty for a file that is missing or cannot be read whole
+    QString error;      ///< empty when the script can be run
+    bool ok() const { return error.isEmpty(); }
+};
