@@ -45,7 +45,7 @@ QStringList names(int first, int last)
 
 } // namespace
 
-class tst_QuillanService : public QObject
+class TestQuillanService : public QObject
 {
     Q_OBJECT
 
@@ -84,14 +84,14 @@ private:
     std::unique_ptr<QTemporaryDir> m_home;
 };
 
-void tst_QuillanService::initTestCase()
+void TestQuillanService::initTestCase()
 {
     QVERIFY(m_server.listen());
     m_server.setPage(QStringLiteral("/form"), plainFormPage());
     QVERIFY(m_program.install(QStringLiteral("quillan-service")));
 }
 
-void tst_QuillanService::init()
+void TestQuillanService::init()
 {
     m_home = std::make_unique<QTemporaryDir>();
     QVERIFY(m_home->isValid());
@@ -104,18 +104,18 @@ void tst_QuillanService::init()
     m_server.setDelay(QStringLiteral("/sent"), 0);
 }
 
-void tst_QuillanService::cleanup()
+void TestQuillanService::cleanup()
 {
     m_home.reset();
 }
 
-void tst_QuillanService::writeSettings(const QByteArray& sections) const
+void TestQuillanService::writeSettings(const QByteArray& sections) const
 {
     QDir().mkpath(QFileInfo(settingsPath()).path());
     writeIn(QFileInfo(settingsPath()).path(), QStringLiteral("Quillan.ini"), sections);
 }
 
-QString tst_QuillanService::hotFolder(int count, const QByteArray& extraSettings,
+QString TestQuillanService::hotFolder(int count, const QByteArray& extraSettings,
                                       const QByteArray& saveSettings)
 {
     const QString folder = m_home->filePath(QStringLiteral("hot"));
@@ -127,7 +127,7 @@ QString tst_QuillanService::hotFolder(int count, const QByteArray& extraSettings
     return folder + QStringLiteral("/data.txt");
 }
 
-std::unique_ptr<QProcess> tst_QuillanService::start()
+std::unique_ptr<QProcess> TestQuillanService::start()
 {
     auto service = m_program.start({});
     if (!service->waitForStarted())
@@ -135,13 +135,13 @@ std::unique_ptr<QProcess> tst_QuillanService::start()
     return service;
 }
 
-QuillanRunProgram::Ended tst_QuillanService::stop(QProcess& service, int signalNumber)
+QuillanRunProgram::Ended TestQuillanService::stop(QProcess& service, int signalNumber)
 {
     ::kill(pid_t(service.processId()), signalNumber);
     return QuillanRunProgram::finish(service);
 }
 
-void tst_QuillanService::hotFolderSendsEveryRecordOnceAndDeletesTheDataFile()
+void TestQuillanService::hotFolderSendsEveryRecordOnceAndDeletesTheDataFile()
 {
     // The window's settings, with a line at the end that no INI reader can make sense of.
     const QString data = hotFolder(3, "[broken\n");
@@ -170,7 +170,7 @@ void tst_QuillanService::hotFolderSendsEveryRecordOnceAndDeletesTheDataFile()
     QVERIFY(copy.readAll().endsWith("[broken\n"));
 }
 
-void tst_QuillanService::scriptNameWithALineBreakForgesNoLogLine()
+void TestQuillanService::scriptNameWithALineBreakForgesNoLogLine()
 {
     const QString data = hotFolder(1);
     const QString folder = QFileInfo(data).path();
@@ -185,7 +185,7 @@ void tst_QuillanService::scriptNameWithALineBreakForgesNoLogLine()
     QVERIFY2(!log.contains(QStringLiteral("\nquillan.hotfolder: run of forged")), qPrintable(log));
 }
 
-void tst_QuillanService::refusedRecordLeavesAPictureOfItsPage_data()
+void TestQuillanService::refusedRecordLeavesAPictureOfItsPage_data()
 {
     QTest::addColumn<QByteArray>("saveSettings");
     QTest::newRow("1 page") << QByteArray();
@@ -193,7 +193,7 @@ void tst_QuillanService::refusedRecordLeavesAPictureOfItsPage_data()
     QTest::newRow("3 pages") << QByteArray("pages=3\n");
 }
 
-void tst_QuillanService::refusedRecordLeavesAPictureOfItsPage()
+void TestQuillanService::refusedRecordLeavesAPictureOfItsPage()
 {
     QFETCH(QByteArray, saveSettings);
     // Two records have none of the fields the script needs.
@@ -228,7 +228,7 @@ void tst_QuillanService::refusedRecordLeavesAPictureOfItsPage()
     }
 }
 
-void tst_QuillanService::intervalScheduleTakesItsRecordsAtEachTick()
+void TestQuillanService::intervalScheduleTakesItsRecordsAtEachTick()
 {
     const QString folder = m_home->filePath(QStringLiteral("interval"));
     QDir().mkpath(folder);
@@ -255,7 +255,7 @@ void tst_QuillanService::intervalScheduleTakesItsRecordsAtEachTick()
         3);
 }
 
-void tst_QuillanService::stopDuringARunKeepsWhatWasNotSent_data()
+void TestQuillanService::stopDuringARunKeepsWhatWasNotSent_data()
 {
     QTest::addColumn<QByteArray>("saveSettings");
     QTest::addColumn<int>("pages");
@@ -263,7 +263,7 @@ void tst_QuillanService::stopDuringARunKeepsWhatWasNotSent_data()
     QTest::newRow("3 pages") << QByteArray("pages=3\n") << 3;
 }
 
-void tst_QuillanService::stopDuringARunKeepsWhatWasNotSent()
+void TestQuillanService::stopDuringARunKeepsWhatWasNotSent()
 {
     QFETCH(QByteArray, saveSettings);
     QFETCH(int, pages);
@@ -300,7 +300,7 @@ void tst_QuillanService::stopDuringARunKeepsWhatWasNotSent()
     QVERIFY2(QString::fromLocal8Bit(ended.err).contains(QStringLiteral("stopped")), ended.err.constData());
 }
 
-void tst_QuillanService::oneOwnerOfTheSchedules()
+void TestQuillanService::oneOwnerOfTheSchedules()
 {
     writeSettings("[save]\nhot=1\n");
     const auto first = start();
@@ -338,7 +338,7 @@ void tst_QuillanService::oneOwnerOfTheSchedules()
     QCOMPARE(windowRuns, 0); // no hot folder: nothing to run
 }
 
-void tst_QuillanService::settingsFileThatIsAPipeHoldsNothingUp()
+void TestQuillanService::settingsFileThatIsAPipeHoldsNothingUp()
 {
     // A named pipe that nobody writes, where the settings file belongs.
     QVERIFY(QDir().mkpath(QFileInfo(settingsPath()).path()));
@@ -357,5 +357,5 @@ void tst_QuillanService::settingsFileThatIsAPipeHoldsNothingUp()
     QVERIFY2(stopped.err.contains("it is not a regular file"), stopped.err.constData());
 }
 
-QTEST_GUILESS_MAIN(tst_QuillanService)
+QTEST_GUILESS_MAIN(TestQuillanService)
 #include "tst_QuillanService.moc"

@@ -3,7 +3,7 @@
 
 #include <QTest>
 
-class tst_Conversions : public QObject
+class TestConversions : public QObject
 {
     Q_OBJECT
 
@@ -16,7 +16,7 @@ private Q_SLOTS:
     void formKey();
 };
 
-void tst_Conversions::wholeNumber_data()
+void TestConversions::wholeNumber_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("readable");
@@ -39,7 +39,7 @@ void tst_Conversions::wholeNumber_data()
     QTest::newRow("infinity") << "inf" << false << 0;
 }
 
-void tst_Conversions::wholeNumber()
+void TestConversions::wholeNumber()
 {
     QFETCH(QString, text);
     QFETCH(bool, readable);
@@ -51,7 +51,7 @@ void tst_Conversions::wholeNumber()
         QCOMPARE(*result, number);
 }
 
-void tst_Conversions::truthValue_data()
+void TestConversions::truthValue_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("readable");
@@ -68,7 +68,7 @@ void tst_Conversions::truthValue_data()
     QTest::newRow("empty") << "" << false << false;
 }
 
-void tst_Conversions::truthValue()
+void TestConversions::truthValue()
 {
     QFETCH(QString, text);
     QFETCH(bool, readable);
@@ -80,7 +80,7 @@ void tst_Conversions::truthValue()
         QCOMPARE(*result, truth);
 }
 
-void tst_Conversions::formKey_data()
+void TestConversions::formKey_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<FormKey>("key");
@@ -96,7 +96,7 @@ void tst_Conversions::formKey_data()
     QTest::newRow("number too large is a name") << "99999999999" << FormKey::named("99999999999");
 }
 
-void tst_Conversions::formKey()
+void TestConversions::formKey()
 {
     QFETCH(QString, text);
     QFETCH(FormKey, key);
@@ -104,5 +104,5 @@ void tst_Conversions::formKey()
     QCOMPARE(FormKey::fromText(text), key);
 }
 
-QTEST_APPLESS_MAIN(tst_Conversions)
+QTEST_APPLESS_MAIN(TestConversions)
 #include "tst_Conversions.moc"

@@ -40,7 +40,7 @@ PassOutcome outcomeOf(QChar letter)
 
 } // namespace
 
-class tst_DataConsumption : public QObject
+class TestDataConsumption : public QObject
 {
     Q_OBJECT
 
@@ -76,7 +76,7 @@ private:
     QStringList m_faults; ///< those of m_messages that the run's caller must hear of
 };
 
-void tst_DataConsumption::init()
+void TestDataConsumption::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
@@ -85,7 +85,7 @@ void tst_DataConsumption::init()
     m_faults.clear();
 }
 
-std::unique_ptr<RunData> tst_DataConsumption::prepared(bool deleteDataFile, qint32 datasets,
+std::unique_ptr<RunData> TestDataConsumption::prepared(bool deleteDataFile, qint32 datasets,
                                                        RunEnvironment environment)
 {
     if (environment.programFolder.isEmpty())
@@ -102,7 +102,7 @@ std::unique_ptr<RunData> tst_DataConsumption::prepared(bool deleteDataFile, qint
     return data;
 }
 
-void tst_DataConsumption::passes(const QString& outcomes, bool deleteDataFile, qint32 datasets,
+void TestDataConsumption::passes(const QString& outcomes, bool deleteDataFile, qint32 datasets,
                                  bool completed, bool crash)
 {
     auto data = prepared(deleteDataFile, datasets);
@@ -116,7 +116,7 @@ void tst_DataConsumption::passes(const QString& outcomes, bool deleteDataFile, q
         data->FinishData(completed);
 }
 
-void tst_DataConsumption::recordLines_data()
+void TestDataConsumption::recordLines_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QList<qsizetype>>("lines"); // of each record, as an editor numbers them
@@ -128,7 +128,7 @@ void tst_DataConsumption::recordLines_data()
     QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBF\na;\n") << QList<qsizetype>{2};
 }
 
-void tst_DataConsumption::recordLines()
+void TestDataConsumption::recordLines()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(QList<qsizetype>, lines);
@@ -140,7 +140,7 @@ void tst_DataConsumption::recordLines()
     QCOMPARE(found, lines + QList<qsizetype>{0});
 }
 
-void tst_DataConsumption::outcomesDecideWhatGoes_data()
+void TestDataConsumption::outcomesDecideWhatGoes_data()
 {
     QTest::addColumn<qint32>("datasets");
     QTest::addColumn<bool>("deleteDataFile");
@@ -169,7 +169,7 @@ void tst_DataConsumption::outcomesDecideWhatGoes_data()
         << 0 << true << "" << false << kFour << QByteArray();
 }
 
-void tst_DataConsumption::outcomesDecideWhatGoes()
+void TestDataConsumption::outcomesDecideWhatGoes()
 {
     QFETCH(qint32, datasets);
     QFETCH(bool, deleteDataFile);
@@ -186,7 +186,7 @@ void tst_DataConsumption::outcomesDecideWhatGoes()
     QVERIFY(m_messages.isEmpty());
 }
 
-void tst_DataConsumption::passesInFlightSettleInAnyOrder_data()
+void TestDataConsumption::passesInFlightSettleInAnyOrder_data()
 {
     QTest::addColumn<QByteArray>("data");
     QTest::addColumn<qint32>("datasets");
@@ -231,7 +231,7 @@ void tst_DataConsumption::passesInFlightSettleInAnyOrder_data()
     }
 }
 
-void tst_DataConsumption::passesInFlightSettleInAnyOrder()
+void TestDataConsumption::passesInFlightSettleInAnyOrder()
 {
     QFETCH(QByteArray, data);
     QFETCH(qint32, datasets);
@@ -288,7 +288,7 @@ void tst_DataConsumption::passesInFlightSettleInAnyOrder()
     QVERIFY(m_faults.isEmpty());
 }
 
-void tst_DataConsumption::unloggedRecordStays_data()
+void TestDataConsumption::unloggedRecordStays_data()
 {
     QTest::addColumn<bool>("sideBySide"); // all four passes in flight, ended 2, 3, 0, 1
     QTest::addColumn<int>("firstLine");   // of the record each message names
@@ -298,7 +298,7 @@ void tst_DataConsumption::unloggedRecordStays_data()
     QTest::newRow("side by side, out of order") << true << 3 << 1;
 }
 
-void tst_DataConsumption::unloggedRecordStays()
+void TestDataConsumption::unloggedRecordStays()
 {
     QFETCH(bool, sideBySide);
     QFETCH(int, firstLine);
@@ -337,7 +337,7 @@ void tst_DataConsumption::unloggedRecordStays()
     QCOMPARE(m_faults, QStringList{m_messages.first()});
 }
 
-void tst_DataConsumption::rewriteKeepsThePermissions()
+void TestDataConsumption::rewriteKeepsThePermissions()
 {
     const auto permissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup;
     QVERIFY(writeWhole(dataPath(), kFour));
@@ -349,7 +349,7 @@ void tst_DataConsumption::rewriteKeepsThePermissions()
     QCOMPARE(QFile::permissions(dataPath()) & ~forUs, permissions);
 }
 
-void tst_DataConsumption::runCutShortIsFinishedByTheNext_data()
+void TestDataConsumption::runCutShortIsFinishedByTheNext_data()
 {
     QTest::addColumn<qint32>("datasets");
     QTest::addColumn<bool>("deleteDataFile");
@@ -367,7 +367,7 @@ void tst_DataConsumption::runCutShortIsFinishedByTheNext_data()
     QTest::newRow("crash in the first pass: nothing to do") << 2 << false << "" << QByteArray() << kFour;
 }
 
-void tst_DataConsumption::runCutShortIsFinishedByTheNext()
+void TestDataConsumption::runCutShortIsFinishedByTheNext()
 {
     QFETCH(qint32, datasets);
     QFETCH(bool, deleteDataFile);
@@ -389,7 +389,7 @@ void tst_DataConsumption::runCutShortIsFinishedByTheNext()
     QVERIFY(!QFile::exists(progressPath()));
 }
 
-void tst_DataConsumption::finishingCutShort_data()
+void TestDataConsumption::finishingCutShort_data()
 {
     QTest::addColumn<QString>("state");        // the journal's last line, as a crash left it
     QTest::addColumn<QByteArray>("dataAfter"); // once the next run has prepared
@@ -404,7 +404,7 @@ void tst_DataConsumption::finishingCutShort_data()
     QTest::newRow("deleted, not yet") << "deleted-old" << kDeleted;
 }
 
-void tst_DataConsumption::finishingCutShort()
+void TestDataConsumption::finishingCutShort()
 {
     QFETCH(QString, state);
     QFETCH(QByteArray, dataAfter);
@@ -432,7 +432,7 @@ void tst_DataConsumption::finishingCutShort()
     QVERIFY(!QFile::exists(progressPath()));
 }
 
-void tst_DataConsumption::progressRecordThatNoLongerFits()
+void TestDataConsumption::progressRecordThatNoLongerFits()
 {
     QVERIFY(writeWhole(dataPath(), kFour));
     passes("W", 0, -1, true, true);
@@ -455,5 +455,5 @@ void tst_DataConsumption::progressRecordThatNoLongerFits()
     QVERIFY(m_messages.isEmpty());
 }
 
-QTEST_GUILESS_MAIN(tst_DataConsumption)
+QTEST_GUILESS_MAIN(TestDataConsumption)
 #include "tst_DataConsumption.moc"

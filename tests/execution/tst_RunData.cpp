@@ -21,7 +21,7 @@ QByteArray readFile(const QString& path)
 } // namespace
 
 /// Drives the data side the way the runner does, on real files in a temporary folder.
-class tst_RunData : public QObject
+class TestRunData : public QObject
 {
     Q_OBJECT
 
@@ -55,7 +55,7 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
 };
 
-void tst_RunData::init()
+void TestRunData::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
@@ -63,12 +63,12 @@ void tst_RunData::init()
     QVERIFY(QDir(m_dir->path()).mkpath("scripts"));
 }
 
-RunEnvironment tst_RunData::environment() const
+RunEnvironment TestRunData::environment() const
 {
     return RunEnvironment{path("program"), path("user")};
 }
 
-QStringList tst_RunData::run(const QStringList& script, bool deleteDataFile, qint32 datasets, int pages)
+QStringList TestRunData::run(const QStringList& script, bool deleteDataFile, qint32 datasets, int pages)
 {
     const QString scriptPath = path("scripts/run.qls");
     RunData data(environment(), scriptPath, RecordChoice::fromCount(datasets), deleteDataFile);
@@ -81,7 +81,7 @@ QStringList tst_RunData::run(const QStringList& script, bool deleteDataFile, qin
     return result;
 }
 
-QStringList tst_RunData::passes(RunData& data, const QStringList& script, const RunData::Passes& prepared,
+QStringList TestRunData::passes(RunData& data, const QStringList& script, const RunData::Passes& prepared,
                                 int pages)
 {
     QStringList result;
@@ -114,7 +114,7 @@ QStringList tst_RunData::passes(RunData& data, const QStringList& script, const 
     }
 }
 
-void tst_RunData::passesAndDataFile_data()
+void TestRunData::passesAndDataFile_data()
 {
     QTest::addColumn<QByteArray>("data");
     QTest::addColumn<qint32>("datasets");
@@ -189,7 +189,7 @@ void tst_RunData::passesAndDataFile_data()
         << false << QByteArray("a;x;\r\n\xE9;\x80;\r\nc;\r\n") << QByteArray("a;x;\r\n\xE9;\x80;\r\n");
 }
 
-void tst_RunData::passesAndDataFile()
+void TestRunData::passesAndDataFile()
 {
     QFETCH(QByteArray, data);
     QFETCH(qint32, datasets);
@@ -223,7 +223,7 @@ void tst_RunData::passesAndDataFile()
     }
 }
 
-void tst_RunData::withoutDataFile()
+void TestRunData::withoutDataFile()
 {
     // One pass whatever was asked, column references are empty, and no file is touched.
     RunData data(environment(), path("scripts/run.qls"), RecordChoice::consuming(5), true);
@@ -240,7 +240,7 @@ void tst_RunData::withoutDataFile()
     QCOMPARE(QDir(path("program")).entryList(QDir::Files | QDir::Hidden), QStringList{});
 }
 
-void tst_RunData::values_data()
+void TestRunData::values_data()
 {
     QTest::addColumn<QString>("line");
     QTest::addColumn<QString>("value");
@@ -284,7 +284,7 @@ void tst_RunData::values_data()
                                                         << "0";
 }
 
-void tst_RunData::values()
+void TestRunData::values()
 {
     QFETCH(QString, line);
     QFETCH(QString, value);
@@ -301,7 +301,7 @@ void tst_RunData::values()
     QCOMPARE(evaluation.value, value);
 }
 
-void tst_RunData::randomNumbers()
+void TestRunData::randomNumbers()
 {
     RunData data(environment(), path("scripts/run.qls"), RecordChoice::eachRecord(), false);
     QVERIFY(data.PrepareData({"http://example.org/"}, 1));
@@ -316,7 +316,7 @@ void tst_RunData::randomNumbers()
     QVERIFY(seen.size() > 1);
 }
 
-void tst_RunData::onlyValueFunctionsCheckTheRecord()
+void TestRunData::onlyValueFunctionsCheckTheRecord()
 {
     QVERIFY(writeWhole(path("scripts/data.txt"), "a;b\r\n"));
     RunData data(environment(), path("scripts/run.qls"), RecordChoice::eachRecord(), false);
@@ -333,7 +333,7 @@ void tst_RunData::onlyValueFunctionsCheckTheRecord()
     QCOMPARE(readFile(path("program/error.txt")), QByteArray("a;b\r\n"));
 }
 
-void tst_RunData::dataFileLookup_data()
+void TestRunData::dataFileLookup_data()
 {
     QTest::addColumn<QString>("where");   // where the data file lies: "current", "script" or "nowhere"
     QTest::addColumn<bool>("absolute");   // the data-file line names it by absolute path
@@ -358,7 +358,7 @@ void tst_RunData::dataFileLookup_data()
                                                                         << "";
 }
 
-void tst_RunData::dataFileLookup()
+void TestRunData::dataFileLookup()
 {
     QFETCH(QString, where);
     QFETCH(bool, absolute);
@@ -393,7 +393,7 @@ void tst_RunData::dataFileLookup()
     QCOMPARE(passes(data, script, *prepared), QStringList{"v"});
 }
 
-void tst_RunData::appendedRecordsSurviveTheRewrite_data()
+void TestRunData::appendedRecordsSurviveTheRewrite_data()
 {
     QTest::addColumn<QByteArray>("before");
     QTest::addColumn<QByteArray>("during"); // what another program does to the file during the run
@@ -420,7 +420,7 @@ void tst_RunData::appendedRecordsSurviveTheRewrite_data()
         << QByteArray("a;\nb;\nc;\n") << QByteArray("a;\n") << false << 1 << QByteArray("a;\n");
 }
 
-void tst_RunData::appendedRecordsSurviveTheRewrite()
+void TestRunData::appendedRecordsSurviveTheRewrite()
 {
     QFETCH(QByteArray, before);
     QFETCH(QByteArray, during);
@@ -443,7 +443,7 @@ void tst_RunData::appendedRecordsSurviveTheRewrite()
     QCOMPARE(data.faulted(), !appends);
 }
 
-void tst_RunData::errorLogFallsBackToUserFolder()
+void TestRunData::errorLogFallsBackToUserFolder()
 {
     // A program folder that cannot hold a file, whoever runs the test: it lies under a regular file.
     QVERIFY(writeWhole(path("blocker"), "not a folder"));
@@ -458,7 +458,7 @@ void tst_RunData::errorLogFallsBackToUserFolder()
     QCOMPARE(readFile(path("user/nested/error.txt")), QByteArray("bad\r\n\xE9\r\n"));
 }
 
-void tst_RunData::replacementsOfTheUser_data()
+void TestRunData::replacementsOfTheUser_data()
 {
     QTest::addColumn<bool>("programFolderWritable");
     QTest::addColumn<QStringList>("values"); // of the record's three columns
@@ -469,7 +469,7 @@ void tst_RunData::replacementsOfTheUser_data()
         << false << QStringList{"mine", "only-program", "theirs"};
 }
 
-void tst_RunData::replacementsOfTheUser()
+void TestRunData::replacementsOfTheUser()
 {
     QFETCH(bool, programFolderWritable);
     QFETCH(QStringList, values);
@@ -495,5 +495,5 @@ void tst_RunData::replacementsOfTheUser()
     QCOMPARE(evaluated, values);
 }
 
-QTEST_GUILESS_MAIN(tst_RunData)
+QTEST_GUILESS_MAIN(TestRunData)
 #include "tst_RunData.moc"

@@ -12,7 +12,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-class tst_RunJournal : public QObject
+class TestRunJournal : public QObject
 {
     Q_OBJECT
 
@@ -22,7 +22,7 @@ private Q_SLOTS:
     void newestPicturesStay();
 };
 
-void tst_RunJournal::linesQuoteLongTextsCutButRecordsWhole()
+void TestRunJournal::linesQuoteLongTextsCutButRecordsWhole()
 {
     QTemporaryDir folder;
     const QString file = folder.filePath("journal.jsonl");
@@ -61,7 +61,7 @@ void tst_RunJournal::linesQuoteLongTextsCutButRecordsWhole()
     QVERIFY(quotes[1].startsWith("the page could not be loaded: http://aaa"));
 }
 
-void tst_RunJournal::oldDaysGo()
+void TestRunJournal::oldDaysGo()
 {
     QTemporaryDir data;
     const QString days = RunJournal::dayFolder(data.path());
@@ -86,7 +86,7 @@ void tst_RunJournal::oldDaysGo()
     QVERIFY(!QFile::exists(gone));
 }
 
-void tst_RunJournal::newestPicturesStay()
+void TestRunJournal::newestPicturesStay()
 {
     QTemporaryDir folder;
     RunJournal journal({}, folder.filePath("journal.jsonl"));
@@ -119,5 +119,5 @@ void tst_RunJournal::newestPicturesStay()
     QCOMPARE(QDir(folder.path()).entryList({"*.png"}, QDir::Files).size(), RunJournal::KeptPictures + 1);
 }
 
-QTEST_GUILESS_MAIN(tst_RunJournal)
+QTEST_GUILESS_MAIN(TestRunJournal)
 #include "tst_RunJournal.moc"

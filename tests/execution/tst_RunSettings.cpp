@@ -7,7 +7,7 @@
 #include <QTest>
 
 /// What a run takes from the settings file, each key by its one rule, as every program reads it.
-class tst_RunSettings : public QObject
+class TestRunSettings : public QObject
 {
     Q_OBJECT
 
@@ -39,7 +39,7 @@ QStringList fields(const RunSettings& run)
 
 } // namespace
 
-void tst_RunSettings::readFromTheFile_data()
+void TestRunSettings::readFromTheFile_data()
 {
     QTest::addColumn<QStringList>("written"); // "section/key=value"
     QTest::addColumn<QStringList>("expected");
@@ -66,7 +66,7 @@ void tst_RunSettings::readFromTheFile_data()
         << QStringList{"60", "5000", Fingerprint, "nonsense", "1", "journal", "default marks"};
 }
 
-void tst_RunSettings::readFromTheFile()
+void TestRunSettings::readFromTheFile()
 {
     QFETCH(QStringList, written);
     QFETCH(QStringList, expected);
@@ -85,5 +85,5 @@ void tst_RunSettings::readFromTheFile()
     QCOMPARE(fields(RunSettings::read(store)), expected);
 }
 
-QTEST_GUILESS_MAIN(tst_RunSettings)
+QTEST_GUILESS_MAIN(TestRunSettings)
 #include "tst_RunSettings.moc"

@@ -8,7 +8,7 @@
 
 #include <sys/stat.h>
 
-class tst_Script : public QObject
+class TestScript : public QObject
 {
     Q_OBJECT
 
@@ -25,7 +25,7 @@ enum class Stands { File, Nothing, Pipe, Folder, HugeFile };
 
 Q_DECLARE_METATYPE(Stands)
 
-void tst_Script::read_data()
+void TestScript::read_data()
 {
     QTest::addColumn<Stands>("stands");
     QTest::addColumn<QByteArray>("bytes");
@@ -65,7 +65,7 @@ void tst_Script::read_data()
         << "Script file '%1' cannot be run: it is larger than 16 MB";
 }
 
-void tst_Script::read()
+void TestScript::read()
 {
     QFETCH(Stands, stands);
     QFETCH(QByteArray, bytes);
@@ -105,5 +105,5 @@ void tst_Script::read()
     QCOMPARE(reading.ok(), error.isEmpty());
 }
 
-QTEST_APPLESS_MAIN(tst_Script)
+QTEST_APPLESS_MAIN(TestScript)
 #include "tst_Script.moc"

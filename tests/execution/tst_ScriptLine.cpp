@@ -4,7 +4,7 @@
 
 Q_DECLARE_METATYPE(ScriptLine::FieldType)
 
-class tst_ScriptLine : public QObject
+class TestScriptLine : public QObject
 {
     Q_OBJECT
 
@@ -31,7 +31,7 @@ private Q_SLOTS:
     void writtenRecordsKeepTheirWidth();
 };
 
-void tst_ScriptLine::lineKinds_data()
+void TestScriptLine::lineKinds_data()
 {
     QTest::addColumn<QString>("line");
     QTest::addColumn<bool>("startAddress");
@@ -55,7 +55,7 @@ void tst_ScriptLine::lineKinds_data()
     QTest::newRow("data-file line after a blank") << " use{data.txt|;}" << false << false << false << false;
 }
 
-void tst_ScriptLine::lineKinds()
+void TestScriptLine::lineKinds()
 {
     QFETCH(QString, line);
     QFETCH(bool, startAddress);
@@ -69,7 +69,7 @@ void tst_ScriptLine::lineKinds()
     QCOMPARE(ScriptLine::isValueLine(line), valueLine);
 }
 
-void tst_ScriptLine::countValueLines()
+void TestScriptLine::countValueLines()
 {
     const QStringList lines{
         "http://example.org/", "use{data.txt|;}", "0;text;a;={0}",           "0;text;b;=x",
@@ -77,7 +77,7 @@ void tst_ScriptLine::countValueLines()
     QCOMPARE(ScriptLine::countValueLines(lines), 3);
 }
 
-void tst_ScriptLine::valueText_data()
+void TestScriptLine::valueText_data()
 {
     QTest::addColumn<QString>("line");
     QTest::addColumn<bool>("hasValue");
@@ -92,7 +92,7 @@ void tst_ScriptLine::valueText_data()
     QTest::newRow("value function") << "0;text;q;={randomnum->10}" << true << "{randomnum->10}";
 }
 
-void tst_ScriptLine::valueText()
+void TestScriptLine::valueText()
 {
     QFETCH(QString, line);
     QFETCH(bool, hasValue);
@@ -104,7 +104,7 @@ void tst_ScriptLine::valueText()
         QCOMPARE(*text, expected);
 }
 
-void tst_ScriptLine::splitFieldLine_data()
+void TestScriptLine::splitFieldLine_data()
 {
     QTest::addColumn<QString>("line");
     QTest::addColumn<bool>("isFieldLine");
@@ -135,7 +135,7 @@ void tst_ScriptLine::splitFieldLine_data()
                                 << "";
 }
 
-void tst_ScriptLine::splitFieldLine()
+void TestScriptLine::splitFieldLine()
 {
     QFETCH(QString, line);
     QFETCH(bool, isFieldLine);
@@ -153,7 +153,7 @@ void tst_ScriptLine::splitFieldLine()
     QCOMPARE(field->kind, ScriptLine::fieldType(type));
 }
 
-void tst_ScriptLine::fieldType_data()
+void TestScriptLine::fieldType_data()
 {
     using ScriptLine::FieldType;
     QTest::addColumn<QString>("type");
@@ -177,14 +177,14 @@ void tst_ScriptLine::fieldType_data()
     QTest::newRow("HREF") << "HREF" << FieldType::Value;
 }
 
-void tst_ScriptLine::fieldType()
+void TestScriptLine::fieldType()
 {
     QFETCH(QString, type);
     QFETCH(ScriptLine::FieldType, kind);
     QCOMPARE(ScriptLine::fieldType(type), kind);
 }
 
-void tst_ScriptLine::parseDataFileLine_data()
+void TestScriptLine::parseDataFileLine_data()
 {
     QTest::addColumn<QString>("line");
     QTest::addColumn<QString>("path");
@@ -210,7 +210,7 @@ void tst_ScriptLine::parseDataFileLine_data()
                                 << ";";
 }
 
-void tst_ScriptLine::parseDataFileLine()
+void TestScriptLine::parseDataFileLine()
 {
     QFETCH(QString, line);
     QFETCH(QString, path);
@@ -221,7 +221,7 @@ void tst_ScriptLine::parseDataFileLine()
     QCOMPARE(parsed.separator, separator);
 }
 
-void tst_ScriptLine::recordFields_data()
+void TestScriptLine::recordFields_data()
 {
     QTest::addColumn<QString>("record");
     QTest::addColumn<QString>("separator");
@@ -243,7 +243,7 @@ void tst_ScriptLine::recordFields_data()
                                       << "||" << QStringList{"a", "b", ""};
 }
 
-void tst_ScriptLine::recordFields()
+void TestScriptLine::recordFields()
 {
     QFETCH(QString, record);
     QFETCH(QString, separator);
@@ -252,7 +252,7 @@ void tst_ScriptLine::recordFields()
     QCOMPARE(ScriptLine::recordFields(record, separator), fields);
 }
 
-void tst_ScriptLine::writtenFieldLinesReadBack_data()
+void TestScriptLine::writtenFieldLinesReadBack_data()
 {
     QTest::addColumn<QString>("formKey");
     QTest::addColumn<QString>("type");
@@ -346,7 +346,7 @@ void tst_ScriptLine::writtenFieldLinesReadBack_data()
                                                << "v" << false << false;
 }
 
-void tst_ScriptLine::writtenFieldLinesReadBack()
+void TestScriptLine::writtenFieldLinesReadBack()
 {
     QFETCH(QString, formKey);
     QFETCH(QString, type);
@@ -385,7 +385,7 @@ void tst_ScriptLine::writtenFieldLinesReadBack()
     }
 }
 
-void tst_ScriptLine::writtenLinkLinesReadBack()
+void TestScriptLine::writtenLinkLinesReadBack()
 {
     for (const int position : {0, 3, 12345}) {
         const QString line = ScriptLine::linkLine(position);
@@ -396,7 +396,7 @@ void tst_ScriptLine::writtenLinkLinesReadBack()
     }
 }
 
-void tst_ScriptLine::writtenDataFileLinesReadBack_data()
+void TestScriptLine::writtenDataFileLinesReadBack_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("separator");
@@ -424,7 +424,7 @@ void tst_ScriptLine::writtenDataFileLinesReadBack_data()
                                             << ";" << false;
 }
 
-void tst_ScriptLine::writtenDataFileLinesReadBack()
+void TestScriptLine::writtenDataFileLinesReadBack()
 {
     QFETCH(QString, path);
     QFETCH(QString, separator);
@@ -440,7 +440,7 @@ void tst_ScriptLine::writtenDataFileLinesReadBack()
     QCOMPARE(read.separator, separator);
 }
 
-void tst_ScriptLine::writtenRecordsKeepTheirWidth_data()
+void TestScriptLine::writtenRecordsKeepTheirWidth_data()
 {
     QTest::addColumn<QString>("separator");
     QTest::addColumn<QStringList>("values");
@@ -454,7 +454,7 @@ void tst_ScriptLine::writtenRecordsKeepTheirWidth_data()
         << "||" << QStringList{"a|b", "c||d"} << QStringList{"a|b", "cd", ""};
 }
 
-void tst_ScriptLine::writtenRecordsKeepTheirWidth()
+void TestScriptLine::writtenRecordsKeepTheirWidth()
 {
     QFETCH(QString, separator);
     QFETCH(QStringList, values);
@@ -466,5 +466,5 @@ void tst_ScriptLine::writtenRecordsKeepTheirWidth()
     QCOMPARE(ScriptLine::recordFields(record, separator), fields);
 }
 
-QTEST_APPLESS_MAIN(tst_ScriptLine)
+QTEST_APPLESS_MAIN(TestScriptLine)
 #include "tst_ScriptLine.moc"

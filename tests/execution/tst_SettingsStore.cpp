@@ -18,7 +18,7 @@
 
 /// The store against a real INI file in a temporary folder, read back as text where the file's shape
 /// matters to whoever else looks at it.
-class tst_SettingsStore : public QObject
+class TestSettingsStore : public QObject
 {
     Q_OBJECT
 
@@ -46,18 +46,18 @@ private:
     std::unique_ptr<QTemporaryDir> m_folder;
 };
 
-void tst_SettingsStore::init()
+void TestSettingsStore::init()
 {
     m_folder = std::make_unique<QTemporaryDir>();
     QVERIFY(m_folder->isValid());
 }
 
-void tst_SettingsStore::cleanup()
+void TestSettingsStore::cleanup()
 {
     m_folder.reset();
 }
 
-void tst_SettingsStore::handEditedCommasReadAsWritten()
+void TestSettingsStore::handEditedCommasReadAsWritten()
 {
     QVERIFY(QDir().mkpath(m_folder->filePath(QStringLiteral("Quillan"))));
     QFile file(path());
@@ -68,7 +68,7 @@ void tst_SettingsStore::handEditedCommasReadAsWritten()
     QCOMPARE(SettingsStore(path()).value(SettingKeys::TrustedCertificates), QStringLiteral("ab:cd, ef01"));
 }
 
-QString tst_SettingsStore::fileText() const
+QString TestSettingsStore::fileText() const
 {
     QFile file(path());
     if (!file.open(QIODevice::ReadOnly))
@@ -76,13 +76,13 @@ QString tst_SettingsStore::fileText() const
     return QString::fromUtf8(file.readAll());
 }
 
-void tst_SettingsStore::missingKeyReadsEmpty()
+void TestSettingsStore::missingKeyReadsEmpty()
 {
     SettingsStore store(path());
     QCOMPARE(store.value(QStringLiteral("save"), QStringLiteral("state")), QString());
 }
 
-void tst_SettingsStore::writesSectionAndKeyIntoTheFile()
+void TestSettingsStore::writesSectionAndKeyIntoTheFile()
 {
     SettingsStore store(path());
     QCOMPARE(store.fileName(), path());
@@ -101,7 +101,7 @@ void tst_SettingsStore::writesSectionAndKeyIntoTheFile()
     QCOMPARE(store.value(QStringLiteral("list"), QStringLiteral("1b")), QString());
 }
 
-void tst_SettingsStore::valuesRoundTrip_data()
+void TestSettingsStore::valuesRoundTrip_data()
 {
     QTest::addColumn<QString>("value");
     QTest::newRow("separators") << QStringLiteral("a=b;c/d\\e, f");
@@ -112,7 +112,7 @@ void tst_SettingsStore::valuesRoundTrip_data()
     QTest::newRow("empty") << QString();
 }
 
-void tst_SettingsStore::valuesRoundTrip()
+void TestSettingsStore::valuesRoundTrip()
 {
     QFETCH(QString, value);
     {
@@ -124,7 +124,7 @@ void tst_SettingsStore::valuesRoundTrip()
     QCOMPARE(reader.value(QStringLiteral("list"), QStringLiteral("1a")), value);
 }
 
-void tst_SettingsStore::removeSectionDeletesOnlyThatSection()
+void TestSettingsStore::removeSectionDeletesOnlyThatSection()
 {
     SettingsStore store(path());
     store.setValue(QStringLiteral("list"), QStringLiteral("anzahl"), QStringLiteral("2"));
@@ -147,7 +147,7 @@ void tst_SettingsStore::removeSectionDeletesOnlyThatSection()
     QVERIFY2(text.contains(QLatin1String("[save]\ntime=1\n")), qPrintable(text));
 }
 
-void tst_SettingsStore::secondStoreSeesWritesAtOnce()
+void TestSettingsStore::secondStoreSeesWritesAtOnce()
 {
     SettingsStore first(path());
     SettingsStore second(path());
@@ -160,7 +160,7 @@ void tst_SettingsStore::secondStoreSeesWritesAtOnce()
     QCOMPARE(first.value(QStringLiteral("save"), QStringLiteral("hot")), QString());
 }
 
-void tst_SettingsStore::storeOnAFileOfItsOwn()
+void TestSettingsStore::storeOnAFileOfItsOwn()
 {
     // Typed keys: their defaults where nothing is stored, their limits where a hand edit overshot.
     SettingsStore store(path());
@@ -174,7 +174,7 @@ void tst_SettingsStore::storeOnAFileOfItsOwn()
     QVERIFY(store.damageNote().isEmpty());
 }
 
-void tst_SettingsStore::damagedFileIsCopiedAsideFirst()
+void TestSettingsStore::damagedFileIsCopiedAsideFirst()
 {
     const QByteArray damaged = "[list]\nanzahl=2\n1a=/one.qls\n[hotlist\n1a=/drop\n\x01\x02\xff";
     QDir().mkpath(QFileInfo(path()).path());
@@ -195,7 +195,7 @@ void tst_SettingsStore::damagedFileIsCopiedAsideFirst()
     QVERIFY(SettingsStore(m_folder->filePath(QStringLiteral("other.ini"))).damageNote().isEmpty());
 }
 
-void tst_SettingsStore::failedWriteIsReported()
+void TestSettingsStore::failedWriteIsReported()
 {
     ReadOnlyFolder folder(m_folder->filePath(QStringLiteral("locked")));
     if (!folder.canLock())
@@ -210,7 +210,7 @@ void tst_SettingsStore::failedWriteIsReported()
     QCOMPARE(store.value(QStringLiteral("save"), QStringLiteral("time")), QStringLiteral("1"));
 }
 
-void tst_SettingsStore::fileThatIsNoSettingsFileIsNotOpened_data()
+void TestSettingsStore::fileThatIsNoSettingsFileIsNotOpened_data()
 {
     QTest::addColumn<bool>("pipe"); // a named pipe; otherwise a large sparse file
     QTest::addColumn<QString>("why");
@@ -218,7 +218,7 @@ void tst_SettingsStore::fileThatIsNoSettingsFileIsNotOpened_data()
     QTest::newRow("a file of 64 MB") << false << "it is larger than 16 MB";
 }
 
-void tst_SettingsStore::fileThatIsNoSettingsFileIsNotOpened()
+void TestSettingsStore::fileThatIsNoSettingsFileIsNotOpened()
 {
     QFETCH(bool, pipe);
     QFETCH(QString, why);
@@ -254,5 +254,5 @@ void tst_SettingsStore::fileThatIsNoSettingsFileIsNotOpened()
         QCOMPARE(after.size(), qint64(64) << 20);
 }
 
-QTEST_GUILESS_MAIN(tst_SettingsStore)
+QTEST_GUILESS_MAIN(TestSettingsStore)
 #include "tst_SettingsStore.moc"

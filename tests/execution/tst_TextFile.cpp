@@ -6,7 +6,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-class tst_TextFile : public QObject
+class TestTextFile : public QObject
 {
     Q_OBJECT
 
@@ -20,7 +20,7 @@ private Q_SLOTS:
     void readLines();
 };
 
-void tst_TextFile::decodeLines_data()
+void TestTextFile::decodeLines_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QStringList>("lines");
@@ -51,7 +51,7 @@ void tst_TextFile::decodeLines_data()
     QTest::newRow("overlong UTF-8 is 1252") << QByteArray("\xC0\xAF") << QStringList{QString::fromUtf8("À¯")};
 }
 
-void tst_TextFile::decodeLines()
+void TestTextFile::decodeLines()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(QStringList, lines);
@@ -59,7 +59,7 @@ void tst_TextFile::decodeLines()
     QCOMPARE(TextFile::decodeLines(bytes), lines);
 }
 
-void tst_TextFile::lineEnd_data()
+void TestTextFile::lineEnd_data()
 {
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<TextFile::LineEnd>("lineEnd");
@@ -70,7 +70,7 @@ void tst_TextFile::lineEnd_data()
     QTest::newRow("one CR anywhere") << QByteArray("a\nb\rc\n") << TextFile::LineEnd::CrLf;
 }
 
-void tst_TextFile::lineEnd()
+void TestTextFile::lineEnd()
 {
     QFETCH(QByteArray, content);
     QFETCH(TextFile::LineEnd, lineEnd);
@@ -78,14 +78,14 @@ void tst_TextFile::lineEnd()
     QCOMPARE(TextFile::lineEndOf(content), lineEnd);
 }
 
-void tst_TextFile::encodeLines()
+void TestTextFile::encodeLines()
 {
     // Files written afresh: UTF-8 without byte-order mark, CR LF after every line.
     QCOMPARE(TextCodec::encodeLines({"a", QString::fromUtf8("é€"), ""}),
              QByteArray("a\r\n\xC3\xA9\xE2\x82\xAC\r\n\r\n"));
 }
 
-void tst_TextFile::fileExists()
+void TestTextFile::fileExists()
 {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
@@ -104,7 +104,7 @@ void tst_TextFile::fileExists()
     QVERIFY(!TextFile::fileExists(QString()));
 }
 
-void tst_TextFile::readLines()
+void TestTextFile::readLines()
 {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
@@ -122,5 +122,5 @@ void tst_TextFile::readLines()
     QCOMPARE(TextFile::readLines(dir.path()), QStringList());
 }
 
-QTEST_APPLESS_MAIN(tst_TextFile)
+QTEST_APPLESS_MAIN(TestTextFile)
 #include "tst_TextFile.moc"

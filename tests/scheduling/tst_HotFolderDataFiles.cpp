@@ -19,7 +19,7 @@
 
 using namespace std::chrono_literals;
 
-class tst_HotFolderDataFiles : public QObject
+class TestHotFolderDataFiles : public QObject
 {
     Q_OBJECT
 
@@ -49,14 +49,14 @@ private:
     std::unique_ptr<HotFolderWatcher> m_watcher;
 };
 
-void tst_HotFolderDataFiles::initTestCase()
+void TestHotFolderDataFiles::initTestCase()
 {
     QVERIFY(m_server.listen());
     m_server.setPage(QStringLiteral("/form"), "<html><body><form action='/sent' method='post'>"
                                               "<input name='who'></form></body></html>");
 }
 
-void tst_HotFolderDataFiles::init()
+void TestHotFolderDataFiles::init()
 {
     m_root = std::make_unique<QTemporaryDir>();
     QVERIFY(m_root->isValid());
@@ -65,14 +65,14 @@ void tst_HotFolderDataFiles::init()
     m_server.clear();
 }
 
-void tst_HotFolderDataFiles::cleanup()
+void TestHotFolderDataFiles::cleanup()
 {
     m_watcher.reset();
     m_run.reset();
     m_root.reset();
 }
 
-QString tst_HotFolderDataFiles::hotFolderWithJob()
+QString TestHotFolderDataFiles::hotFolderWithJob()
 {
     const QString hot = m_root->filePath("hot");
     QDir().mkpath(hot);
@@ -85,7 +85,7 @@ QString tst_HotFolderDataFiles::hotFolderWithJob()
     return hot + "/people.txt";
 }
 
-QStringList tst_HotFolderDataFiles::sent() const
+QStringList TestHotFolderDataFiles::sent() const
 {
     QStringList records;
     for (const RecordedRequest& request : m_server.requestsFor("POST", QStringLiteral("/sent")))
@@ -93,7 +93,7 @@ QStringList tst_HotFolderDataFiles::sent() const
     return records;
 }
 
-void tst_HotFolderDataFiles::dataFileWrittenInTwoHalves()
+void TestHotFolderDataFiles::dataFileWrittenInTwoHalves()
 {
     const QString data = hotFolderWithJob();
     QStringList records;
@@ -121,7 +121,7 @@ void tst_HotFolderDataFiles::dataFileWrittenInTwoHalves()
     QVERIFY(!QFile::exists(data));
 }
 
-void tst_HotFolderDataFiles::dataFileConsumedElsewhereWaits()
+void TestHotFolderDataFiles::dataFileConsumedElsewhereWaits()
 {
     const QString data = hotFolderWithJob();
     QFile people(data);
@@ -147,7 +147,7 @@ int main(int argc, char** argv)
 {
     EngineSetup::prepare();
     QGuiApplication app(argc, argv);
-    tst_HotFolderDataFiles test;
+    TestHotFolderDataFiles test;
     return QTest::qExec(&test, argc, argv);
 }
 

@@ -32,7 +32,7 @@ const QByteArray FormPage = "<html><body><form action='/sent' method='post'>"
 
 } // namespace
 
-class tst_HotFolderWatcher : public QObject
+class TestHotFolderWatcher : public QObject
 {
     Q_OBJECT
 
@@ -70,7 +70,7 @@ private:
     HotFolderWatcher* m_watcher = nullptr;
 };
 
-void tst_HotFolderWatcher::initTestCase()
+void TestHotFolderWatcher::initTestCase()
 {
     QVERIFY(m_server.listen());
     for (const char* path : {"/form", "/a", "/b", "/c", "/z", "/other"})
@@ -78,7 +78,7 @@ void tst_HotFolderWatcher::initTestCase()
     m_server.setStalled(QStringLiteral("/stalled"));
 }
 
-void tst_HotFolderWatcher::init()
+void TestHotFolderWatcher::init()
 {
     m_root = std::make_unique<QTemporaryDir>();
     QVERIFY(m_root->isValid());
@@ -87,7 +87,7 @@ void tst_HotFolderWatcher::init()
     m_server.clear();
 }
 
-void tst_HotFolderWatcher::cleanup()
+void TestHotFolderWatcher::cleanup()
 {
     for (const char* path : {"/form", "/sent"})
         m_server.clearFault(QLatin1String(path));
@@ -96,7 +96,7 @@ void tst_HotFolderWatcher::cleanup()
     m_root.reset();
 }
 
-QString tst_HotFolderWatcher::writeFile(const QString& path, const QByteArray& bytes) const
+QString TestHotFolderWatcher::writeFile(const QString& path, const QByteArray& bytes) const
 {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append) || file.write(bytes) != bytes.size())
@@ -104,14 +104,14 @@ QString tst_HotFolderWatcher::writeFile(const QString& path, const QByteArray& b
     return path;
 }
 
-QString tst_HotFolderWatcher::folder(const QString& name) const
+QString TestHotFolderWatcher::folder(const QString& name) const
 {
     const QString path = m_root->filePath(name);
     QDir().mkpath(path);
     return path;
 }
 
-QByteArray tst_HotFolderWatcher::script(const QString& path, const QString& dataFile) const
+QByteArray TestHotFolderWatcher::script(const QString& path, const QString& dataFile) const
 {
     const QByteArray start = m_server.url(path).toString().toUtf8() + "\r\n";
     if (dataFile.isEmpty())
@@ -120,7 +120,7 @@ QByteArray tst_HotFolderWatcher::script(const QString& path, const QString& data
     return start + "use{" + dataFile.toUtf8() + "|;}\r\n0;text;who;={0}\r\n0;submit;x;\r\n" + start;
 }
 
-QStringList tst_HotFolderWatcher::sentRecords() const
+QStringList TestHotFolderWatcher::sentRecords() const
 {
     QStringList records;
     for (const RecordedRequest& request : m_server.requestsFor("POST", QStringLiteral("/sent")))
@@ -128,7 +128,7 @@ QStringList tst_HotFolderWatcher::sentRecords() const
     return records;
 }
 
-QStringList tst_HotFolderWatcher::openedPaths() const
+QStringList TestHotFolderWatcher::openedPaths() const
 {
     QStringList paths;
     for (const RecordedRequest& request : m_server.requests()) {
@@ -138,14 +138,14 @@ QStringList tst_HotFolderWatcher::openedPaths() const
     return paths;
 }
 
-void tst_HotFolderWatcher::tick(std::chrono::milliseconds after)
+void TestHotFolderWatcher::tick(std::chrono::milliseconds after)
 {
     m_clock.advance(after);
     m_watcher->tick();
     QTRY_VERIFY_WITH_TIMEOUT(!m_watcher->isSweeping(), RunsMs);
 }
 
-void tst_HotFolderWatcher::scriptAndDataFileInAHotFolder()
+void TestHotFolderWatcher::scriptAndDataFileInAHotFolder()
 {
     const QString hot = folder("hot");
     const QString job = writeFile(hot + "/job.qls", script("/form", "people.txt"));
@@ -177,7 +177,7 @@ void tst_HotFolderWatcher::scriptAndDataFileInAHotFolder()
     QVERIFY(!QFile::exists(data));
 }
 
-void tst_HotFolderWatcher::foldersInListOrderFilesInNameOrder()
+void TestHotFolderWatcher::foldersInListOrderFilesInNameOrder()
 {
     const QString first = folder("zeta");
     const QString second = folder("alpha");
@@ -204,7 +204,7 @@ void tst_HotFolderWatcher::foldersInListOrderFilesInNameOrder()
     QVERIFY(HotFolderListing::scriptFiles(m_root->filePath("gone")).isEmpty());
 }
 
-void tst_HotFolderWatcher::growingDataFileWaitsUntilItIsStable()
+void TestHotFolderWatcher::growingDataFileWaitsUntilItIsStable()
 {
     const QString hot = folder("hot");
     writeFile(hot + "/job.qls", script("/form", "people.txt"));
@@ -222,7 +222,7 @@ void tst_HotFolderWatcher::growingDataFileWaitsUntilItIsStable()
     QVERIFY(!QFile::exists(data));
 }
 
-void tst_HotFolderWatcher::recordsAppendedDuringTheRunSurvive()
+void TestHotFolderWatcher::recordsAppendedDuringTheRunSurvive()
 {
     const QString hot = folder("hot");
     writeFile(hot + "/job.qls", script("/form", "people.txt"));
@@ -253,7 +253,7 @@ void tst_HotFolderWatcher::recordsAppendedDuringTheRunSurvive()
     QVERIFY(!QFile::exists(data));
 }
 
-void tst_HotFolderWatcher::brokenSiteIsHeldBack_data()
+void TestHotFolderWatcher::brokenSiteIsHeldBack_data()
 {
     QTest::addColumn<QString>("down");          // the path that answers 500
     QTest::addColumn<QStringList>("logged");    // what the run that gave up put into "error.txt"
@@ -265,7 +265,7 @@ void tst_HotFolderWatcher::brokenSiteIsHeldBack_data()
         << "/form" << QStringList{} << QStringList{"r1", "r2", "r3", "r4", "r5", "r6"};
 }
 
-void tst_HotFolderWatcher::brokenSiteIsHeldBack()
+void TestHotFolderWatcher::brokenSiteIsHeldBack()
 {
     QFETCH(QString, down);
     QFETCH(QStringList, logged);
@@ -302,7 +302,7 @@ void tst_HotFolderWatcher::brokenSiteIsHeldBack()
     QCOMPARE(loggedRecords(), logged);
 }
 
-void tst_HotFolderWatcher::quietTime_data()
+void TestHotFolderWatcher::quietTime_data()
 {
     QTest::addColumn<int>("secondLookAfterMs");
     QTest::addColumn<bool>("ready");
@@ -313,7 +313,7 @@ void tst_HotFolderWatcher::quietTime_data()
     QTest::newRow("clock set back") << -60000 << false;
 }
 
-void tst_HotFolderWatcher::quietTime()
+void TestHotFolderWatcher::quietTime()
 {
     QFETCH(int, secondLookAfterMs);
     QFETCH(bool, ready);
@@ -331,7 +331,7 @@ void tst_HotFolderWatcher::quietTime()
     QVERIFY(stability.isReady(job));
 }
 
-void tst_HotFolderWatcher::tickDuringARunIsSkipped()
+void TestHotFolderWatcher::tickDuringARunIsSkipped()
 {
     const QString hot = folder("hot");
     writeFile(hot + "/job.qls", script("/form"));
@@ -360,7 +360,7 @@ void tst_HotFolderWatcher::tickDuringARunIsSkipped()
     QCOMPARE(m_server.countFor("GET", QStringLiteral("/form")), 1);
 }
 
-void tst_HotFolderWatcher::fullPath_data()
+void TestHotFolderWatcher::fullPath_data()
 {
     QTest::addColumn<QString>("folder");
     QTest::addColumn<QString>("path");
@@ -373,7 +373,7 @@ void tst_HotFolderWatcher::fullPath_data()
                                            << "/srv/hot/job.qls";
 }
 
-void tst_HotFolderWatcher::fullPath()
+void TestHotFolderWatcher::fullPath()
 {
     QFETCH(QString, folder);
     QFETCH(QString, path);
@@ -384,7 +384,7 @@ int main(int argc, char** argv)
 {
     EngineSetup::prepare();
     QGuiApplication app(argc, argv);
-    tst_HotFolderWatcher test;
+    TestHotFolderWatcher test;
     return QTest::qExec(&test, argc, argv);
 }
 

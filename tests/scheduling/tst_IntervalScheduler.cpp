@@ -25,7 +25,7 @@ const QByteArray FormPage = "<html><body><form action='/sent' method='post'>"
 
 } // namespace
 
-class tst_IntervalScheduler : public QObject
+class TestIntervalScheduler : public QObject
 {
     Q_OBJECT
 
@@ -54,7 +54,7 @@ private:
     IntervalScheduler* m_scheduler = nullptr;
 };
 
-void tst_IntervalScheduler::initTestCase()
+void TestIntervalScheduler::initTestCase()
 {
     QVERIFY(m_server.listen());
     for (const char* path : {"/a", "/b", "/form"})
@@ -62,7 +62,7 @@ void tst_IntervalScheduler::initTestCase()
     m_server.setStalled(QStringLiteral("/stalled"));
 }
 
-void tst_IntervalScheduler::init()
+void TestIntervalScheduler::init()
 {
     m_folder = std::make_unique<QTemporaryDir>();
     QVERIFY(m_folder->isValid());
@@ -71,14 +71,14 @@ void tst_IntervalScheduler::init()
     m_server.clear();
 }
 
-void tst_IntervalScheduler::cleanup()
+void TestIntervalScheduler::cleanup()
 {
     m_scheduler = nullptr;
     m_run.reset();
     m_folder.reset();
 }
 
-QString tst_IntervalScheduler::writeFile(const QString& name, const QByteArray& bytes) const
+QString TestIntervalScheduler::writeFile(const QString& name, const QByteArray& bytes) const
 {
     const QString path = m_folder->filePath(name);
     QFile file(path);
@@ -87,12 +87,12 @@ QString tst_IntervalScheduler::writeFile(const QString& name, const QByteArray& 
     return path;
 }
 
-QString tst_IntervalScheduler::addressScript(const QString& name, const QString& path) const
+QString TestIntervalScheduler::addressScript(const QString& name, const QString& path) const
 {
     return writeFile(name, url(path) + "\r\n");
 }
 
-void tst_IntervalScheduler::everyTickCountsAMinute()
+void TestIntervalScheduler::everyTickCountsAMinute()
 {
     m_scheduler->tick();
     m_scheduler->tick();
@@ -108,7 +108,7 @@ void tst_IntervalScheduler::everyTickCountsAMinute()
     QVERIFY(m_server.requests().isEmpty());
 }
 
-void tst_IntervalScheduler::dueEntriesRunInListOrderWithTheirRecords()
+void TestIntervalScheduler::dueEntriesRunInListOrderWithTheirRecords()
 {
     const QString data = writeFile("people.txt", "r1;\r\nr2;\r\nr3;\r\nr4;\r\nr5;\r\n");
     const QString records = writeFile(
@@ -139,7 +139,7 @@ void tst_IntervalScheduler::dueEntriesRunInListOrderWithTheirRecords()
     QCOMPARE(left.readAll(), QByteArray("r5;\r\n\r\n"));
 }
 
-void tst_IntervalScheduler::dueDuringAnotherRun_data()
+void TestIntervalScheduler::dueDuringAnotherRun_data()
 {
     QTest::addColumn<QString>("meanwhile"); // what the user does while the entry waits
     QTest::addColumn<int>("runsAfter");
@@ -150,7 +150,7 @@ void tst_IntervalScheduler::dueDuringAnotherRun_data()
     QTest::newRow("closes the program") << "stop" << 0;
 }
 
-void tst_IntervalScheduler::dueDuringAnotherRun()
+void TestIntervalScheduler::dueDuringAnotherRun()
 {
     QFETCH(QString, meanwhile);
     QFETCH(int, runsAfter);
@@ -192,7 +192,7 @@ void tst_IntervalScheduler::dueDuringAnotherRun()
     QCOMPARE(m_scheduler->minuteCount(), 3);
 }
 
-void tst_IntervalScheduler::browserBusyElsewhereHoldsTheQueue()
+void TestIntervalScheduler::browserBusyElsewhereHoldsTheQueue()
 {
     m_scheduler->setEntries(
         {{1, addressScript("a.qls", "/a"), "1", "Su", ""}, {2, addressScript("b.qls", "/b"), "1", "Su", ""}});
@@ -216,7 +216,7 @@ int main(int argc, char** argv)
 {
     EngineSetup::prepare();
     QGuiApplication app(argc, argv);
-    tst_IntervalScheduler test;
+    TestIntervalScheduler test;
     return QTest::qExec(&test, argc, argv);
 }
 

@@ -18,7 +18,7 @@ ScheduleEntry entry(int slot, const QString& day, const QString& interval, const
 
 } // namespace
 
-class tst_IntervalTick : public QObject
+class TestIntervalTick : public QObject
 {
     Q_OBJECT
 
@@ -37,7 +37,7 @@ private Q_SLOTS:
     void queueHoldsEachEntryOnce();
 };
 
-void tst_IntervalTick::weekdayOfADate_data()
+void TestIntervalTick::weekdayOfADate_data()
 {
     QTest::addColumn<QDate>("date");
     QTest::addColumn<int>("weekday");
@@ -46,7 +46,7 @@ void tst_IntervalTick::weekdayOfADate_data()
         QTest::addRow("%s", qPrintable(Days.at(day))) << QDate(2024, 1, 7 + day) << day + 1;
 }
 
-void tst_IntervalTick::weekdayOfADate()
+void TestIntervalTick::weekdayOfADate()
 {
     QFETCH(QDate, date);
     QFETCH(int, weekday);
@@ -54,7 +54,7 @@ void tst_IntervalTick::weekdayOfADate()
     QCOMPARE(IntervalTick::dayNumbers().value(Days.at(weekday - 1)), weekday);
 }
 
-void tst_IntervalTick::dayIsTestedAgainstTheWeekday_data()
+void TestIntervalTick::dayIsTestedAgainstTheWeekday_data()
 {
     QTest::addColumn<int>("weekday");
     QTest::addColumn<QString>("day");
@@ -71,7 +71,7 @@ void tst_IntervalTick::dayIsTestedAgainstTheWeekday_data()
     QTest::newRow("day written out") << 2 << "Monday" << false;
 }
 
-void tst_IntervalTick::dayIsTestedAgainstTheWeekday()
+void TestIntervalTick::dayIsTestedAgainstTheWeekday()
 {
     QFETCH(int, weekday);
     QFETCH(QString, day);
@@ -79,7 +79,7 @@ void tst_IntervalTick::dayIsTestedAgainstTheWeekday()
     QCOMPARE(IntervalTick::isDue(entry(1, day, "1"), weekday, 1), due);
 }
 
-void tst_IntervalTick::intervalAgainstCount_data()
+void TestIntervalTick::intervalAgainstCount_data()
 {
     QTest::addColumn<QString>("interval");
     QTest::addColumn<QList<int>>("dueAt"); // counts from 1 to 180 at which the entry runs
@@ -111,7 +111,7 @@ void tst_IntervalTick::intervalAgainstCount_data()
     QTest::newRow("beyond 32 bits never") << "1e12" << QList<int>{};
 }
 
-void tst_IntervalTick::intervalAgainstCount()
+void TestIntervalTick::intervalAgainstCount()
 {
     QFETCH(QString, interval);
     QFETCH(QList<int>, dueAt);
@@ -125,7 +125,7 @@ void tst_IntervalTick::intervalAgainstCount()
     QCOMPARE(due, dueAt);
 }
 
-void tst_IntervalTick::recordChoiceFromTheRecordsText_data()
+void TestIntervalTick::recordChoiceFromTheRecordsText_data()
 {
     QTest::addColumn<QString>("records");
     QTest::addColumn<bool>("runs");
@@ -140,7 +140,7 @@ void tst_IntervalTick::recordChoiceFromTheRecordsText_data()
     QTest::newRow("no number") << "some" << false << 0;
 }
 
-void tst_IntervalTick::recordChoiceFromTheRecordsText()
+void TestIntervalTick::recordChoiceFromTheRecordsText()
 {
     QFETCH(QString, records);
     QFETCH(bool, runs);
@@ -153,7 +153,7 @@ void tst_IntervalTick::recordChoiceFromTheRecordsText()
     QCOMPARE(IntervalTick::isDue(entry(1, "Fr", "1", records), 6, 1), runs);
 }
 
-void tst_IntervalTick::dueEntriesInListOrder()
+void TestIntervalTick::dueEntriesInListOrder()
 {
     // Slots in the order the list shows them, which after deletions and additions is not slot order.
     const QList<ScheduleEntry> entries{entry(7, "Mo", "2"), entry(2, "Mo", "1"), entry(5, "Tu", "1"),
@@ -172,7 +172,7 @@ void tst_IntervalTick::dueEntriesInListOrder()
     QVERIFY(IntervalTick::dueEntries({}, 2, 1).isEmpty());
 }
 
-void tst_IntervalTick::acceptedInput_data()
+void TestIntervalTick::acceptedInput_data()
 {
     QTest::addColumn<QString>("interval");
     QTest::addColumn<QString>("path");
@@ -244,7 +244,7 @@ void tst_IntervalTick::acceptedInput_data()
                                   << "ten" << false;
 }
 
-void tst_IntervalTick::acceptedInput()
+void TestIntervalTick::acceptedInput()
 {
     QFETCH(QString, interval);
     QFETCH(QString, path);
@@ -253,7 +253,7 @@ void tst_IntervalTick::acceptedInput()
     QCOMPARE(ScheduleInput::isAcceptable(interval, path, records), accepted);
 }
 
-void tst_IntervalTick::queueHoldsEachEntryOnce()
+void TestIntervalTick::queueHoldsEachEntryOnce()
 {
     RunQueue queue;
     QVERIFY(queue.enqueue(3));
@@ -273,5 +273,5 @@ void tst_IntervalTick::queueHoldsEachEntryOnce()
     QCOMPARE(queue.takeFirst(), std::nullopt);
 }
 
-QTEST_GUILESS_MAIN(tst_IntervalTick)
+QTEST_GUILESS_MAIN(TestIntervalTick)
 #include "tst_IntervalTick.moc"

@@ -33,7 +33,7 @@ Outcome outcomeOf(QChar letter)
 
 } // namespace
 
-class tst_RunBackOff : public QObject
+class TestRunBackOff : public QObject
 {
     Q_OBJECT
 
@@ -44,7 +44,7 @@ private Q_SLOTS:
     void memoryGoesWithTheScript();
 };
 
-void tst_RunBackOff::pauseAfterRuns_data()
+void TestRunBackOff::pauseAfterRuns_data()
 {
     // One letter a run, each long after the one before: G gave up, C completed, E ended early (as when
     // the data file is gone), B refused because another run was on, S stopped by the program's end.
@@ -67,7 +67,7 @@ void tst_RunBackOff::pauseAfterRuns_data()
     QTest::newRow("a stopped run changes nothing") << "GGSG" << 4;
 }
 
-void tst_RunBackOff::pauseAfterRuns()
+void TestRunBackOff::pauseAfterRuns()
 {
     QFETCH(QString, runs);
     QFETCH(int, pauseMinutes);
@@ -90,7 +90,7 @@ void tst_RunBackOff::pauseAfterRuns()
     QVERIFY(!backOff.isHeldBack(JobScript));
 }
 
-void tst_RunBackOff::clockSetBackDoesNotLengthenThePause()
+void TestRunBackOff::clockSetBackDoesNotLengthenThePause()
 {
     ManualClock clock;
     RunBackOff backOff(clock);
@@ -104,7 +104,7 @@ void tst_RunBackOff::clockSetBackDoesNotLengthenThePause()
     QVERIFY(!backOff.isHeldBack(JobScript));
 }
 
-void tst_RunBackOff::memoryGoesWithTheScript()
+void TestRunBackOff::memoryGoesWithTheScript()
 {
     const QString other = QStringLiteral("/hot/other.qls");
     ManualClock clock;
@@ -127,5 +127,5 @@ void tst_RunBackOff::memoryGoesWithTheScript()
     QVERIFY(!backOff.isHeldBack(JobScript));
 }
 
-QTEST_GUILESS_MAIN(tst_RunBackOff)
+QTEST_GUILESS_MAIN(TestRunBackOff)
 #include "tst_RunBackOff.moc"

@@ -18,7 +18,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-class tst_ScheduleService : public QObject
+class TestScheduleService : public QObject
 {
     Q_OBJECT
 
@@ -42,25 +42,25 @@ private:
     std::unique_ptr<QTemporaryDir> m_root;
 };
 
-void tst_ScheduleService::initTestCase()
+void TestScheduleService::initTestCase()
 {
     QVERIFY(m_server.listen());
     m_server.setPage(QStringLiteral("/form"), "<html><body><form></form></body></html>");
 }
 
-void tst_ScheduleService::init()
+void TestScheduleService::init()
 {
     m_root = std::make_unique<QTemporaryDir>();
     QVERIFY(m_root->isValid());
     m_server.clear();
 }
 
-void tst_ScheduleService::cleanup()
+void TestScheduleService::cleanup()
 {
     m_root.reset();
 }
 
-QString tst_ScheduleService::hotFolderWithScript() const
+QString TestScheduleService::hotFolderWithScript() const
 {
     const QString folder = m_root->filePath(QStringLiteral("hot"));
     QDir().mkpath(folder);
@@ -71,14 +71,14 @@ QString tst_ScheduleService::hotFolderWithScript() const
     return folder;
 }
 
-void tst_ScheduleService::tick(ServiceOnEngine& program)
+void TestScheduleService::tick(ServiceOnEngine& program)
 {
     m_clock.advance(HotFolderWatcher::TickPeriod);
     program.service->tickHotFolders();
     QTRY_VERIFY_WITH_TIMEOUT(!program.service->hotFolderWatcher().isSweeping(), 30000);
 }
 
-void tst_ScheduleService::serviceSeesEditsAtTheNextTick()
+void TestScheduleService::serviceSeesEditsAtTheNextTick()
 {
     ServiceOnEngine service(m_root->path(), m_clock, ScheduleService::Role::Service);
     service.service->load();
@@ -106,7 +106,7 @@ void tst_ScheduleService::serviceSeesEditsAtTheNextTick()
     QCOMPARE(opened(), 1);
 }
 
-void tst_ScheduleService::onlyTheHolderRunsAndTheOtherTakesOver()
+void TestScheduleService::onlyTheHolderRunsAndTheOtherTakesOver()
 {
     {
         SettingsStore settings(m_root->filePath(QStringLiteral("Quillan.ini")));
@@ -145,7 +145,7 @@ int main(int argc, char** argv)
 {
     EngineSetup::prepare();
     QGuiApplication app(argc, argv);
-    tst_ScheduleService test;
+    TestScheduleService test;
     return QTest::qExec(&test, argc, argv);
 }
 

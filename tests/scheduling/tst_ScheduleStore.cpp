@@ -30,7 +30,7 @@ template <typename Entry> QList<int> slotsOf(const QList<Entry>& entries)
 
 } // namespace
 
-class tst_ScheduleStore : public QObject
+class TestScheduleStore : public QObject
 {
     Q_OBJECT
 
@@ -54,19 +54,19 @@ private:
     std::unique_ptr<QTemporaryDir> m_folder;
 };
 
-void tst_ScheduleStore::init()
+void TestScheduleStore::init()
 {
     m_folder = std::make_unique<QTemporaryDir>();
     QVERIFY(m_folder->isValid());
     SettingsFile::path() = m_folder->filePath(QStringLiteral("Quillan.ini"));
 }
 
-void tst_ScheduleStore::cleanup()
+void TestScheduleStore::cleanup()
 {
     m_folder.reset();
 }
 
-void tst_ScheduleStore::emptyStoreAndTheFirstEntries()
+void TestScheduleStore::emptyStoreAndTheFirstEntries()
 {
     SettingsStore settings(SettingsFile::path());
     ScheduleStore store(settings);
@@ -99,7 +99,7 @@ void tst_ScheduleStore::emptyStoreAndTheFirstEntries()
              (QList<HotFolderEntry>{{1, QStringLiteral("/drop")}}));
 }
 
-void tst_ScheduleStore::removalLeavesEmptyKeysAndNeverRenumbers()
+void TestScheduleStore::removalLeavesEmptyKeysAndNeverRenumbers()
 {
     SettingsStore settings(SettingsFile::path());
     ScheduleStore store(settings);
@@ -117,7 +117,7 @@ void tst_ScheduleStore::removalLeavesEmptyKeysAndNeverRenumbers()
     QCOMPARE(slotsOf(store.loadSchedules()), (QList<int>{1, 3, 4}));
 }
 
-void tst_ScheduleStore::removedHotFolderKeepsItsSlot()
+void TestScheduleStore::removedHotFolderKeepsItsSlot()
 {
     SettingsStore settings(SettingsFile::path());
     ScheduleStore store(settings);
@@ -132,7 +132,7 @@ void tst_ScheduleStore::removedHotFolderKeepsItsSlot()
     QCOMPARE(store.addHotFolder(QStringLiteral("/c")).slot, 3);
 }
 
-void tst_ScheduleStore::clearingDeletesTheSectionAndStartsAtOne()
+void TestScheduleStore::clearingDeletesTheSectionAndStartsAtOne()
 {
     SettingsStore settings(SettingsFile::path());
     ScheduleStore store(settings);
@@ -155,7 +155,7 @@ void tst_ScheduleStore::clearingDeletesTheSectionAndStartsAtOne()
     QCOMPARE(store.addHotFolder(QStringLiteral("/again")).slot, 1);
 }
 
-void tst_ScheduleStore::slotWithEmptyScriptPathIsNoEntry()
+void TestScheduleStore::slotWithEmptyScriptPathIsNoEntry()
 {
     SettingsFile::write(QStringLiteral("list/anzahl"), QStringLiteral("2"));
     SettingsFile::write(QStringLiteral("list/1a"), QString());
@@ -169,7 +169,7 @@ void tst_ScheduleStore::slotWithEmptyScriptPathIsNoEntry()
              (QList<ScheduleEntry>{{2, QStringLiteral("/two.qls"), QString(), QString(), QString()}}));
 }
 
-void tst_ScheduleStore::textsStayAsTyped()
+void TestScheduleStore::textsStayAsTyped()
 {
     SettingsStore settings(SettingsFile::path());
     ScheduleStore store(settings);
@@ -183,7 +183,7 @@ void tst_ScheduleStore::textsStayAsTyped()
     QCOMPARE(SettingsFile::read(QStringLiteral("list/1b")), QStringLiteral("1.5"));
 }
 
-void tst_ScheduleStore::switches_data()
+void TestScheduleStore::switches_data()
 {
     QTest::addColumn<QString>("value");
     QTest::addColumn<bool>("on");
@@ -198,7 +198,7 @@ void tst_ScheduleStore::switches_data()
     QTest::newRow("word") << "on" << false;
 }
 
-void tst_ScheduleStore::switches()
+void TestScheduleStore::switches()
 {
     QFETCH(QString, value);
     QFETCH(bool, on);
@@ -211,7 +211,7 @@ void tst_ScheduleStore::switches()
     QCOMPARE(switches.hotFolders, on);
 }
 
-void tst_ScheduleStore::switchesAreWrittenAsOneAndZero()
+void TestScheduleStore::switchesAreWrittenAsOneAndZero()
 {
     SettingsStore settings(SettingsFile::path());
     ScheduleStore store(settings);
@@ -226,7 +226,7 @@ void tst_ScheduleStore::switchesAreWrittenAsOneAndZero()
     QCOMPARE(SettingsFile::read(QStringLiteral("save/hot")), QStringLiteral("1"));
 }
 
-void tst_ScheduleStore::handEditedStoreLoads_data()
+void TestScheduleStore::handEditedStoreLoads_data()
 {
     QTest::addColumn<QString>("anzahl");
     QTest::addColumn<QList<int>>("loaded");
@@ -241,7 +241,7 @@ void tst_ScheduleStore::handEditedStoreLoads_data()
     QTest::newRow("count of a billion") << "1000000000" << QList<int>{1, 3, 7} << 1000000001;
 }
 
-void tst_ScheduleStore::handEditedStoreLoads()
+void TestScheduleStore::handEditedStoreLoads()
 {
     QFETCH(QString, anzahl);
     QFETCH(QList<int>, loaded);
@@ -260,5 +260,5 @@ void tst_ScheduleStore::handEditedStoreLoads()
     QCOMPARE(store.addSchedule(schedule(QStringLiteral("/new.qls"))).slot, nextSlot);
 }
 
-QTEST_GUILESS_MAIN(tst_ScheduleStore)
+QTEST_GUILESS_MAIN(TestScheduleStore)
 #include "tst_ScheduleStore.moc"

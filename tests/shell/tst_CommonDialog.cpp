@@ -49,7 +49,7 @@ void writeFile(const QString& path)
 }
 } // namespace
 
-class tst_CommonDialog : public QObject
+class TestCommonDialog : public QObject
 {
     Q_OBJECT
 
@@ -84,7 +84,7 @@ private:
     std::unique_ptr<QTemporaryDir> m_folder;
 };
 
-void tst_CommonDialog::init()
+void TestCommonDialog::init()
 {
     auto seam = std::make_unique<PresetFileDialogSeam>();
     m_seam = seam.get();
@@ -93,14 +93,14 @@ void tst_CommonDialog::init()
     QVERIFY(m_folder->isValid());
 }
 
-void tst_CommonDialog::cleanup()
+void TestCommonDialog::cleanup()
 {
     m_dialogs.reset();
     m_seam = nullptr;
     m_folder.reset();
 }
 
-void tst_CommonDialog::resultFromChosenPaths_data()
+void TestCommonDialog::resultFromChosenPaths_data()
 {
     const QString root = QDir::rootPath();
     const QString sep = QDir::separator();
@@ -125,7 +125,7 @@ void tst_CommonDialog::resultFromChosenPaths_data()
     QTest::newRow("cancel") << QStringList() << 0 << QStringList() << QString() << -1 << QString();
 }
 
-void tst_CommonDialog::resultFromChosenPaths()
+void TestCommonDialog::resultFromChosenPaths()
 {
     QFETCH(QStringList, paths);
     QFETCH(int, fileCount);
@@ -142,7 +142,7 @@ void tst_CommonDialog::resultFromChosenPaths()
     QCOMPARE(result.firstPath(), firstPath);
 }
 
-void tst_CommonDialog::openKeepsTheFirst200Names()
+void TestCommonDialog::openKeepsTheFirst200Names()
 {
     QStringList paths;
     for (int i = 1; i <= 250; ++i)
@@ -158,7 +158,7 @@ void tst_CommonDialog::openKeepsTheFirst200Names()
     QCOMPARE(result.Folder, QDir::toNativeSeparators(m_folder->path()));
 }
 
-void tst_CommonDialog::centredPosition_data()
+void TestCommonDialog::centredPosition_data()
 {
     QTest::addColumn<QRect>("area");
     QTest::addColumn<QSize>("dialog");
@@ -172,7 +172,7 @@ void tst_CommonDialog::centredPosition_data()
         << QRect(10, 20, 100, 50) << QSize(300, 200) << QPoint(-90, -55);
 }
 
-void tst_CommonDialog::centredPosition()
+void TestCommonDialog::centredPosition()
 {
     QFETCH(QRect, area);
     QFETCH(QSize, dialog);
@@ -180,7 +180,7 @@ void tst_CommonDialog::centredPosition()
     QCOMPARE(DialogCentring::centredPosition(area, dialog), position);
 }
 
-void tst_CommonDialog::requestInDialogTerms_data()
+void TestCommonDialog::requestInDialogTerms_data()
 {
     QTest::addColumn<QList<FileFilter>>("filter");
     QTest::addColumn<int>("filterIndex");
@@ -205,7 +205,7 @@ void tst_CommonDialog::requestInDialogTerms_data()
     QTest::newRow("no filter") << QList<FileFilter>() << 1 << QString() << QStringList() << -1 << QString();
 }
 
-void tst_CommonDialog::requestInDialogTerms()
+void TestCommonDialog::requestInDialogTerms()
 {
     QFETCH(QList<FileFilter>, filter);
     QFETCH(int, filterIndex);
@@ -223,7 +223,7 @@ void tst_CommonDialog::requestInDialogTerms()
     QCOMPARE(request.defaultSuffix(), defaultSuffix);
 }
 
-void tst_CommonDialog::requestFieldsCarryOver()
+void TestCommonDialog::requestFieldsCarryOver()
 {
     QWidget owner;
     FileRequest& request = m_dialogs->request();
@@ -281,7 +281,7 @@ void tst_CommonDialog::requestFieldsCarryOver()
     QVERIFY(!generate.centerOnOwner);
 }
 
-void tst_CommonDialog::saveFlags_data()
+void TestCommonDialog::saveFlags_data()
 {
     QTest::addColumn<quint32>("flagsWritten");
     QTest::addColumn<quint32>("flagsAfter");
@@ -292,7 +292,7 @@ void tst_CommonDialog::saveFlags_data()
     QTest::newRow("prompt bit alone") << quint32(2) << quint32(2) << true;
 }
 
-void tst_CommonDialog::saveFlags()
+void TestCommonDialog::saveFlags()
 {
     QFETCH(quint32, flagsWritten);
     QFETCH(quint32, flagsAfter);
@@ -309,7 +309,7 @@ void tst_CommonDialog::saveFlags()
     QCOMPARE(m_seam->asked.first().confirmOverwrite, confirmOverwrite);
 }
 
-void tst_CommonDialog::initialFileName()
+void TestCommonDialog::initialFileName()
 {
     const QString job = m_folder->filePath(QStringLiteral("job.qls"));
     const QString a = m_folder->filePath(QStringLiteral("a.txt"));
@@ -349,7 +349,7 @@ void tst_CommonDialog::initialFileName()
     QCOMPARE(initialNames, expected);
 }
 
-void tst_CommonDialog::confirmedSaveMakesItsFolderCurrent()
+void TestCommonDialog::confirmedSaveMakesItsFolderCurrent()
 {
     const QString workingFolder = QDir::currentPath();
     const QString target = m_folder->filePath(QStringLiteral("out.qls"));
@@ -364,7 +364,7 @@ void tst_CommonDialog::confirmedSaveMakesItsFolderCurrent()
     QCOMPARE(QDir(current).canonicalPath(), QDir(m_folder->path()).canonicalPath());
 }
 
-void tst_CommonDialog::browseForFolder()
+void TestCommonDialog::browseForFolder()
 {
     m_seam->answerNext({m_folder->path()});
     QCOMPARE(m_dialogs->BrowseForFolder(QStringLiteral("Hotfolder auswählen:")),
@@ -377,7 +377,7 @@ void tst_CommonDialog::browseForFolder()
     QCOMPARE(m_seam->asked.first().title, QStringLiteral("Hotfolder auswählen:"));
 }
 
-void tst_CommonDialog::realOpenDialogIsCentredAndChoosesSeveralFiles()
+void TestCommonDialog::realOpenDialogIsCentredAndChoosesSeveralFiles()
 {
     writeFile(m_folder->filePath(QStringLiteral("a.txt")));
     writeFile(m_folder->filePath(QStringLiteral("b.txt")));
@@ -436,7 +436,7 @@ void tst_CommonDialog::realOpenDialogIsCentredAndChoosesSeveralFiles()
     QCOMPARE(QDir(result.Folder).canonicalPath(), QDir(m_folder->path()).canonicalPath());
 }
 
-void tst_CommonDialog::realColorDialogKeepsItsRequest()
+void TestCommonDialog::realColorDialogKeepsItsRequest()
 {
     CommonDialog dialogs;
     QList<QRgb> customAtStart;
@@ -479,7 +479,7 @@ void tst_CommonDialog::realColorDialogKeepsItsRequest()
     QCOMPARE(cancelled.Color, QRgb(0));
 }
 
-void tst_CommonDialog::realFontDialogStartsAtTenPoints()
+void TestCommonDialog::realFontDialogStartsAtTenPoints()
 {
     QWidget owner;
     owner.setGeometry(100, 100, 800, 600);
@@ -514,7 +514,7 @@ void tst_CommonDialog::realFontDialogStartsAtTenPoints()
     QCOMPARE(cancelled.Cancelled, qint16(-1));
 }
 
-void tst_CommonDialog::realPrintDialog_data()
+void TestCommonDialog::realPrintDialog_data()
 {
     QTest::addColumn<bool>("confirm");
     QTest::addColumn<int>("answer");
@@ -522,7 +522,7 @@ void tst_CommonDialog::realPrintDialog_data()
     QTest::newRow("cancelled") << false << 0;
 }
 
-void tst_CommonDialog::realPrintDialog()
+void TestCommonDialog::realPrintDialog()
 {
     QFETCH(bool, confirm);
     QFETCH(int, answer);
@@ -548,5 +548,5 @@ void tst_CommonDialog::realPrintDialog()
     QCOMPARE(position, DialogCentring::centredPosition(owner.frameGeometry(), size));
 }
 
-QTEST_MAIN(tst_CommonDialog)
+QTEST_MAIN(TestCommonDialog)
 #include "tst_CommonDialog.moc"

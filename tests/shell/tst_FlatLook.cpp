@@ -92,7 +92,7 @@ bool framedIn(const QImage& image, const QColor& colour)
 
 } // namespace
 
-class tst_FlatLook : public QObject
+class TestFlatLook : public QObject
 {
     Q_OBJECT
 
@@ -111,7 +111,7 @@ private Q_SLOTS:
     void staticEdgeAroundAButtonThatKeepsItsLook();
 };
 
-void tst_FlatLook::translateColor_data()
+void TestFlatLook::translateColor_data()
 {
     QTest::addColumn<quint32>("colour");
     QTest::addColumn<QColor>("expected");
@@ -130,14 +130,14 @@ void tst_FlatLook::translateColor_data()
     QTest::newRow("unknown kind") << quint32(0x40000000) << QColor(Qt::black);
 }
 
-void tst_FlatLook::translateColor()
+void TestFlatLook::translateColor()
 {
     QFETCH(quint32, colour);
     QFETCH(QColor, expected);
     QCOMPARE(OleColor::TranslateColor(colour, distinctPalette()), expected);
 }
 
-void tst_FlatLook::singleLineLook_data()
+void TestFlatLook::singleLineLook_data()
 {
     QTest::addColumn<bool>("editable");
     QTest::addColumn<QVariant>("style"); // the "Style" property; none: from the box's kind
@@ -151,7 +151,7 @@ void tst_FlatLook::singleLineLook_data()
     QTest::newRow("simple combo") << false << QVariant(1) << 1 << false << false;
 }
 
-void tst_FlatLook::singleLineLook()
+void TestFlatLook::singleLineLook()
 {
     QFETCH(bool, editable);
     QFETCH(QVariant, style);
@@ -193,7 +193,7 @@ void tst_FlatLook::singleLineLook()
     }
 }
 
-void tst_FlatLook::sunkenLook()
+void TestFlatLook::sunkenLook()
 {
     ComboWindow box;
     box.combo->setCurrentIndex(-1);
@@ -219,7 +219,7 @@ void tst_FlatLook::sunkenLook()
         QVERIFY(is(image, point.x(), point.y(), box.role(QPalette::Text)));
 }
 
-void tst_FlatLook::threeDimensionalAppearanceKeepsItsPainting()
+void TestFlatLook::threeDimensionalAppearanceKeepsItsPainting()
 {
     ComboWindow standard;
     ComboWindow threeDimensional;
@@ -231,7 +231,7 @@ void tst_FlatLook::threeDimensionalAppearanceKeepsItsPainting()
     QVERIFY(threeDimensional.image() != standard.image());
 }
 
-void tst_FlatLook::subclassingTwiceOnlyChangesTheLook()
+void TestFlatLook::subclassingTwiceOnlyChangesTheLook()
 {
     ComboWindow twice;
     ComboSubclass::SubclassCombos(twice.window.get(), 0);
@@ -244,7 +244,7 @@ void tst_FlatLook::subclassingTwiceOnlyChangesTheLook()
     QCOMPARE(twice.image(), once.image());
 }
 
-void tst_FlatLook::onlyTheFormsOwnComboBoxes()
+void TestFlatLook::onlyTheFormsOwnComboBoxes()
 {
     ComboWindow box;
     auto* dialog = new QDialog(box.window.get());
@@ -256,7 +256,7 @@ void tst_FlatLook::onlyTheFormsOwnComboBoxes()
     QVERIFY(!other->property("FixedSingle").isValid());
 }
 
-void tst_FlatLook::stateGoesWithTheComboBox()
+void TestFlatLook::stateGoesWithTheComboBox()
 {
     ComboWindow box;
     ComboSubclass::SubclassCombos(box.window.get(), 0);
@@ -269,7 +269,7 @@ void tst_FlatLook::stateGoesWithTheComboBox()
     QCoreApplication::processEvents(); // the paint asked for finds nothing left behind
 }
 
-void tst_FlatLook::coloursAreReadAtEveryPaint_data()
+void TestFlatLook::coloursAreReadAtEveryPaint_data()
 {
     QTest::addColumn<QVariant>("foreColor");
     QTest::addColumn<QVariant>("backColor");
@@ -288,7 +288,7 @@ void tst_FlatLook::coloursAreReadAtEveryPaint_data()
         << QVariant(0x01000001u) << QVariant(0x800000FFu) << QColor(Qt::black) << QColor(Qt::black);
 }
 
-void tst_FlatLook::coloursAreReadAtEveryPaint()
+void TestFlatLook::coloursAreReadAtEveryPaint()
 {
     QFETCH(QVariant, foreColor);
     QFETCH(QVariant, backColor);
@@ -311,7 +311,7 @@ void tst_FlatLook::coloursAreReadAtEveryPaint()
     QVERIFY(is(image, 40, Height / 2, back));
 }
 
-void tst_FlatLook::staticEdgeAroundAButtonThatKeepsItsLook()
+void TestFlatLook::staticEdgeAroundAButtonThatKeepsItsLook()
 {
     QWidget window;
     window.setPalette(distinctPalette());
@@ -336,5 +336,5 @@ void tst_FlatLook::staticEdgeAroundAButtonThatKeepsItsLook()
     QCOMPARE(edged->geometry(), QRect(10, 10, 109, 25));
 }
 
-QTEST_MAIN(tst_FlatLook)
+QTEST_MAIN(TestFlatLook)
 #include "tst_FlatLook.moc"

@@ -76,7 +76,7 @@ template <typename T> T* ownControl(QWidget* window, const QString& name)
 
 /// The main window against a real settings file, the real engine and a local HTTP server; the file
 /// dialog, the tray host and the message boxes are stood in for.
-class tst_Form1 : public QObject
+class TestForm1 : public QObject
 {
     Q_OBJECT
 
@@ -123,7 +123,7 @@ private:
     std::unique_ptr<QTemporaryDir> m_folder;
 };
 
-void tst_Form1::initTestCase()
+void TestForm1::initTestCase()
 {
     QVERIFY(m_server.listen());
     m_server.setPage(QStringLiteral("/form"),
@@ -144,7 +144,7 @@ void tst_Form1::initTestCase()
         "</script></body></html>");
 }
 
-void tst_Form1::init()
+void TestForm1::init()
 {
     m_folder = std::make_unique<QTemporaryDir>();
     QVERIFY(m_folder->isValid());
@@ -152,12 +152,12 @@ void tst_Form1::init()
     m_server.clear();
 }
 
-void tst_Form1::cleanup()
+void TestForm1::cleanup()
 {
     m_folder.reset();
 }
 
-QString tst_Form1::writeScript(const QString& name, const QByteArray& text) const
+QString TestForm1::writeScript(const QString& name, const QByteArray& text) const
 {
     const QString path = m_folder->filePath(name);
     QFile file(path);
@@ -166,19 +166,19 @@ QString tst_Form1::writeScript(const QString& name, const QByteArray& text) cons
     return path;
 }
 
-void tst_Form1::writeState(const QString& key, const QString& value)
+void TestForm1::writeState(const QString& key, const QString& value)
 {
     QSettings settings = SettingsFile::open();
     settings.setValue(QStringLiteral("save/") + key, value);
 }
 
-QString tst_Form1::storedState(const QString& key)
+QString TestForm1::storedState(const QString& key)
 {
     QSettings settings = SettingsFile::open();
     return settings.value(QStringLiteral("save/") + key).toString();
 }
 
-void tst_Form1::firstStartWithEmptyStore()
+void TestForm1::firstStartWithEmptyStore()
 {
     Program program(SettingsFile::path());
     program.form.start();
@@ -196,7 +196,7 @@ void tst_Form1::firstStartWithEmptyStore()
     QCOMPARE(storedState(QStringLiteral("state")), QString());
 }
 
-void tst_Form1::controlsArePlacedAsLaidOut_data()
+void TestForm1::controlsArePlacedAsLaidOut_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("caption");
@@ -313,7 +313,7 @@ void tst_Form1::controlsArePlacedAsLaidOut_data()
                               << false;
 }
 
-void tst_Form1::controlsArePlacedAsLaidOut()
+void TestForm1::controlsArePlacedAsLaidOut()
 {
     QFETCH(QString, name);
     QFETCH(QString, caption);
@@ -346,14 +346,14 @@ void tst_Form1::controlsArePlacedAsLaidOut()
     QCOMPARE(captionOf(widget), caption);
 }
 
-void tst_Form1::minimizeAtStartupIsHonouredAtTheNextStart_data()
+void TestForm1::minimizeAtStartupIsHonouredAtTheNextStart_data()
 {
     QTest::addColumn<bool>("trayAvailable");
     QTest::newRow("tray host") << true;
     QTest::newRow("no tray host") << false;
 }
 
-void tst_Form1::minimizeAtStartupIsHonouredAtTheNextStart()
+void TestForm1::minimizeAtStartupIsHonouredAtTheNextStart()
 {
     QFETCH(bool, trayAvailable);
     {
@@ -386,14 +386,14 @@ void tst_Form1::minimizeAtStartupIsHonouredAtTheNextStart()
     }
 }
 
-void tst_Form1::minimisingGoesIntoTheTrayOnlyWithATrayHost_data()
+void TestForm1::minimisingGoesIntoTheTrayOnlyWithATrayHost_data()
 {
     QTest::addColumn<bool>("trayAvailable");
     QTest::newRow("tray host") << true;
     QTest::newRow("no tray host") << false;
 }
 
-void tst_Form1::minimisingGoesIntoTheTrayOnlyWithATrayHost()
+void TestForm1::minimisingGoesIntoTheTrayOnlyWithATrayHost()
 {
     QFETCH(bool, trayAvailable);
     Program program(SettingsFile::path(), trayAvailable);
@@ -408,7 +408,7 @@ void tst_Form1::minimisingGoesIntoTheTrayOnlyWithATrayHost()
     QCOMPARE(program.form.isHidden(), trayAvailable);
 }
 
-void tst_Form1::onlyADoubleClickOnTheIconBringsTheWindowBack()
+void TestForm1::onlyADoubleClickOnTheIconBringsTheWindowBack()
 {
     writeState(QStringLiteral("state"), QStringLiteral("1"));
     Program program(SettingsFile::path());
@@ -434,7 +434,7 @@ void tst_Form1::onlyADoubleClickOnTheIconBringsTheWindowBack()
     QTRY_VERIFY(program.form.isHidden());
 }
 
-void tst_Form1::closingRemovesTheTrayIcon()
+void TestForm1::closingRemovesTheTrayIcon()
 {
     writeState(QStringLiteral("state"), QStringLiteral("1"));
     Program program(SettingsFile::path());
@@ -448,7 +448,7 @@ void tst_Form1::closingRemovesTheTrayIcon()
     QCOMPARE(closed.count(), 1);
 }
 
-void tst_Form1::createScriptTogglesTheHeight_data()
+void TestForm1::createScriptTogglesTheHeight_data()
 {
     QTest::addColumn<int>("heightBefore"); // in twips; 0: as start-up left it
     QTest::addColumn<int>("afterFirstPress");
@@ -458,7 +458,7 @@ void tst_Form1::createScriptTogglesTheHeight_data()
     QTest::newRow("any other height") << 9000 << 11805 << 7785;
 }
 
-void tst_Form1::createScriptTogglesTheHeight()
+void TestForm1::createScriptTogglesTheHeight()
 {
     QFETCH(int, heightBefore);
     QFETCH(int, afterFirstPress);
@@ -486,7 +486,7 @@ void tst_Form1::createScriptTogglesTheHeight()
     QCOMPARE(program.form.width(), twips(14955));
 }
 
-void tst_Form1::runScriptRunsTheChosenScript()
+void TestForm1::runScriptRunsTheChosenScript()
 {
     const QString url = m_server.url(QStringLiteral("/form")).toString();
     const QString script = writeScript(QStringLiteral("job.qls"), url.toUtf8() + "\r\n;text;q;=hello\r\n");
@@ -527,7 +527,7 @@ void tst_Form1::runScriptRunsTheChosenScript()
     QCOMPARE(program.label("Label10"), WebEngineBrowser::DoneText);
 }
 
-void tst_Form1::cancelledDialogStartsNoRun()
+void TestForm1::cancelledDialogStartsNoRun()
 {
     Program program(SettingsFile::path());
     program.form.start();
@@ -543,14 +543,14 @@ void tst_Form1::cancelledDialogStartsNoRun()
     QVERIFY(program.messages.shown.isEmpty());
 }
 
-void tst_Form1::runScriptTakesTheFirstChosenFile_data()
+void TestForm1::runScriptTakesTheFirstChosenFile_data()
 {
     QTest::addColumn<QStringList>("chosen");
     QTest::newRow("one file") << QStringList{QStringLiteral("first.qls")};
     QTest::newRow("two files") << QStringList{QStringLiteral("first.qls"), QStringLiteral("second.qls")};
 }
 
-void tst_Form1::runScriptTakesTheFirstChosenFile()
+void TestForm1::runScriptTakesTheFirstChosenFile()
 {
     QFETCH(QStringList, chosen);
     // Files that do not exist: the runner's message shows the path that it was given.
@@ -571,7 +571,7 @@ void tst_Form1::runScriptTakesTheFirstChosenFile()
     QCOMPARE(program.label("Label11"), QStringLiteral("Error: 0"));
 }
 
-void tst_Form1::oneRunAtATime()
+void TestForm1::oneRunAtATime()
 {
     const QString missing = m_folder->filePath(QStringLiteral("missing.qls"));
     Program program(SettingsFile::path());
@@ -593,7 +593,7 @@ void tst_Form1::oneRunAtATime()
     QVERIFY(runButton->isEnabled());
 }
 
-void tst_Form1::closingDuringARunEndsTheRun()
+void TestForm1::closingDuringARunEndsTheRun()
 {
     const QString script = writeScript(QStringLiteral("stalled.qls"),
                                        m_server.url(QStringLiteral("/stalled")).toString().toUtf8() + "\r\n");
@@ -615,7 +615,7 @@ void tst_Form1::closingDuringARunEndsTheRun()
     QVERIFY(program.messages.shown.isEmpty());
 }
 
-void tst_Form1::storedPageWaitLimitEndsAStalledWait()
+void TestForm1::storedPageWaitLimitEndsAStalledWait()
 {
     writeState(QStringLiteral("pagetimeout"), QStringLiteral("2"));
     const QString script =
@@ -644,7 +644,7 @@ void tst_Form1::storedPageWaitLimitEndsAStalledWait()
              qPrintable(QString::number(elapsed - stalledAt)));
 }
 
-void tst_Form1::storedElementWaitLimit_data()
+void TestForm1::storedElementWaitLimit_data()
 {
     QTest::addColumn<QString>("stored");
     QTest::addColumn<int>("sent");
@@ -653,7 +653,7 @@ void tst_Form1::storedElementWaitLimit_data()
     QTest::newRow("no number: the default") << QStringLiteral("soon") << 1;
 }
 
-void tst_Form1::storedElementWaitLimit()
+void TestForm1::storedElementWaitLimit()
 {
     QFETCH(QString, stored);
     QFETCH(int, sent);
@@ -671,7 +671,7 @@ void tst_Form1::storedElementWaitLimit()
     QCOMPARE(program.label("Label11"), QStringLiteral("Error: %1").arg(1 - sent));
 }
 
-void tst_Form1::pageDialogsAreAnsweredDuringARunAndShownOutsideOne()
+void TestForm1::pageDialogsAreAnsweredDuringARunAndShownOutsideOne()
 {
     const QString script = writeScript(QStringLiteral("confirm.qls"),
                                        m_server.url(QStringLiteral("/confirm")).toString().toUtf8() +
@@ -700,14 +700,14 @@ void tst_Form1::pageDialogsAreAnsweredDuringARunAndShownOutsideOne()
     QTRY_VERIFY2(asked.contains(QStringLiteral("Hello there")), qPrintable(asked));
 }
 
-void tst_Form1::stoppingDuringARunConsumesWhatWentThrough_data()
+void TestForm1::stoppingDuringARunConsumesWhatWentThrough_data()
 {
     QTest::addColumn<bool>("escape"); // else the window is closed
     QTest::newRow("closing the window") << false;
     QTest::newRow("Esc in the window") << true;
 }
 
-void tst_Form1::stoppingDuringARunConsumesWhatWentThrough()
+void TestForm1::stoppingDuringARunConsumesWhatWentThrough()
 {
     QFETCH(bool, escape);
     const QByteArray records = "a;\r\nb;\r\nc;\r\n";
@@ -751,7 +751,7 @@ void tst_Form1::stoppingDuringARunConsumesWhatWentThrough()
     QVERIFY(program.tray->notices.isEmpty());
 }
 
-void tst_Form1::startLoadsTheScheduleWindowAndScheduleShowsItModally()
+void TestForm1::startLoadsTheScheduleWindowAndScheduleShowsItModally()
 {
     writeState(QStringLiteral("time"), QStringLiteral("1"));
     Program program(SettingsFile::path());
@@ -780,7 +780,7 @@ void tst_Form1::startLoadsTheScheduleWindowAndScheduleShowsItModally()
     QVERIFY(intervalTimer->isActive());
 }
 
-void tst_Form1::closingStopsTheScheduleTimers()
+void TestForm1::closingStopsTheScheduleTimers()
 {
     writeState(QStringLiteral("time"), QStringLiteral("1"));
     writeState(QStringLiteral("hot"), QStringLiteral("1"));
@@ -799,7 +799,7 @@ void tst_Form1::closingStopsTheScheduleTimers()
     QVERIFY(!program.tray->isVisible());
 }
 
-void tst_Form1::startGivesBothWindowsTheFlatLook()
+void TestForm1::startGivesBothWindowsTheFlatLook()
 {
     Program program(SettingsFile::path());
     Form2& schedule = program.addScheduleWindow();
@@ -824,7 +824,7 @@ void tst_Form1::startGivesBothWindowsTheFlatLook()
     }
 }
 
-void tst_Form1::framesShowTheirCaptionOnTheirLine_data()
+void TestForm1::framesShowTheirCaptionOnTheirLine_data()
 {
     QTest::addColumn<bool>("inSchedule");
     QTest::addColumn<QString>("name");
@@ -836,7 +836,7 @@ void tst_Form1::framesShowTheirCaptionOnTheirLine_data()
     QTest::newRow("Hotfolder") << true << "Frame2";
 }
 
-void tst_Form1::framesShowTheirCaptionOnTheirLine()
+void TestForm1::framesShowTheirCaptionOnTheirLine()
 {
     QFETCH(bool, inSchedule);
     QFETCH(QString, name);
@@ -870,7 +870,7 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Quillan"));
     QCoreApplication::setApplicationName(QStringLiteral("Quillan"));
-    tst_Form1 test;
+    TestForm1 test;
     return QTest::qExec(&test, argc, argv);
 }
 

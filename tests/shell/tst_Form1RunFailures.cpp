@@ -30,7 +30,7 @@ const QByteArray BrokenTargetPage =
 
 } // namespace
 
-class tst_Form1RunFailures : public QObject
+class TestForm1RunFailures : public QObject
 {
     Q_OBJECT
 
@@ -51,7 +51,7 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
 };
 
-void tst_Form1RunFailures::initTestCase()
+void TestForm1RunFailures::initTestCase()
 {
     QVERIFY(m_server.listen());
     m_server.setPage(QStringLiteral("/form"), FormPage);
@@ -59,7 +59,7 @@ void tst_Form1RunFailures::initTestCase()
     m_server.setFault(QStringLiteral("/broken"), TestHttpServer::Fault::ServerError);
 }
 
-void tst_Form1RunFailures::init()
+void TestForm1RunFailures::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
@@ -68,12 +68,12 @@ void tst_Form1RunFailures::init()
     m_server.clear();
 }
 
-void tst_Form1RunFailures::cleanup()
+void TestForm1RunFailures::cleanup()
 {
     m_dir.reset();
 }
 
-QString tst_Form1RunFailures::writeScript(const QString& folder, const QString& start,
+QString TestForm1RunFailures::writeScript(const QString& folder, const QString& start,
                                           const QByteArray& records) const
 {
     const QByteArray page = m_server.url(start).toString().toUtf8();
@@ -87,7 +87,7 @@ QString tst_Form1RunFailures::writeScript(const QString& folder, const QString& 
     return QDir(folder).filePath(QStringLiteral("run.qls"));
 }
 
-void tst_Form1RunFailures::shownOnceTheRunIsOver_data()
+void TestForm1RunFailures::shownOnceTheRunIsOver_data()
 {
     QTest::addColumn<QString>("start");
     QTest::addColumn<QByteArray>("records");
@@ -122,7 +122,7 @@ void tst_Form1RunFailures::shownOnceTheRunIsOver_data()
         << "Error: 2";
 }
 
-void tst_Form1RunFailures::shownOnceTheRunIsOver()
+void TestForm1RunFailures::shownOnceTheRunIsOver()
 {
     QFETCH(QString, start);
     QFETCH(QByteArray, records);
@@ -175,7 +175,7 @@ void tst_Form1RunFailures::shownOnceTheRunIsOver()
     QCOMPARE(program.messages.texts(), expected);
 }
 
-void tst_Form1RunFailures::dataFileInAReadOnlyFolder()
+void TestForm1RunFailures::dataFileInAReadOnlyFolder()
 {
     ReadOnlyFolder folder(m_dir->filePath(QStringLiteral("readonly")));
     if (!folder.canLock())
@@ -211,7 +211,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Quillan"));
     QCoreApplication::setApplicationName(QStringLiteral("Quillan"));
-    tst_Form1RunFailures test;
+    TestForm1RunFailures test;
     return QTest::qExec(&test, argc, argv);
 }
 

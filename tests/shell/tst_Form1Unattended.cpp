@@ -48,7 +48,7 @@ struct Started : TestProgram
 
 } // namespace
 
-class tst_Form1Unattended : public QObject
+class TestForm1Unattended : public QObject
 {
     Q_OBJECT
 
@@ -71,7 +71,7 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
 };
 
-void tst_Form1Unattended::initTestCase()
+void TestForm1Unattended::initTestCase()
 {
     QVERIFY(m_server.listen());
     m_server.setPage(QStringLiteral("/form"), FormPage);
@@ -79,7 +79,7 @@ void tst_Form1Unattended::initTestCase()
     m_server.setFault(QStringLiteral("/broken"), TestHttpServer::Fault::ServerError);
 }
 
-void tst_Form1Unattended::init()
+void TestForm1Unattended::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
@@ -87,12 +87,12 @@ void tst_Form1Unattended::init()
     m_server.clear();
 }
 
-void tst_Form1Unattended::cleanup()
+void TestForm1Unattended::cleanup()
 {
     m_dir.reset();
 }
 
-QString tst_Form1Unattended::writeScript(const QString& start) const
+QString TestForm1Unattended::writeScript(const QString& start) const
 {
     const QByteArray page = m_server.url(start).toString().toUtf8();
     const QString script = path(QStringLiteral("run.qls"));
@@ -101,7 +101,7 @@ QString tst_Form1Unattended::writeScript(const QString& start) const
     return script;
 }
 
-void tst_Form1Unattended::brokenHotFolderScriptIsToldOnce()
+void TestForm1Unattended::brokenHotFolderScriptIsToldOnce()
 {
     const QString folder = path(QStringLiteral("hot"));
     QVERIFY(QDir().mkpath(folder));
@@ -132,7 +132,7 @@ void tst_Form1Unattended::brokenHotFolderScriptIsToldOnce()
     QVERIFY(program.messages.shown.isEmpty());
 }
 
-void tst_Form1Unattended::unattendedRunsAreToldByNotification_data()
+void TestForm1Unattended::unattendedRunsAreToldByNotification_data()
 {
     QTest::addColumn<QString>("start");
     QTest::addColumn<QString>("notice"); // after the script's path; empty: none
@@ -151,7 +151,7 @@ void tst_Form1Unattended::unattendedRunsAreToldByNotification_data()
     QTest::newRow("every record went through") << "/form" << QString();
 }
 
-void tst_Form1Unattended::unattendedRunsAreToldByNotification()
+void TestForm1Unattended::unattendedRunsAreToldByNotification()
 {
     QFETCH(QString, start);
     QFETCH(QString, notice);
@@ -183,7 +183,7 @@ void tst_Form1Unattended::unattendedRunsAreToldByNotification()
     QVERIFY(program.messages.shown.isEmpty());
 }
 
-void tst_Form1Unattended::hugeAddressLineGivesAShortBox()
+void TestForm1Unattended::hugeAddressLineGivesAShortBox()
 {
     const QString script = path(QStringLiteral("huge.qls"));
     QVERIFY(writeWhole(script, "http://" + QByteArray(10 * 1024 * 1024, 'a') + ".example\r\n"));
@@ -207,7 +207,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Quillan"));
     QCoreApplication::setApplicationName(QStringLiteral("Quillan"));
-    tst_Form1Unattended test;
+    TestForm1Unattended test;
     return QTest::qExec(&test, argc, argv);
 }
 

@@ -87,7 +87,7 @@ void pressDelete(QTreeWidget* list, int row, Qt::KeyboardModifiers modifiers = Q
 
 } // namespace
 
-class tst_Form2 : public QObject
+class TestForm2 : public QObject
 {
     Q_OBJECT
 
@@ -117,14 +117,14 @@ private:
     std::unique_ptr<QTemporaryDir> m_folder;
 };
 
-void tst_Form2::initTestCase()
+void TestForm2::initTestCase()
 {
     QVERIFY(m_server.listen());
     m_server.setPage(QStringLiteral("/due"), "<html><body>due</body></html>");
     m_server.setStalled(QStringLiteral("/stalled"));
 }
 
-void tst_Form2::init()
+void TestForm2::init()
 {
     m_folder = std::make_unique<QTemporaryDir>();
     QVERIFY(m_folder->isValid());
@@ -132,12 +132,12 @@ void tst_Form2::init()
     m_server.clear();
 }
 
-void tst_Form2::cleanup()
+void TestForm2::cleanup()
 {
     m_folder.reset();
 }
 
-void tst_Form2::firstStartWithEmptyStore()
+void TestForm2::firstStartWithEmptyStore()
 {
     Started program;
     Form2& schedule = *program.schedule;
@@ -176,7 +176,7 @@ void tst_Form2::firstStartWithEmptyStore()
     QCOMPARE(SettingsFile::read(QStringLiteral("save/time")), QStringLiteral("<missing>"));
 }
 
-void tst_Form2::controlsArePlacedAsLaidOut_data()
+void TestForm2::controlsArePlacedAsLaidOut_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("caption");
@@ -228,7 +228,7 @@ void tst_Form2::controlsArePlacedAsLaidOut_data()
                               << "OK" << QRect(45, 7860, 1125, 315) << sans << false;
 }
 
-void tst_Form2::controlsArePlacedAsLaidOut()
+void TestForm2::controlsArePlacedAsLaidOut()
 {
     QFETCH(QString, name);
     QFETCH(QString, caption);
@@ -264,7 +264,7 @@ void tst_Form2::controlsArePlacedAsLaidOut()
     QCOMPARE(captionOf(control), caption);
 }
 
-void tst_Form2::addAcceptsOrRefuses_data()
+void TestForm2::addAcceptsOrRefuses_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("interval");
@@ -297,7 +297,7 @@ void tst_Form2::addAcceptsOrRefuses_data()
                                    << "" << false;
 }
 
-void tst_Form2::addAcceptsOrRefuses()
+void TestForm2::addAcceptsOrRefuses()
 {
     QFETCH(QString, path);
     QFETCH(QString, interval);
@@ -332,7 +332,7 @@ void tst_Form2::addAcceptsOrRefuses()
     QCOMPARE(program.in<QLineEdit>("Text4")->text(), records);
 }
 
-void tst_Form2::openPutsTheChosenScriptIntoTheBox()
+void TestForm2::openPutsTheChosenScriptIntoTheBox()
 {
     Started program;
     const QString chosen = m_folder->filePath(QStringLiteral("job.qls"));
@@ -357,7 +357,7 @@ void tst_Form2::openPutsTheChosenScriptIntoTheBox()
     QCOMPARE(program.in<QLineEdit>("Text2")->text(), QDir::toNativeSeparators(chosen));
 }
 
-void tst_Form2::deleteBySlotAndRestart()
+void TestForm2::deleteBySlotAndRestart()
 {
     {
         Started program;
@@ -389,7 +389,7 @@ void tst_Form2::deleteBySlotAndRestart()
     QCOMPARE(rowTexts(list), QStringList{"/third.qls|60|Su|1"});
 }
 
-void tst_Form2::clearEmptiesListAndSection()
+void TestForm2::clearEmptiesListAndSection()
 {
     Started program;
     program.click("Command4"); // an empty list and no section: nothing happens, nothing is said
@@ -406,7 +406,7 @@ void tst_Form2::clearEmptiesListAndSection()
     QCOMPARE(SettingsFile::read(QStringLiteral("list/1a")), QStringLiteral("/again.qls"));
 }
 
-void tst_Form2::hotFolders()
+void TestForm2::hotFolders()
 {
     Started program;
     const QString first = m_folder->filePath(QStringLiteral("drop"));
@@ -438,7 +438,7 @@ void tst_Form2::hotFolders()
     QVERIFY(program.schedule->hotFolderWatcher().folders().isEmpty());
 }
 
-void tst_Form2::activateIsStoredAtOnce_data()
+void TestForm2::activateIsStoredAtOnce_data()
 {
     QTest::addColumn<QString>("box");
     QTest::addColumn<QString>("timer");
@@ -453,7 +453,7 @@ void tst_Form2::activateIsStoredAtOnce_data()
                                  << "save/hot" << 10000;
 }
 
-void tst_Form2::activateIsStoredAtOnce()
+void TestForm2::activateIsStoredAtOnce()
 {
     QFETCH(QString, box);
     QFETCH(QString, timer);
@@ -487,7 +487,7 @@ void tst_Form2::activateIsStoredAtOnce()
     QVERIFY(restarted.schedule->service().findChild<QTimer*>(timer)->isActive());
 }
 
-void tst_Form2::okKeepsTheContents()
+void TestForm2::okKeepsTheContents()
 {
     Started program;
     program.addSchedule(QStringLiteral("/job.qls"), QStringLiteral("15"), QStringLiteral("Fr"),
@@ -512,7 +512,7 @@ void tst_Form2::okKeepsTheContents()
     QCOMPARE(program.in<QComboBox>("Co")->currentText(), QStringLiteral("Fr"));
 }
 
-void tst_Form2::runDueDuringAnotherRunStartsAfterItOnce()
+void TestForm2::runDueDuringAnotherRunStartsAfterItOnce()
 {
     Started program;
     auto writeScript = [this](const QString& name, const QString& path) {
@@ -554,7 +554,7 @@ void tst_Form2::runDueDuringAnotherRunStartsAfterItOnce()
     QCOMPARE(program.label("Label6"), QStringLiteral("Executed: 1 / 1"));
 }
 
-void tst_Form2::anotherProcessRunningTheSchedulesIsShown()
+void TestForm2::anotherProcessRunningTheSchedulesIsShown()
 {
     SettingsFile::write(QStringLiteral("save/hot"), QStringLiteral("1"));
     // The lock names this process, as it would name quillan-service: the window cannot take it.
@@ -574,7 +574,7 @@ void tst_Form2::anotherProcessRunningTheSchedulesIsShown()
     QVERIFY(line->text().isEmpty());
 }
 
-void tst_Form2::changeTheSettingsFileDoesNotTakeIsSaid()
+void TestForm2::changeTheSettingsFileDoesNotTakeIsSaid()
 {
     // The settings file's folder cannot be made: a file stands where it would be, whoever runs the test.
     QFile blocker(m_folder->filePath(QStringLiteral("blocker")));
@@ -602,7 +602,7 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Quillan"));
     QCoreApplication::setApplicationName(QStringLiteral("Quillan"));
-    tst_Form2 test;
+    TestForm2 test;
     return QTest::qExec(&test, argc, argv);
 }
 
