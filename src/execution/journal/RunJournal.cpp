@@ -181,21 +181,27 @@ void RunJournal::write(const QJsonObject& line)
     // A journal that cannot be written must not hold up a run: what it would say is lost, and the run
     // says so.
     QString why;
-    if (!PrivateFiles::makeFolder(QFileInfo(file).absolutePath()))
-        m_problem = QStringLiteral("%1: its folder cannot be made").arg(file);
+    if (!makeFolderOf(file, &why))
+        m_problem = why;
     else if (!appendLine(file, QJsonDocument(line).toJson(QJsonDocument::Compact), &why))
         m_problem = QStringLiteral("%1: %2").arg(file, why);
     if (m_file.isEmpty() && m_cleanedOn != today)
         removeOldDays(today);
 }
 
+bool RunJournal::makeFolderOf(const QString& file, QString* why)
+{
+    if (PrivateFiles::makeFolder(QFileInfo(file).absolutePath()))
+        return true;
+    *why = QStringLiteral("%1: its folder cannot be made").arg(file);
+    return false;
+}
+
 bool RunJournal::canWrite(QString* why)
 {
     const QString path = currentFile();
-    if (!PrivateFiles::makeFolder(QFileInfo(path).absolutePath())) {
-        *why = QStringLiteral("%1: its folder cannot be made").arg(path);
+    if (!makeFolderOf(path, why))
         return false;
-    }
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append, PrivateFiles::FileMode)) {
         *why = QStringLiteral("%1: %2").arg(path, file.errorString());

@@ -89,6 +89,8 @@ public:
 
 private:
     void write(const QJsonObject& line);
+    /// Makes the folder that `file` goes into; false, and `why` names the file, when it cannot be made.
+    static bool makeFolderOf(const QString& file, QString* why);
     void removeOldDays(const QDate& today);
     void keepNewestPictures();
 

@@ -305,7 +305,10 @@ void PassDriver::openAndWait(const QString& address, Step unusable, std::functio
                 done({});
                 return;
             case PageOpening::End::NotOpened:
-                done(unusable);
+                // Said as the opening says it, unless the caller has words of its own.
+                done(unusable.kind == Step::NotThrough && unusable.reason.isEmpty()
+                         ? Step{Step::NotThrough, opening.failure}
+                         : unusable);
                 return;
             case PageOpening::End::LoadFailed:
             case PageOpening::End::TimedOut:

@@ -70,7 +70,8 @@ public:
     /// A stop was asked for: a page wait ends now.
     void recheck();
 
-    /// Opens the address and waits for its page; `unusable` is the step when it cannot be opened at all.
+    /// Opens the address and waits for its page; `unusable` is the step when it cannot be opened at all
+    /// (a NotThrough without reason takes the opening's, which names the address).
     void openAndWait(const QString& address, Step unusable, std::function<void(Step)> done);
     /// Makes pass `pass` (from 1) from script line `firstLine` (1-based among the lines) on.
     void runPass(int pass, int firstLine, Values values, std::function<void(Pass)> done);

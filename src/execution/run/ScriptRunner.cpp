@@ -1,6 +1,5 @@
 #include "execution/run/ScriptRunner.h"
 
-#include "core/BoundedText.h"
 #include "core/Clock.h"
 #include "core/MaskedText.h"
 #include "execution/journal/RunJournal.h"
@@ -164,12 +163,8 @@ void ScriptRunner::begin(const RunRequest& request)
     }
 
     // A site that cannot even show its start page would only eat the data file's records.
-    const QString& startAddress = m_script.lines.first();
-    m_driver.openAndWait(
-        startAddress,
-        {Step::NotThrough,
-         QStringLiteral("the address cannot be opened: %1").arg(boundedText(startAddress.trimmed()))},
-        [this](const Step& start) { onStartPage(start); });
+    m_driver.openAndWait(m_script.lines.first(), {Step::NotThrough, {}},
+                         [this](const Step& start) { onStartPage(start); });
 }
 
 void ScriptRunner::onStartPage(const Step& start)
