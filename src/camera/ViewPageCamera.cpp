@@ -5,6 +5,7 @@
 #include <QDeadlineTimer>
 #include <QTimer>
 #include <QWebEnginePage>
+#include <QWebEngineScript>
 #include <QWebEngineView>
 
 namespace {
@@ -23,6 +24,15 @@ bool onlyBackground(const QImage& image)
     }
     return true;
 }
+
+// Asked in a world of our own, so that the page's scripts see nothing. The second animation frame
+// after asking starts only once the first has been drawn, and the first is of the document that is
+// there now.
+const QString kAskForTwoFrames = QStringLiteral(
+    "window.quillanDrawn = false;"
+    "requestAnimationFrame(() => requestAnimationFrame(() => { window.quillanDrawn = true; }));");
+// Undefined once another document has come in its place.
+const QString kWhetherDrawn = QStringLiteral("window.quillanDrawn");
 
 } // namespace
 
@@ -50,9 +60,62 @@ void ViewPageCamera::takePicture(QObject* context, std::function<void(QImage)> d
         pictureFromOwnView(target, std::move(done));
         return;
     }
-    QImage image = view->grab().toImage();
-    if (target)
-        done(std::move(image));
+    pictureOnceDrawn(view, target, std::move(done));
+}
+
+void ViewPageCamera::pictureOnceDrawn(QWebEngineView* view, const QPointer<QObject>& target,
+                                      std::function<void(QImage)> done)
+{
+    // The view goes on showing the page before until it gets the engine's drawing of the document
+    // that came, and then may show a blank one first: a record that fails the moment its page has
+    // loaded would get a picture of another page. No picture is better than that, when the document
+    // is not drawn in time (a window hidden in the tray draws nothing) or another one takes its place.
+    struct Waiting
+    {
+        QImage before;
+        bool asking = false;
+        bool over = false;
+    };
+    auto waiting = std::make_shared<Waiting>();
+    waiting->before = view->grab().toImage();
+    auto* tick = new QTimer(view);
+    const QPointer<QWebEnginePage> page = m_page;
+    const QPointer<QWebEngineView> shown(view);
+    const QDeadlineTimer deadline{std::chrono::milliseconds(FirstDrawingMs)};
+    const auto finish = [waiting, tick, target, done = std::move(done)](QImage image) {
+        if (waiting->over)
+            return;
+        waiting->over = true;
+        tick->deleteLater();
+        if (target)
+            done(std::move(image));
+    };
+    const auto drawn = [waiting, shown, deadline, finish] {
+        // A page plain all over looks like the blank drawing that the view may show first, and one that
+        // looks like the page before looks like no drawing yet: either is taken once it has had the time.
+        QImage image = shown->grab().toImage();
+        if ((image != waiting->before && !onlyBackground(image)) || deadline.hasExpired())
+            finish(std::move(image));
+    };
+    page->runJavaScript(kAskForTwoFrames, QWebEngineScript::ApplicationWorld);
+    QObject::connect(tick, &QTimer::timeout, view, [waiting, page, shown, target, deadline, finish, drawn] {
+        if (!page || !shown || !target) {
+            finish({});
+            return;
+        }
+        if (waiting->asking)
+            return;
+        waiting->asking = true;
+        page->runJavaScript(kWhetherDrawn, QWebEngineScript::ApplicationWorld,
+                            [waiting, shown, deadline, finish, drawn](const QVariant& answer) {
+                                waiting->asking = false;
+                                if (answer.toBool() && shown)
+                                    drawn();
+                                else if (!answer.isValid() || answer.isNull() || deadline.hasExpired())
+                                    finish({});
+                            });
+    });
+    EventPump::startWakeUp(*tick, std::chrono::milliseconds(20), true);
 }
 
 void ViewPageCamera::pictureFromOwnView(const QPointer<QObject>& target, std::function<void(QImage)> done)

@@ -5,6 +5,8 @@
 #include <QPointer>
 
 class QWebEnginePage;
+class QWebEngineView;
+class QWebEngineView;
 
 /// Pictures of a page from a view: the view that shows it in a window when there is one at the moment
 /// of the picture, or else a view made for the moment and never shown on screen (the engine draws only
@@ -12,7 +14,8 @@ class QWebEnginePage;
 class ViewPageCamera : public PageCamera
 {
 public:
-    /// How long a view made for a picture may take to get its first drawing of the page.
+    /// How long a view made for a picture may take to get its first drawing of the page, and how long
+    /// a window's view may take to draw the document that has just come.
     static constexpr int FirstDrawingMs = 2000;
 
     explicit ViewPageCamera(QWebEnginePage& page);
@@ -22,6 +25,8 @@ public:
     void takePicture(QObject* context, std::function<void(QImage)> done) override;
 
 private:
+    void pictureOnceDrawn(QWebEngineView* view, const QPointer<QObject>& target,
+                          std::function<void(QImage)> done);
     void pictureFromOwnView(const QPointer<QObject>& target, std::function<void(QImage)> done);
 
     QPointer<QWebEnginePage> m_page;

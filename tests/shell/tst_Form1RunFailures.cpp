@@ -7,6 +7,7 @@
 #include "execution/journal/RunJournal.h"
 #include "execution/page/EngineSetup.h"
 #include "execution/records/ErrorLog.h"
+#include "support/BannerPage.h"
 #include "support/ReadOnlyFolder.h"
 #include "support/RunToEnd.h"
 #include "support/SettingsFile.h"
@@ -16,6 +17,10 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -25,6 +30,9 @@ namespace {
 
 const QByteArray FormPage =
     "<html><body><form action='/sent' method='post'><input name='q'></form></body></html>";
+// A page of another colour all over, sending its form to a site that answers with an error page.
+const QByteArray RedFormPage = "<html><body style='margin:0;background:#d01010'><form action='/failing' "
+                               "method='post'><input name='q'></form></body></html>";
 const QByteArray BrokenTargetPage =
     "<html><body><form action='/broken' method='post'><input name='q'></form></body></html>";
 
@@ -42,6 +50,7 @@ private Q_SLOTS:
     void shownOnceTheRunIsOver_data();
     void shownOnceTheRunIsOver();
     void dataFileInAReadOnlyFolder();
+    void aFailuresPictureShowsWhatTheSiteAnswered();
 
 private:
     /// A script in `folder` that opens `start`, sends each record of "data.txt" beside it, and returns.
@@ -57,6 +66,10 @@ void TestForm1RunFailures::initTestCase()
     m_server.setPage(QStringLiteral("/form"), FormPage);
     m_server.setPage(QStringLiteral("/toBroken"), BrokenTargetPage);
     m_server.setFault(QStringLiteral("/broken"), TestHttpServer::Fault::ServerError);
+    m_server.setPage(QStringLiteral("/redForm"), RedFormPage);
+    m_server.setPostAnswer(QStringLiteral("/failing"), [](const RecordedRequest&) {
+        return TestHttpServer::PostAnswer{500, BannerPage::page, {}};
+    });
 }
 
 void TestForm1RunFailures::init()
@@ -203,6 +216,31 @@ void TestForm1RunFailures::dataFileInAReadOnlyFolder()
     QFile data(dataPath);
     QVERIFY(data.open(QIODevice::ReadOnly));
     QCOMPARE(data.readAll(), records);
+}
+
+void TestForm1RunFailures::aFailuresPictureShowsWhatTheSiteAnswered()
+{
+    // The error answer comes the moment the form is sent, and the record fails as soon as it has
+    // loaded: the window's view still shows the form page before then.
+    const QString script = writeScript(m_dir->path(), QStringLiteral("/redForm"), "a;\r\n");
+    QVERIFY(!script.isEmpty());
+    const RunEnvironment environment{m_dir->filePath("program"), m_dir->filePath("user")};
+    TestProgram program(SettingsFile::path(), true, environment);
+    program.form.start();
+
+    const RunResult result = runToEnd(program.session, RunRequest{script});
+
+    QCOMPARE(result.notThrough, 1);
+    const QString journal =
+        RunJournal::dayFile(RunJournal::dayFolder(environment.userDataFolder), QDate::currentDate());
+    const QList<QJsonObject> lines = RunJournal::read(journal);
+    QVERIFY(!lines.isEmpty());
+    const QString picture = lines.first().value("picture").toString();
+    QVERIFY2(!picture.isEmpty(), qPrintable(QJsonDocument(lines.first()).toJson()));
+    const QImage image(QFileInfo(journal).dir().filePath(picture));
+    QVERIFY(!image.isNull());
+    QCOMPARE(QColor(image.pixel(BannerPage::inBanner)), BannerPage::banner);
+    QCOMPARE(QColor(image.pixel(BannerPage::besideBanner)), QColor(Qt::white));
 }
 
 int main(int argc, char** argv)

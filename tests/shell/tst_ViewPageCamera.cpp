@@ -13,6 +13,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QWebEnginePage>
+#include <QWebEngineView>
 
 #include <optional>
 
@@ -20,6 +21,8 @@ namespace {
 
 // A page that is one colour all over looks like a view that has drawn nothing yet.
 const QByteArray kPlainPage = R"(<!doctype html><body style="margin:0;background:#fff"></body>)";
+// What a window showed before the failing page: another colour all over.
+const QByteArray kEarlierPage = R"(<!doctype html><body style="margin:0;background:#d01010"></body>)";
 
 } // namespace
 
@@ -33,6 +36,8 @@ private Q_SLOTS:
     void picturesThePageWhileTheLoopGoesOn();
     void noPictureOfAPageThatIsGone_data();
     void noPictureOfAPageThatIsGone();
+    void aWindowsPictureShowsTheDocumentJustLoaded_data();
+    void aWindowsPictureShowsTheDocumentJustLoaded();
 
 private:
     std::unique_ptr<AnsweringPage> loadedPage(const QString& path);
@@ -45,6 +50,7 @@ void TestViewPageCamera::initTestCase()
     QVERIFY(m_server.listen());
     m_server.setPage("/banner", BannerPage::page);
     m_server.setPage("/plain", kPlainPage);
+    m_server.setPage("/earlier", kEarlierPage);
 }
 
 std::unique_ptr<AnsweringPage> TestViewPageCamera::loadedPage(const QString& path)
@@ -121,6 +127,55 @@ void TestViewPageCamera::noPictureOfAPageThatIsGone()
     }
     QTRY_VERIFY(picture.has_value());
     QVERIFY(picture->isNull());
+}
+
+void TestViewPageCamera::aWindowsPictureShowsTheDocumentJustLoaded_data()
+{
+    QTest::addColumn<bool>("hidden");
+
+    QTest::newRow("the window is shown") << false;
+    // Minimised into the tray: the engine draws nothing, and the view would show the page before.
+    QTest::newRow("the window is hidden: no picture") << true;
+}
+
+void TestViewPageCamera::aWindowsPictureShowsTheDocumentJustLoaded()
+{
+    QFETCH(bool, hidden);
+    // A record that fails the moment its page has loaded: the window's view may still show the page
+    // before, until the engine has drawn the new one.
+    AnsweringPage page;
+    QWebEngineView view;
+    view.resize(ViewPageCamera::PictureSize);
+    view.setPage(&page);
+    view.show();
+    QSignalSpy loaded(&page, &QWebEnginePage::loadFinished);
+    page.load(m_server.url("/earlier"));
+    QVERIFY(loaded.wait(20000));
+    QTRY_COMPARE_WITH_TIMEOUT(QColor(view.grab().toImage().pixel(600, 300)), QColor(0xd0, 0x10, 0x10), 5000);
+
+    if (hidden)
+        view.hide();
+
+    ViewPageCamera camera(page);
+    std::optional<QImage> picture;
+    QElapsedTimer clock;
+    connect(&page, &QWebEnginePage::loadFinished, this, [&] {
+        clock.start();
+        camera.takePicture(this, [&picture](const QImage& image) { picture = image; });
+    });
+    page.load(m_server.url("/banner"));
+    QTRY_VERIFY_WITH_TIMEOUT(picture.has_value(), ViewPageCamera::FirstDrawingMs + 5000);
+
+    if (hidden) {
+        QVERIFY(picture->isNull());
+        QVERIFY2(clock.elapsed() >= ViewPageCamera::FirstDrawingMs &&
+                     clock.elapsed() < ViewPageCamera::FirstDrawingMs + 1500,
+                 qPrintable(QString::number(clock.elapsed())));
+        return;
+    }
+    QVERIFY(!picture->isNull());
+    QCOMPARE(QColor(picture->pixel(BannerPage::inBanner)), BannerPage::banner);
+    QCOMPARE(QColor(picture->pixel(BannerPage::besideBanner)), QColor(Qt::white));
 }
 
 int main(int argc, char** argv)

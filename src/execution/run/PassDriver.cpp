@@ -473,6 +473,10 @@ void PassDriver::noteFailingPage(std::function<void()> then)
     }
     m_camera->takePicture(this, [this, then = std::move(then)](const QImage& picture) {
         m_failingPicture = picture;
+        // Said rather than left out in silence: the journal then shows no picture where one was due.
+        if (picture.isNull() && m_message)
+            m_message(where() + QStringLiteral("no picture of the failing page could be taken: the page "
+                                               "was not drawn in time, or is gone"));
         then();
     });
 }
