@@ -2,7 +2,10 @@
 
 #include "core/EventPump.h"
 
+#include <algorithm>
+
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineScript>
@@ -36,7 +39,13 @@ const QString kWhetherDrawn = QStringLiteral("window.quillanDrawn");
 
 } // namespace
 
-ViewPageCamera::ViewPageCamera(QWebEnginePage& page) : m_page(&page) {}
+ViewPageCamera::ViewPageCamera(QWebEnginePage& page)
+    : m_page(&page), m_sinceLoad(std::make_shared<QElapsedTimer>())
+{
+    // Kept by the page, which may outlive the camera.
+    QObject::connect(&page, &QWebEnginePage::loadFinished, &page,
+                     [sinceLoad = m_sinceLoad] { sinceLoad->start(); });
+}
 
 PageCamera::Maker ViewPageCamera::maker()
 {
@@ -82,6 +91,10 @@ void ViewPageCamera::pictureOnceDrawn(QWebEngineView* view, const QPointer<QObje
     const QPointer<QWebEnginePage> page = m_page;
     const QPointer<QWebEngineView> shown(view);
     const QDeadlineTimer deadline{std::chrono::milliseconds(FirstDrawingMs)};
+    // A document that came long enough ago has been shown by now, also when it looks like the page
+    // before it (the same form shown again, a load that never came).
+    const qint64 sinceLoad = m_sinceLoad->isValid() ? m_sinceLoad->elapsed() : FirstDrawingMs;
+    const QDeadlineTimer shownByThen{std::max<qint64>(0, FirstDrawingMs - sinceLoad)};
     const auto finish = [waiting, tick, target, done = std::move(done)](QImage image) {
         if (waiting->over)
             return;
@@ -90,11 +103,11 @@ void ViewPageCamera::pictureOnceDrawn(QWebEngineView* view, const QPointer<QObje
         if (target)
             done(std::move(image));
     };
-    const auto drawn = [waiting, shown, deadline, finish] {
+    const auto drawn = [waiting, shown, shownByThen, finish] {
         // A page plain all over looks like the blank drawing that the view may show first, and one that
         // looks like the page before looks like no drawing yet: either is taken once it has had the time.
         QImage image = shown->grab().toImage();
-        if ((image != waiting->before && !onlyBackground(image)) || deadline.hasExpired())
+        if ((image != waiting->before && !onlyBackground(image)) || shownByThen.hasExpired())
             finish(std::move(image));
     };
     page->runJavaScript(kAskForTwoFrames, QWebEngineScript::ApplicationWorld);

@@ -4,6 +4,9 @@
 
 #include <QPointer>
 
+#include <memory>
+
+class QElapsedTimer;
 class QWebEnginePage;
 class QWebEngineView;
 class QWebEngineView;
@@ -30,4 +33,5 @@ private:
     void pictureFromOwnView(const QPointer<QObject>& target, std::function<void(QImage)> done);
 
     QPointer<QWebEnginePage> m_page;
+    std::shared_ptr<QElapsedTimer> m_sinceLoad; ///< since the page's last load finished
 };
