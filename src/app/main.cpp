@@ -39,7 +39,7 @@ int main(int argc, char* argv[])
     SystemTrayIcon tray;
     QtMessageSeam messages;
     SystemClock clock;
-    // The window's browser, shared by runs, page inspection, the generator and the schedules; it
+    // The window's browser, shared by the runs started by hand, page inspection and the generator; it
     // outlives the window.
     // A relative data-file path is looked up in the current folder first, where the file dialogs leave
     // it.
@@ -48,11 +48,16 @@ int main(int argc, char* argv[])
     // Its pictures of failed passes are drawn from the window's view of the page.
     BrowserSession session(std::make_unique<AnsweringPage>(), environment, clock,
                            Form1::runSettings(settings), ViewPageCamera::maker());
-    // The schedules run in the window's browser, unless quillan-service runs them; they outlive the window.
+    // The schedules' runs (unless quillan-service runs them) go on a page of their own that no window
+    // shows, so that they never take the page from under the hands of the person at the window. It is in
+    // the same profile, so that a login made in the window counts for them as it did. Both outlive the
+    // window.
+    BrowserSession scheduleSession(WebEngineBrowser::createOffscreenPage(), environment, clock,
+                                   Form1::runSettings(settings), ViewPageCamera::maker());
     const std::unique_ptr<ScheduleService> schedules =
-        ScheduleService::forSession(session, settings, clock, ScheduleService::Role::Window);
+        ScheduleService::forSession(scheduleSession, settings, clock, ScheduleService::Role::Window);
     Form1 form(settings, dialogs, tray, messages, session);
-    addScheduleWindow(form, *schedules, dialogs, messages);
+    addScheduleWindow(form, *schedules, scheduleSession, tray, dialogs, messages);
     QObject::connect(&form, &Form1::closed, &app, &QCoreApplication::quit);
     form.start();
     if (!settings.damageNote().isEmpty())

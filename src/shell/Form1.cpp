@@ -46,7 +46,7 @@ constexpr int CollapsedHeight = 7785;
 Form1::Form1(SettingsStore& settings, CommonDialog& dialogs, TrayIcon& tray, MessageSeam& messages,
              BrowserSession& session, QWidget* parent)
     : QWidget(parent), m_settings(settings), m_dialogs(dialogs), m_tray(tray), m_messages(messages),
-      m_session(session), m_authoring(std::make_unique<ScriptAuthoring>(session)), m_notices(tray)
+      m_session(session), m_authoring(std::make_unique<ScriptAuthoring>(session))
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Quillan - v1.5 - Corvantis"));
@@ -180,20 +180,6 @@ void Form1::start()
         show();
 }
 
-void Form1::unattendedRunStarts(const QString& script)
-{
-    m_unattended = true;
-    m_notices.runStarts(script);
-}
-
-void Form1::unattendedRunEnded(const RunResult& result)
-{
-    m_unattended = false;
-    // Refused because the browser was taken: the run in progress keeps its own way of telling.
-    if (result.outcome != RunOutcome::Busy)
-        m_notices.runEnded(result);
-}
-
 ScriptRunner& Form1::runner()
 {
     return m_session.runner();
@@ -283,24 +269,11 @@ void Form1::errorCountChanged(int errors)
 
 void Form1::showError(const QString& title, const QString& text)
 {
-    if (m_unattended)
-        m_notices.collect(text);
-    else
-        m_messages.showError(this, title, boundedText(text, ShownMessageChars));
-}
-
-void Form1::passEnded(const PassReport& report)
-{
-    if (m_unattended)
-        m_notices.passEnded(report);
+    m_messages.showError(this, title, boundedText(text, ShownMessageChars));
 }
 
 void Form1::runFailure(const QString& text)
 {
-    if (m_unattended) {
-        m_notices.collect(text);
-        return;
-    }
     // Said once per run; a run that fails alike while the box of an earlier one waits adds no second.
     if (!m_runFailures.contains(text))
         m_runFailures.append(text);

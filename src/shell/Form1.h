@@ -3,7 +3,6 @@
 #include "execution/run/RunObserver.h"
 #include "execution/run/RunSettings.h"
 #include "execution/run/ScriptRunner.h"
-#include "shell/UnattendedNotices.h"
 
 #include <QPointer>
 #include <QStringList>
@@ -49,15 +48,10 @@ public:
     /// when "Minimize at startup" is set, minimises it into the tray.
     void start();
 
-    /// A run that nobody started by hand (a schedule, a hot folder) begins or has ended in this
-    /// window's browser: what it would show in boxes goes to a notification of the tray icon instead
-    /// (see UnattendedNotices).
-    void unattendedRunStarts(const QString& script);
-    void unattendedRunEnded(const RunResult& result);
     ScriptRunner& runner();
 
     /// The schedule window that "Schedule" shows, loaded by start() and unloaded when this window
-    /// closes. It is made after this window, and its runs use this window's browser.
+    /// closes. It is made after this window; its runs go on a page of their own.
     void setScheduleWindow(Form2* window);
 
 Q_SIGNALS:
@@ -84,7 +78,6 @@ private:
     void errorCountChanged(int errors) override;
     void showError(const QString& title, const QString& text) override;
     void runFailure(const QString& text) override;
-    void passEnded(const PassReport& report) override;
     /// Shows what went wrong with the runs that are over, one box each, once the browser is free.
     void showRunFailures();
 
@@ -96,8 +89,6 @@ private:
     std::unique_ptr<ScriptAuthoring> m_authoring;
     QPointer<Form2> m_scheduleWindow;
     QStringList m_runFailures; ///< not shown yet
-    UnattendedNotices m_notices;
-    bool m_unattended = false; ///< the run in progress was started by a schedule or hot folder
     bool m_showingRunFailures = false;
 
     QLineEdit* Text1 = nullptr;

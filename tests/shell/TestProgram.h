@@ -6,6 +6,7 @@
 #include "camera/ViewPageCamera.h"
 #include "core/SettingsStore.h"
 #include "execution/page/AnsweringPage.h"
+#include "execution/page/WebEngineBrowser.h"
 #include "execution/run/BrowserSession.h"
 #include "scheduling/ScheduleService.h"
 #include "shell/CommonDialog.h"
@@ -33,17 +34,20 @@ struct TestProgram
         : settings(settingsFile), dialogs(makeFileDialog()), tray(makeTray(trayAvailable)),
           session(std::make_unique<AnsweringPage>(), environment, clock, Form1::runSettings(settings),
                   ViewPageCamera::maker()),
+          scheduleSession(WebEngineBrowser::createOffscreenPage(), environment, clock,
+                          Form1::runSettings(settings), ViewPageCamera::maker()),
           form(settings, dialogs, *tray, messages, session)
     {
     }
 
-    /// The schedule window as the program start makes it: owned by the main window, running scripts in
-    /// its browser, and told when the browser is taken and freed. Its lock lies beside the settings file.
+    /// The schedule window as the program start makes it: owned by the main window, running scripts on
+    /// a page of their own. Its lock lies beside the settings file.
     Form2& addScheduleWindow()
     {
-        scheduleService = ScheduleService::forSession(session, settings, clock, ScheduleService::Role::Window,
-                                                      scheduleLockPath(settings.fileName()));
-        schedule = ::addScheduleWindow(form, *scheduleService, dialogs, messages);
+        scheduleService =
+            ScheduleService::forSession(scheduleSession, settings, clock, ScheduleService::Role::Window,
+                                        scheduleLockPath(settings.fileName()));
+        schedule = ::addScheduleWindow(form, *scheduleService, scheduleSession, *tray, dialogs, messages);
         return *schedule;
     }
 
@@ -79,6 +83,7 @@ struct TestProgram
     CapturingMessageSeam messages;
     ManualClock clock;
     BrowserSession session;
+    BrowserSession scheduleSession; ///< the schedules' own page
     std::unique_ptr<ScheduleService> scheduleService;
     Form1 form;
     Form2* schedule = nullptr;

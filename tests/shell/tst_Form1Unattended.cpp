@@ -5,6 +5,7 @@
 
 #include "TestProgram.h"
 #include "core/BoundedText.h"
+#include "core/EventPump.h"
 #include "execution/page/EngineSetup.h"
 #include "execution/page/PageWaiter.h"
 #include "scheduling/HotFolderWatcher.h"
@@ -15,8 +16,10 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWebEnginePage>
 
 #include <memory>
 
@@ -61,6 +64,7 @@ private Q_SLOTS:
     void unattendedRunsAreToldByNotification_data();
     void unattendedRunsAreToldByNotification();
     void hugeAddressLineGivesAShortBox();
+    void aScheduleLeavesThePersonsPageAlone();
 
 private:
     QString path(const QString& name) const { return QDir(m_dir->path()).filePath(name); }
@@ -77,6 +81,7 @@ void TestForm1Unattended::initTestCase()
     m_server.setPage(QStringLiteral("/form"), FormPage);
     m_server.setPage(QStringLiteral("/toBroken"), BrokenTargetPage);
     m_server.setFault(QStringLiteral("/broken"), TestHttpServer::Fault::ServerError);
+    m_server.setPage(QStringLiteral("/personsPage"), FormPage);
 }
 
 void TestForm1Unattended::init()
@@ -199,6 +204,46 @@ void TestForm1Unattended::hugeAddressLineGivesAShortBox()
              qPrintable(text.left(200)));
     QVERIFY2(text.size() <= ShownMessageChars, qPrintable(QString::number(text.size())));
     QVERIFY(text.contains(QStringLiteral("http://aaaa")));
+}
+
+void TestForm1Unattended::aScheduleLeavesThePersonsPageAlone()
+{
+    const QString script = writeScript(QStringLiteral("/form"));
+    QVERIFY(writeWhole(path(QStringLiteral("data.txt")), "scheduled;\r\n"));
+    Started program(m_dir->path());
+    const QString ownTitle = program.form.windowTitle();
+    // Someone is filling in a form in the window.
+    QVERIFY(program.session.openPage(m_server.url(QStringLiteral("/personsPage")).toString()));
+    QWebEnginePage& shown = *program.session.page();
+    const auto typed = [&shown] {
+        return EventPump::await<QString>([&shown](auto answer) {
+            shown.runJavaScript(QStringLiteral("document.forms[0].q.value"),
+                                [answer](const QVariant& value) { answer(value.toString()); });
+        });
+    };
+    shown.runJavaScript(QStringLiteral("document.forms[0].q.value = 'half typed'"));
+    QCOMPARE(typed(), QStringLiteral("half typed"));
+    QWidget* const focused = QApplication::focusWidget();
+    // The schedule's record takes a moment to be answered, long enough to be seen going.
+    m_server.setDelay(QStringLiteral("/sent"), 1500);
+
+    bool ended = false;
+    QVERIFY(program.scheduleService->gate().start(
+        RunRequest{script, RecordChoice::eachRecord(), false, RunStart::IntervalEntry}, this,
+        [&ended](const RunResult&) { ended = true; }));
+    QTRY_COMPARE_WITH_TIMEOUT(program.form.windowTitle(), ownTitle + " [schedule: run.qls, record 1 of 1]",
+                              10000);
+    // The window's own runs are not held up by it.
+    QVERIFY(program.control<QPushButton>("Command3")->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(ended, 30000);
+    m_server.setDelay(QStringLiteral("/sent"), 0);
+
+    QCOMPARE(m_server.requestsFor("POST", QStringLiteral("/sent")).size(), 1);
+    QCOMPARE(program.form.windowTitle(), ownTitle);
+    QCOMPARE(shown.url(), m_server.url(QStringLiteral("/personsPage")));
+    QCOMPARE(typed(), QStringLiteral("half typed"));
+    QCOMPARE(QApplication::focusWidget(), focused);
+    QVERIFY(program.tray->notices.isEmpty());
 }
 
 int main(int argc, char** argv)

@@ -537,12 +537,12 @@ void TestForm2::runDueDuringAnotherRunStartsAfterItOnce()
                 program.schedule->hotFolderWatcher().tick();
                 QTimer::singleShot(0, &duringThisTest, [&] {
                     dueRunsInsideTheWait = m_server.countFor("GET", QStringLiteral("/due"));
-                    program.form.runner().requestStop();
+                    program.scheduleSession.runner().requestStop();
                 });
             });
 
-    // The user's own run, from the main window.
-    runToEnd(program.session, RunRequest{stalled});
+    // Another run on the schedules' page, as a hot folder's would be.
+    runToEnd(program.scheduleSession, RunRequest{stalled});
 
     QCOMPARE(dueRunsInsideTheWait, 0);
     QTRY_COMPARE(m_server.countFor("GET", QStringLiteral("/due")), 1);
@@ -551,7 +551,7 @@ void TestForm2::runDueDuringAnotherRunStartsAfterItOnce()
     QCoreApplication::processEvents();
     QTRY_VERIFY(!program.scheduleService->gate().isBusy());
     QCOMPARE(m_server.countFor("GET", QStringLiteral("/due")), 1);
-    QCOMPARE(program.label("Label6"), QStringLiteral("Executed: 1 / 1"));
+    QVERIFY(!program.scheduleSession.isBusy());
 }
 
 void TestForm2::anotherProcessRunningTheSchedulesIsShown()
