@@ -2,12 +2,14 @@
 
 #include "authoring/ListBox.h"
 
+#include <QHash>
 #include <QStringList>
 
 #include <optional>
 
 class Browser;
 class LinkList;
+struct RecordedStep;
 
 /// The script being written: the script list, one entry per script line, and the operations that
 /// build it from picked fields and links, typed lines and values.
@@ -60,9 +62,22 @@ public:
     /// nothing when the line could not carry that text.
     void pickOption(const QString& entry, int position, const QString& text);
 
+    /// Appends the lines of a step the person took in the page while recording: a typed value as the
+    /// next column while "Auto Value" is on (the text becomes that column's sample), else as it stands; a
+    /// password always as a column, so that none is written into the script; the chosen options, the
+    /// box's state, the radio button's position, the submit button or the link. A value typed again
+    /// into the field of the line before replaces that line's value. Nothing when the format cannot
+    /// carry the step.
+    void record(const RecordedStep& step);
+    /// The text typed for column `column` while recording; nothing when none was.
+    std::optional<QString> recordedSample(int column) const;
+
 private:
+    void recordValue(const QString& entry, const RecordedStep& step);
+
     Browser& m_browser;
     ListBox m_script;
     bool m_autoValue = true;
     qint32 m_autoValueCount = 0;
+    QHash<int, QString> m_recordedSamples; ///< by column
 };
