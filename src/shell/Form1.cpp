@@ -9,6 +9,7 @@
 #include "shell/Form2.h"
 #include "shell/MessageSeam.h"
 #include "shell/ProgramIcon.h"
+#include "shell/RecordingControl.h"
 #include "shell/ScriptCreationFrame.h"
 #include "shell/SelectAllOnFocus.h"
 #include "shell/TrayIcon.h"
@@ -63,6 +64,7 @@ Form1::Form1(SettingsStore& settings, CommonDialog& dialogs, TrayIcon& tray, Mes
     setFont(WindowLayout::windowFont());
 
     createControls();
+    new RecordingControl(*this, *WebBrowser1, *Text1, *m_authoring);
 
     m_session.runner().setObserver(this);
 
