@@ -745,9 +745,11 @@ void TestForm1::stoppingDuringARunConsumesWhatWentThrough()
     QCOMPARE(sent, (QStringList{"a", "b"}));
     QVERIFY(data.open(QIODevice::ReadOnly));
     QCOMPARE(data.readAll(), QByteArray("c;\r\n"));
-    // Esc stops the run only: the window stays, and nothing is asked or told.
+    // Esc stops the run only: the window stays and, once the run is over, says what was sent; a closed
+    // window tells nothing.
+    QCoreApplication::processEvents();
     QCOMPARE(program.form.isVisible(), escape);
-    QVERIFY(program.messages.shown.isEmpty());
+    QCOMPARE(program.messages.shown.size(), escape ? 1 : 0);
     QVERIFY(program.tray->notices.isEmpty());
 }
 
