@@ -8,6 +8,7 @@
 #include "shell/ClassicFrameStyle.h"
 #include "shell/FileRequestPresets.h"
 #include "shell/Form2.h"
+#include "shell/KeyboardAccess.h"
 #include "shell/MessageSeam.h"
 #include "shell/ProgramIcon.h"
 #include "shell/RunStatusLabel.h"
@@ -143,6 +144,9 @@ void Form1::createControls()
                   QRect(150, 210, 7275, 330));
     Text1->setFont(fontOf(QStringLiteral("Arial"), 9.75));
     SelectAllOnFocus::install(Text1);
+    // No caption stands beside the address bar; browsers call it so.
+    Text1->setAccessibleName(QStringLiteral("Address"));
+    KeyboardAccess::addressBarKeys(this, Text1);
     Check2 = place(new QCheckBox(QStringLiteral("Minimize at startup"), this), QStringLiteral("Check2"),
                    QRect(13170, 210, 1635, 375));
     // The caption stays readable where the system puts a wider font in place of the one the window was

@@ -63,15 +63,6 @@ bool showsOnly(const QImage& image, QRgb colour)
     return true;
 }
 
-/// The control of that name in `window` itself, not in a window inside it.
-template <typename T> T* ownControl(QWidget* window, const QString& name)
-{
-    for (T* control : window->findChildren<T*>(name))
-        if (control->window() == window)
-            return control;
-    return nullptr;
-}
-
 } // namespace
 
 /// The main window against a real settings file, the real engine and a local HTTP server; the file
