@@ -4,11 +4,14 @@
 #include "core/BoundedText.h"
 #include "core/Conversions.h"
 #include "core/SettingsStore.h"
+#include "execution/run/RunReport.h"
 #include "shell/ClassicFrameStyle.h"
 #include "shell/FileRequestPresets.h"
 #include "shell/Form2.h"
+#include "shell/KeyboardAccess.h"
 #include "shell/MessageSeam.h"
 #include "shell/ProgramIcon.h"
+#include "shell/RunStatusLabel.h"
 #include "shell/ScriptCreationFrame.h"
 #include "shell/SelectAllOnFocus.h"
 #include "shell/TrayIcon.h"
@@ -66,8 +69,11 @@ Form1::Form1(SettingsStore& settings, CommonDialog& dialogs, TrayIcon& tray, Mes
 
     m_session.runner().setObserver(this);
 
-    connect(&m_session.browser(), &Browser::statusTextChanged, Label10,
-            [this](const QString& text) { Label10->setText(boundedText(text)); });
+    RunStatusLabel::install(Label10, m_session.browser(), m_session.runner());
+    connect(&m_session.runner(), &ScriptRunner::runningChanged, this, [this](bool running) {
+        if (running)
+            m_runWords.runStarts();
+    });
     // The page serves one run or one walk of the generator at a time: the button stays off meanwhile.
     Command3->setEnabled(!m_session.isBusy());
     connect(&m_session, &BrowserSession::busyChanged, Command3,
@@ -138,6 +144,9 @@ void Form1::createControls()
                   QRect(150, 210, 7275, 330));
     Text1->setFont(fontOf(QStringLiteral("Arial"), 9.75));
     SelectAllOnFocus::install(Text1);
+    // No caption stands beside the address bar; browsers call it so.
+    Text1->setAccessibleName(QStringLiteral("Address"));
+    KeyboardAccess::addressBarKeys(this, Text1);
     Check2 = place(new QCheckBox(QStringLiteral("Minimize at startup"), this), QStringLiteral("Check2"),
                    QRect(13170, 210, 1635, 375));
     // The caption stays readable where the system puts a wider font in place of the one the window was
@@ -269,13 +278,34 @@ void Form1::errorCountChanged(int errors)
 
 void Form1::showError(const QString& title, const QString& text)
 {
+    m_runWords.errorShown();
     m_messages.showError(this, title, boundedText(text, ShownMessageChars));
+}
+
+void Form1::passEnded(const PassReport& report)
+{
+    m_runWords.passEnded(report);
+}
+
+void Form1::runMessage(const QString& text)
+{
+    m_runWords.note(text);
 }
 
 void Form1::runFailure(const QString& text)
 {
-    // Said once per run; a run that fails alike while the box of an earlier one waits adds no second.
-    if (!m_runFailures.contains(text))
+    m_runWords.failure(text);
+}
+
+void Form1::runEnded(const RunReport& report)
+{
+    // A record that a stop ended before it was sent was not executed.
+    if (m_runWords.passCount() > 0)
+        progressChanged(report.tried(), m_runWords.passCount());
+    // Said once the run is over; a run that fails alike while the box of an earlier one waits adds no
+    // second.
+    const QString text = m_runWords.runEnded(report);
+    if (!text.isEmpty() && !m_runFailures.contains(text))
         m_runFailures.append(text);
 }
 

@@ -63,15 +63,6 @@ bool showsOnly(const QImage& image, QRgb colour)
     return true;
 }
 
-/// The control of that name in `window` itself, not in a window inside it.
-template <typename T> T* ownControl(QWidget* window, const QString& name)
-{
-    for (T* control : window->findChildren<T*>(name))
-        if (control->window() == window)
-            return control;
-    return nullptr;
-}
-
 } // namespace
 
 /// The main window against a real settings file, the real engine and a local HTTP server; the file
@@ -745,9 +736,11 @@ void TestForm1::stoppingDuringARunConsumesWhatWentThrough()
     QCOMPARE(sent, (QStringList{"a", "b"}));
     QVERIFY(data.open(QIODevice::ReadOnly));
     QCOMPARE(data.readAll(), QByteArray("c;\r\n"));
-    // Esc stops the run only: the window stays, and nothing is asked or told.
+    // Esc stops the run only: the window stays and, once the run is over, says what was sent; a closed
+    // window tells nothing.
+    QCoreApplication::processEvents();
     QCOMPARE(program.form.isVisible(), escape);
-    QVERIFY(program.messages.shown.isEmpty());
+    QCOMPARE(program.messages.shown.size(), escape ? 1 : 0);
     QVERIFY(program.tray->notices.isEmpty());
 }
 

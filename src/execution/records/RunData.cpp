@@ -95,15 +95,18 @@ std::optional<RunData::Passes> RunData::PrepareData(const QStringList& scriptLin
     m_usesData = true;
     const ScriptLine::DataFileLine line = ScriptLine::parseDataFileLine(scriptLines.at(1));
     m_separator = line.separator;
+    m_namedDataPath = line.path;
     m_dataPath = DataFileLocation::find(line.path, m_scriptPath, m_environment.dataFolder);
-    if (m_dataPath.isEmpty())
+    m_dataFileMissing = m_dataPath.isEmpty();
+    if (m_dataFileMissing)
         return std::nullopt;
     // Through a symbolic link the run reads and finishes the file it points to, so that the records sent
     // leave that file; the link itself is only deleted.
     if (const QFileInfo found(m_dataPath); found.isSymLink()) {
         const QString target = found.canonicalFilePath();
-        if (target.isEmpty())
-            return std::nullopt; // a link to nothing: no data file
+        m_dataFileMissing = target.isEmpty(); // a link to nothing: no data file
+        if (m_dataFileMissing)
+            return std::nullopt;
         m_linkPath = m_dataPath;
         m_dataPath = target;
     }
@@ -209,8 +212,9 @@ bool RunData::endPass(int pass, PassOutcome outcome)
         return true;
     // The record's bytes as read, so the log shows it as the program that wrote it made it.
     QString why;
-    if (ErrorLog::append(m_environment, m_dataFile ? m_dataFile->recordBytes(index) : QByteArrayView(), &why)
-            .isEmpty()) {
+    const QString logged =
+        ErrorLog::append(m_environment, m_dataFile ? m_dataFile->recordBytes(index) : QByteArrayView(), &why);
+    if (logged.isEmpty()) {
         const qsizetype line = recordLine(pass);
         const QString message =
             line > 0 ? QStringLiteral("\"error.txt\" cannot be written (%1): the record on line %2 stays in "
@@ -226,6 +230,7 @@ bool RunData::endPass(int pass, PassOutcome outcome)
         m_errorLogFailed = true;
         return true;
     }
+    m_errorLogPath = logged;
     return settle(index);
 }
 

@@ -43,4 +43,11 @@ struct RunReport : RunTally
     QDateTime end;
     RunOutcome outcome = RunOutcome::Completed;
     QStringList faults; ///< what went wrong with the run as a whole, as its messages said
+    /// The data file as the script's data-file line names it; empty without that line.
+    QString dataFile;
+    bool dataFileMissing = false; ///< the data file was found nowhere, so nothing was sent
+    QString errorLog;             ///< where "error.txt" took this run's failed records; empty when none
+    /// Every pass after the first starts on the page that the pass before left, as the script has no
+    /// line after its last submit line that leads back to its form (Script::strandingSubmit()).
+    bool laterPassesStranded = false;
 };

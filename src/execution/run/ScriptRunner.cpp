@@ -107,6 +107,11 @@ bool ScriptRunner::start(const RunRequest& request)
 
 void ScriptRunner::endRun(RunOutcome outcome, bool fault)
 {
+    if (m_data) {
+        m_runReport->dataFile = m_data->namedDataPath();
+        m_runReport->dataFileMissing = m_data->dataFileMissing();
+        m_runReport->errorLog = m_data->errorLogPath();
+    }
     // The data file's lock goes with it, before anyone hears of the end.
     m_data.reset();
     // The further pages go with the run; a moment later, for one of them may be answering now.
@@ -187,6 +192,7 @@ void ScriptRunner::onStartPage(const Step& start)
     }
     m_passCount = passes->passCount;
     m_firstLine = passes->firstCommandLine;
+    m_runReport->laterPassesStranded = m_script.strandingSubmit(m_firstLine - 1) >= 0;
     m_scriptRunning = true;
     m_notThroughInARow = 0;
     m_lanes.push_back(std::make_unique<Lane>(nullptr, m_browser, &m_driver, nullptr));
@@ -299,7 +305,7 @@ void ScriptRunner::settlePass(Lane& lane, const Pass& result)
         m_notThroughInARow = 0;
     if (m_notThroughInARow >= NotThroughInARowToGiveUp && !m_ending && m_data->passesEnded() < m_passCount) {
         failure(QStringLiteral(
-                    "%1 passes in a row did not go through, so the run stops here: the records not yet "
+                    "%1 records in a row did not go through, so the run stops here: the records not yet "
                     "tried stay in the data file")
                     .arg(NotThroughInARowToGiveUp));
         m_ending = RunOutcome::GaveUp;
