@@ -209,8 +209,9 @@ bool RunData::endPass(int pass, PassOutcome outcome)
         return true;
     // The record's bytes as read, so the log shows it as the program that wrote it made it.
     QString why;
-    if (ErrorLog::append(m_environment, m_dataFile ? m_dataFile->recordBytes(index) : QByteArrayView(), &why)
-            .isEmpty()) {
+    const QString logged =
+        ErrorLog::append(m_environment, m_dataFile ? m_dataFile->recordBytes(index) : QByteArrayView(), &why);
+    if (logged.isEmpty()) {
         const qsizetype line = recordLine(pass);
         const QString message =
             line > 0 ? QStringLiteral("\"error.txt\" cannot be written (%1): the record on line %2 stays in "
@@ -226,6 +227,7 @@ bool RunData::endPass(int pass, PassOutcome outcome)
         m_errorLogFailed = true;
         return true;
     }
+    m_errorLogPath = logged;
     return settle(index);
 }
 

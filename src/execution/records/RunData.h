@@ -107,6 +107,8 @@ public:
     int itemCount() const { return m_itemCount; }
     /// Something went wrong with the data file, its progress record or "error.txt" (it was reported).
     bool faulted() const { return m_faulted; }
+    /// The "error.txt" that records were last appended to; empty while none was.
+    QString errorLogPath() const { return m_errorLogPath; }
 
 private:
     bool consuming() const;
@@ -153,5 +155,6 @@ private:
     std::function<void(Report, const QString&)> m_report;
     bool m_faulted = false;
     bool m_errorLogFailed = false;
+    QString m_errorLogPath;
     bool m_changesNothing = false;
 };
