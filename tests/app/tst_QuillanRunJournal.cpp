@@ -241,6 +241,8 @@ void TestQuillanRunJournal::dayReportShowsTheFailuresWithTheirPictures()
     QCOMPARE(failures.toList().at(1).toList(), (QVariantList{"refused", 1000, false}));
     QCOMPARE(evaluateInPage(page, "document.querySelectorAll('i').length").toInt(), 0);
     QVERIFY(evaluateInPage(page, "document.body.textContent.includes('<i>bad</i>;')").toBool());
+    QVERIFY(evaluateInPage(page, "document.body.textContent.includes('it has 1 field, the script needs 2')")
+                .toBool());
     const QVariant runRow = evaluateInPage(
         page, "Array.from(document.querySelectorAll('table tr:nth-child(2) td.n'), td => td.textContent)");
     QCOMPARE(runRow.toStringList(), (QStringList{"3", "1", "1", "1"}));
