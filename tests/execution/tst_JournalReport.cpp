@@ -229,7 +229,7 @@ void TestJournalReport::failuresStandUnderTheirRunsWithLinks()
 void TestJournalReport::runsAreMarkedAndTimedByTheirOwnClock()
 {
     const QVariant rows = eval(R"(Array.from(document.querySelectorAll('table tr.run'),
-        tr => [tr.cells[0].textContent, tr.cells[3].textContent, tr.classList.contains('r')]))");
+        tr => [tr.cells[0].textContent, tr.cells[3].textContent, tr.classList.contains('x-refused')]))");
     QCOMPARE(rows.toList().at(0).toList(),
              (QVariantList{"22:30:00 UTC-10:00", "interval entry (quillan-service)", true}));
     QCOMPARE(rows.toList().at(1).toList(), (QVariantList{"12:00:00 UTC", "quillan-run", false}));

@@ -29,9 +29,9 @@ const char kHead[] =
 const char kStyle[] =
     "body{font-family:sans-serif;margin:1.5em}table{border-collapse:collapse}"
     "td,th{border:1px solid #bbb;padding:.2em .5em;vertical-align:top;text-align:left}"
-    ".n{text-align:right}tr.r td{background:#fde8e8}.group{border-top:3px solid #666;margin-top:2em}"
+    ".n{text-align:right}tr.x-refused td{background:#fde8e8}.group{border-top:3px solid #666;margin-top:2em}"
     ".failure{border-top:2px solid #c33;margin-top:1.5em}.reason{font-weight:bold}"
-    "img{max-width:100%;border:1px solid #999}code{word-break:break-all}"
+    "img{max-width:100%;border:1px solid #999}code{overflow-wrap:break-word}"
     "textarea{width:100%;font-family:monospace}label{margin-right:1em}";
 
 QString value(const QJsonObject& line, const char* field)
@@ -145,13 +145,13 @@ struct RunGroup
     {
         QString classes = QStringLiteral("run sc s%1").arg(scriptIndex);
         if (anyRefused() || anyNotThrough())
-            classes += QStringLiteral(" f");
+            classes += QStringLiteral(" x-failed");
         if (anyRefused())
-            classes += QStringLiteral(" r");
+            classes += QStringLiteral(" x-refused");
         if (anyNotThrough())
-            classes += QStringLiteral(" n");
+            classes += QStringLiteral(" x-notthrough");
         if (!ended() || value(run, Outcome) != QLatin1String("completed"))
-            classes += QStringLiteral(" e");
+            classes += QStringLiteral(" x-early");
         return classes;
     }
     QString startedBy() const
@@ -232,18 +232,19 @@ Filters filters(const QStringList& scripts)
     controls += QStringLiteral("<br>\n");
     const QList<std::pair<QString, QString>> outcomes{
         {QStringLiteral("all"), QStringLiteral("every run")},
-        {QStringLiteral("f"), QStringLiteral("runs with failed records")},
-        {QStringLiteral("r"), QStringLiteral("runs with refused records")},
-        {QStringLiteral("n"), QStringLiteral("runs with records that did not go through")},
-        {QStringLiteral("e"), QStringLiteral("runs that did not complete")}};
+        {QStringLiteral("failed"), QStringLiteral("runs with failed records")},
+        {QStringLiteral("refused"), QStringLiteral("runs with refused records")},
+        {QStringLiteral("notthrough"), QStringLiteral("runs with records that did not go through")},
+        {QStringLiteral("early"), QStringLiteral("runs that did not complete")}};
     for (const auto& [id, words] : outcomes) {
         controls += QStringLiteral("<input type=radio name=outcome id=o-%1%2><label for=o-%1>%3</label>\n")
                         .arg(id, id == QLatin1String("all") ? QStringLiteral(" checked") : QString(), words);
         if (id != QLatin1String("all"))
-            style += QStringLiteral("#o-%1:checked~.shown .run:not(.%1){display:none}").arg(id);
+            style += QStringLiteral("#o-%1:checked~.shown .run:not(.x-%1){display:none}").arg(id);
     }
     // Within a run, the failures of the kind chosen.
-    style += QStringLiteral("#o-r:checked~.shown .failure:not(.r),#o-n:checked~.shown .failure:not(.n)"
+    style += QStringLiteral("#o-refused:checked~.shown .failure:not(.x-refused),"
+                            "#o-notthrough:checked~.shown .failure:not(.x-notthrough)"
                             "{display:none}");
     return {style, controls};
 }
@@ -309,9 +310,9 @@ QString failureSection(const QJsonObject& pass, const QString& folder)
     return QStringLiteral(
                "<section class=\"failure %1\">\n<h4>%2: %3</h4>\n<p>%4</p>\n<p class=reason>%5</p>\n"
                "%6<p>%7</p>\n<p>Record: <code>%8</code></p>\n<p>Page: <code>%9</code></p>\n")
-               .arg(isRefused(pass) ? QStringLiteral("r") : QStringLiteral("n"), shownTime(pass, Start),
-                    text(pass, Outcome), where, text(pass, Reason), fields, sending, text(pass, Record),
-                    text(pass, Address)) +
+               .arg(isRefused(pass) ? QStringLiteral("x-refused") : QStringLiteral("x-notthrough"),
+                    shownTime(pass, Start), text(pass, Outcome), where, text(pass, Reason), fields, sending,
+                    text(pass, Record), text(pass, Address)) +
            shown + QStringLiteral("\n</section>\n");
 }
 
