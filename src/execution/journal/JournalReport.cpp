@@ -209,14 +209,14 @@ QList<RunGroup> groupsOf(const QList<QJsonObject>& lines)
     return groups;
 }
 
-// Radio buttons that show a script's runs, or runs by what became of them, with no script in the page:
-// each rule hides what the checked button does not choose.
 struct Filters
 {
     QString style;
     QString controls;
 };
 
+// Radio buttons that show a script's runs, or runs by what became of them, with no script in the page:
+// each rule hides what the checked button does not choose.
 Filters filters(const QStringList& scripts)
 {
     QString style;
