@@ -140,9 +140,9 @@ QString RunEndWords::runEnded(const RunReport& report) const
             "The first record went through, but records after it did not: each record starts on the page "
             "that the one before left, and that page does not show the form again. End the script with its "
             "start address (its first line), so that every record finds its form."));
-    if (!report.errorLog.isEmpty())
+    if (!report.errorFile.isEmpty())
         paragraphs.append(QStringLiteral("The records that were refused or did not go through are in %1.")
-                              .arg(boundedText(report.errorLog)));
+                              .arg(boundedText(report.errorFile)));
     if (!m_reasons.isEmpty())
         paragraphs.append(QStringLiteral("Each of them, with its reason and a picture of its page, is in the "
                                          "report: quillan-run --report > report.html"));

@@ -88,7 +88,9 @@ QByteArray TestQuillanRunJournal::runThreeRecords()
             if (request.method == "POST")
                 m_server.setDelay("/sent", 600000);
         });
-    const auto ended = m_program.run({"--page-timeout", "2", "--journal", journalPath(), script});
+    // Named as a caller in another folder names it: the journal keeps the whole path all the same.
+    const auto ended = m_program.run(
+        {"--page-timeout", "2", "--journal", journalPath(), QDir::current().relativeFilePath(script)});
     disconnect(down);
     [&] { QCOMPARE(ended.exitCode, 1); }();
     return ended.err;
@@ -127,6 +129,11 @@ void TestQuillanRunJournal::everyPassAndTheRunAreJournalled()
         QCOMPARE(line.value("scriptLine").toInt(), expected.scriptLine);
         QCOMPARE(line.value("reason").toString(), expected.reason ? QString(expected.reason) : QString());
         QCOMPARE(line.value("address").toString(), address("/form"));
+        QCOMPARE(line.value("script").toString(), m_dir->filePath("shop.qls"));
+        QCOMPARE(line.value("dataFile").toString(), m_dir->filePath("data.txt"));
+        // A record refused for its fields says how many it has and how many the script needs.
+        QCOMPARE(line.value("recordFields").toInt(-1), i == 1 ? 1 : -1);
+        QCOMPARE(line.value("fieldsNeeded").toInt(-1), i == 1 ? 2 : -1);
         QVERIFY(QDateTime::fromString(line.value("start").toString(), Qt::ISODateWithMs).isValid());
         QVERIFY(line.value("durationMs").toInteger() >= 0);
 
@@ -155,6 +162,8 @@ void TestQuillanRunJournal::everyPassAndTheRunAreJournalled()
                          whole.value("refused").toInt(), whole.value("notThrough").toInt()}),
              (QList<int>{3, 1, 1, 1}));
     QCOMPARE(whole.value("faults").toArray(), QJsonArray());
+    QCOMPARE(whole.value("errorFile").toString(), m_program.errorLogPath());
+    QCOMPARE(whole.value("byService").toBool(true), false);
     QVERIFY(QDateTime::fromString(whole.value("end").toString(), Qt::ISODateWithMs) >=
             QDateTime::fromString(whole.value("start").toString(), Qt::ISODateWithMs));
 
@@ -232,6 +241,8 @@ void TestQuillanRunJournal::dayReportShowsTheFailuresWithTheirPictures()
     QCOMPARE(failures.toList().at(1).toList(), (QVariantList{"refused", 1000, false}));
     QCOMPARE(evaluateInPage(page, "document.querySelectorAll('i').length").toInt(), 0);
     QVERIFY(evaluateInPage(page, "document.body.textContent.includes('<i>bad</i>;')").toBool());
+    QVERIFY(evaluateInPage(page, "document.body.textContent.includes('it has 1 field, the script needs 2')")
+                .toBool());
     const QVariant runRow = evaluateInPage(
         page, "Array.from(document.querySelectorAll('table tr:nth-child(2) td.n'), td => td.textContent)");
     QCOMPARE(runRow.toStringList(), (QStringList{"3", "1", "1", "1"}));

@@ -145,6 +145,10 @@ void RunJournal::passEnded(const PassReport& report)
         line.insert(DataFile, report.dataFile);
         line.insert(DataLine, report.dataLine);
         line.insert(Record, report.record);
+        if (report.outcome == PassOutcome::Refused) {
+            line.insert(RecordFields, report.recordFields);
+            line.insert(FieldsNeeded, report.fieldsNeeded);
+        }
     }
     if (report.failed()) {
         line.insert(Reason, boundedText(report.reason, ShownMessageChars));
@@ -164,6 +168,7 @@ void RunJournal::runEnded(const RunReport& report)
                       {Run, runId(report.start)},
                       {JournalField::Script, report.script},
                       {StartedBy, startWords(report.startedBy)},
+                      {ByService, report.byService},
                       {Start, timeText(report.start)},
                       {End, timeText(report.end)},
                       {Outcome, outcomeWords(report.outcome)},
@@ -171,7 +176,8 @@ void RunJournal::runEnded(const RunReport& report)
                       {Sent, report.sent},
                       {Refused, report.refused},
                       {NotThrough, report.notThrough},
-                      {Faults, QJsonArray::fromStringList(faults)}});
+                      {Faults, QJsonArray::fromStringList(faults)},
+                      {ErrorFile, report.errorFile}});
 }
 
 void RunJournal::write(const QJsonObject& line)

@@ -5,6 +5,7 @@
 #include "execution/page/Browser.h"
 #include "execution/page/FormKey.h"
 #include "execution/page/PageOpening.h"
+#include "execution/records/FieldCountWords.h"
 #include "execution/records/RunData.h"
 #include "execution/script/Script.h"
 #include "execution/script/ScriptLine.h"
@@ -228,12 +229,9 @@ void ScriptCheck::checkRecords(int firstIndex, int records, RunData& data)
             if (!field || field->kind == FieldType::Submit)
                 continue;
             if (data.EvaluateValue(record, line).refused) {
-                m_findings.append(QStringLiteral("Data file line %1 would be refused: it has %2, the script "
-                                                 "needs %3")
+                m_findings.append(QStringLiteral("Data file line %1 would be refused: %2")
                                       .arg(data.recordLine(record))
-                                      .arg(counted(data.recordValueCount(record), QStringLiteral("field"),
-                                                   QStringLiteral("fields")))
-                                      .arg(data.itemCount()));
+                                      .arg(fieldCountWords(data.recordValueCount(record), data.itemCount())));
                 break;
             }
         }

@@ -12,6 +12,7 @@
 #include "execution/run/RunReport.h"
 #include "execution/script/ScriptLine.h"
 
+#include <QFileInfo>
 #include <QTimer>
 
 #include <algorithm>
@@ -95,8 +96,10 @@ bool ScriptRunner::start(const RunRequest& request)
     // No dialog of the page may hold up a run, with or without a person at the window.
     m_browser.setAnswersDialogs(true);
     m_runReport = std::make_unique<RunReport>();
-    m_runReport->script = request.script;
+    // Whole, as the program found it now: the journal outlives the folder the run was started in.
+    m_runReport->script = request.script.isEmpty() ? QString() : QFileInfo(request.script).absoluteFilePath();
     m_runReport->startedBy = request.startedBy;
+    m_runReport->byService = request.byService;
     m_runReport->start = m_clock.now();
     m_journalTold = false;
     if (QString why; m_journal && !m_journal->canWrite(&why))
@@ -110,7 +113,7 @@ void ScriptRunner::endRun(RunOutcome outcome, bool fault)
     if (m_data) {
         m_runReport->dataFile = m_data->namedDataPath();
         m_runReport->dataFileMissing = m_data->dataFileMissing();
-        m_runReport->errorLog = m_data->errorLogPath();
+        m_runReport->errorFile = m_data->errorLogPath();
     }
     // The data file's lock goes with it, before anyone hears of the end.
     m_data.reset();
@@ -363,6 +366,10 @@ void ScriptRunner::reportPass(Lane& lane, int passCount, const Pass& result, con
         report.dataFile = data.dataPath();
         report.dataLine = data.recordLine(pass - 1);
         report.record = data.record(pass - 1);
+        if (result.outcome == PassOutcome::Refused) {
+            report.recordFields = data.recordValueCount(pass - 1);
+            report.fieldsNeeded = data.itemCount();
+        }
     }
     report.outcome = result.outcome;
     report.reason = MaskedText::addresses(result.reason);
