@@ -43,10 +43,10 @@ bool readsBackAsItStands(const QByteArray& bytes)
     const QString text = decoder(bytes);
     if (decoder.hasError())
         return false;
+    // The writer escapes every other control character below a blank (not DEL, which it writes as it is).
     const auto isControl = [](QChar c) {
-        return (c.unicode() < 0x20 && c != QLatin1Char('\t') && c != QLatin1Char('\n') &&
-                c != QLatin1Char('\r')) ||
-               c.unicode() == 0x7f;
+        return c.unicode() < 0x20 && c != QLatin1Char('\t') && c != QLatin1Char('\n') &&
+               c != QLatin1Char('\r');
     };
     if (std::any_of(text.cbegin(), text.cend(), isControl))
         return false;

@@ -112,6 +112,8 @@ void TestSettingsStore::valuesRoundTrip_data()
     QTest::newRow("quotes and blanks") << QStringLiteral("  \"quoted\" # not a comment ");
     QTest::newRow("at sign") << QStringLiteral("@Variant(x)");
     QTest::newRow("empty") << QString();
+    QTest::newRow("control characters and line breaks") << QStringLiteral("a\tb\r\nc\x01"
+                                                                          "d\x7f");
 }
 
 void TestSettingsStore::valuesRoundTrip()
@@ -124,6 +126,8 @@ void TestSettingsStore::valuesRoundTrip()
     // A fresh store reads the file itself, not a cache of the writer.
     SettingsStore reader(path());
     QCOMPARE(reader.value(QStringLiteral("list"), QStringLiteral("1a")), value);
+    // What the store writes itself reads back as it stands: no damage to copy aside.
+    QVERIFY2(reader.damageNote().isEmpty(), qPrintable(reader.damageNote()));
 }
 
 void TestSettingsStore::removeSectionDeletesOnlyThatSection()
