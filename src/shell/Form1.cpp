@@ -87,8 +87,11 @@ Form1::Form1(SettingsStore& settings, CommonDialog& dialogs, TrayIcon& tray, Mes
     connect(Text1, &QLineEdit::returnPressed, this,
             [this] { m_authoring->inspection.navigate(Text1->text()); });
     connect(&m_authoring->inspection, &PageInspection::addressChanged, Text1, &QLineEdit::setText);
-    connect(Check2, &QCheckBox::toggled, this,
-            [this](bool ticked) { m_settings.setOn(SettingKeys::StartHidden, ticked); });
+    // The user's tick only: the one that start() sets shows what is stored already.
+    connect(Check2, &QCheckBox::clicked, this, [this](bool ticked) {
+        if (!m_settings.setOn(SettingKeys::StartHidden, ticked))
+            m_messages.showError(this, QString(), m_settings.writeFailureNote());
+    });
     connect(Command3, &QPushButton::clicked, this, &Form1::runChosenScript);
     connect(Command13, &QPushButton::clicked, this, [this] {
         if (m_scheduleWindow)

@@ -81,6 +81,7 @@ private Q_SLOTS:
     void controlsArePlacedAsLaidOut();
     void minimizeAtStartupIsHonouredAtTheNextStart_data();
     void minimizeAtStartupIsHonouredAtTheNextStart();
+    void minimizeAtStartupThatDoesNotTakeIsSaid();
     void minimisingGoesIntoTheTrayOnlyWithATrayHost_data();
     void minimisingGoesIntoTheTrayOnlyWithATrayHost();
     void onlyADoubleClickOnTheIconBringsTheWindowBack();
@@ -375,6 +376,28 @@ void TestForm1::minimizeAtStartupIsHonouredAtTheNextStart()
         QVERIFY(next.form.isVisible());
         QVERIFY(!next.tray->isVisible());
     }
+}
+
+void TestForm1::minimizeAtStartupThatDoesNotTakeIsSaid()
+{
+    // The settings file's folder cannot be made: a file stands where it would be, whoever runs the test.
+    QFile blocker(m_folder->filePath(QStringLiteral("blocker")));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    SettingsFile::path() = blocker.fileName() + QStringLiteral("/Quillan.ini");
+    Program program(SettingsFile::path());
+    program.form.start();
+    QVERIFY(program.messages.texts().isEmpty());
+
+    program.control<QCheckBox>("Check2")->click();
+
+    QCOMPARE(
+        program.messages.texts(),
+        QStringList{QStringLiteral("The settings file %1 could not be written: the change holds only until "
+                                   "Quillan ends.")
+                        .arg(SettingsFile::path())});
+    QCOMPARE(program.messages.shown.first().owner.data(), static_cast<QWidget*>(&program.form));
+    QVERIFY(program.control<QCheckBox>("Check2")->isChecked());
 }
 
 void TestForm1::minimisingGoesIntoTheTrayOnlyWithATrayHost_data()

@@ -155,9 +155,13 @@ RunData::Evaluation RunData::EvaluateValue(int pass, const QString& line)
     // A value that cannot be computed (no "=", a column the record lacks) is empty.
     QString value = ScriptLine::valueText(line).value_or(QString());
     if (value.startsWith(QLatin1Char('{'))) {
-        value.remove(QLatin1Char('{'));
-        value.remove(QLatin1Char('}'));
-        value = value.contains(QLatin1String("randomnum")) ? randomValue(value) : columnValue(record, value);
+        if (value.contains(QLatin1String("randomnum"))) {
+            value.remove(QLatin1Char('{'));
+            value.remove(QLatin1Char('}'));
+            value = randomValue(value);
+        } else {
+            value = columnValue(record, ScriptLine::columnRead(value));
+        }
         if (m_usesData && !isWellFormed(record)) {
             evaluation.refused = true;
             return evaluation;
@@ -414,11 +418,10 @@ QString RunData::randomValue(const QString& function)
     return QString::number(qint64(drawn));
 }
 
-QString RunData::columnValue(const QString& record, const QString& function) const
+QString RunData::columnValue(const QString& record, std::optional<int> column) const
 {
-    const std::optional<int> column = toWholeNumber(function);
     if (!column)
         return {};
     const QStringList fields = ScriptLine::recordFields(record, m_separator);
-    return *column >= 0 && *column < fields.size() ? fields.at(*column) : QString();
+    return *column < fields.size() ? fields.at(*column) : QString();
 }

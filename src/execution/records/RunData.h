@@ -128,7 +128,7 @@ private:
     qsizetype recordIndex(int pass) const;
     bool isWellFormed(const QString& record) const;
     QString randomValue(const QString& function);
-    QString columnValue(const QString& record, const QString& function) const;
+    QString columnValue(const QString& record, std::optional<int> column) const;
 
     RunEnvironment m_environment;
     QString m_scriptPath;

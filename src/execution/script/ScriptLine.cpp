@@ -63,6 +63,19 @@ std::optional<QString> ScriptLine::valueText(const QString& line)
     return line.mid(start, next < 0 ? -1 : next - start);
 }
 
+std::optional<int> ScriptLine::columnRead(const QString& value)
+{
+    if (!value.startsWith(QLatin1Char('{')) || value.contains(QLatin1String("randomnum")))
+        return std::nullopt;
+    QString number = value;
+    number.remove(QLatin1Char('{'));
+    number.remove(QLatin1Char('}'));
+    const std::optional<int> column = toWholeNumber(number);
+    if (!column || *column < 0)
+        return std::nullopt;
+    return column;
+}
+
 ScriptLine::FieldType ScriptLine::fieldType(const QString& type)
 {
     static const QList<QPair<QLatin1String, FieldType>> keywords = {

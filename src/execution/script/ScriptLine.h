@@ -23,6 +23,10 @@ int countValueLines(const QStringList& lines);
 
 /// The text after the line's first "=", up to the next "=" or the end; nothing when the line holds no "=".
 std::optional<QString> valueText(const QString& line);
+/// The record column that a value text reads, as the runner reads it: a value that begins with "{" and,
+/// every brace dropped, is a whole number from 0 ("{2}"). Nothing for any other value, a random number
+/// ("{randomnum->MAX}") among them.
+std::optional<int> columnRead(const QString& value);
 
 /// What a field line does, by its type (field 1). Every reader compares the type as the runner acts on
 /// it: exactly, letter case and blanks included, so "Submit" sets an element's value like any other
