@@ -151,10 +151,14 @@ RunData::Evaluation RunData::EvaluateValue(int pass, const QString& line)
     Evaluation evaluation;
     // A value that cannot be computed (no "=", a column the record lacks) is empty.
     QString value = ScriptLine::valueText(line).value_or(QString());
-    if (value.startsWith(QLatin1Char('{'))) {
-        value.remove(QLatin1Char('{'));
-        value.remove(QLatin1Char('}'));
-        value = value.contains(QLatin1String("randomnum")) ? randomValue(value) : columnValue(record, value);
+    if (ScriptLine::hasComputedValue(line)) {
+        if (value.contains(QLatin1String("randomnum"))) {
+            value.remove(QLatin1Char('{'));
+            value.remove(QLatin1Char('}'));
+            value = randomValue(value);
+        } else {
+            value = columnValue(record, ScriptLine::valueColumn(line));
+        }
         if (m_usesData && !isWellFormed(record)) {
             evaluation.refused = true;
             return evaluation;
@@ -409,9 +413,8 @@ QString RunData::randomValue(const QString& function)
     return QString::number(qint64(drawn));
 }
 
-QString RunData::columnValue(const QString& record, const QString& function) const
+QString RunData::columnValue(const QString& record, std::optional<int> column) const
 {
-    const std::optional<int> column = toWholeNumber(function);
     if (!column)
         return {};
     const QStringList fields = ScriptLine::recordFields(record, m_separator);

@@ -100,6 +100,8 @@ public:
     /// one for each value line of the script.
     int recordValueCount(int pass) const;
     QString record(int pass) const;
+    /// What separates the values of a record.
+    const QString& separator() const { return m_separator; }
     /// Passes ended so far, in whatever order, and those handed out and not yet ended.
     int passesEnded() const { return m_passesEnded; }
     int passesInFlight() const { return int(m_inFlight.size()); }
@@ -121,7 +123,7 @@ private:
     qsizetype recordIndex(int pass) const;
     bool isWellFormed(const QString& record) const;
     QString randomValue(const QString& function);
-    QString columnValue(const QString& record, const QString& function) const;
+    QString columnValue(const QString& record, std::optional<int> column) const;
 
     RunEnvironment m_environment;
     QString m_scriptPath;
@@ -147,7 +149,7 @@ private:
     int m_nextPass = 0;
     int m_passesEnded = 0;
     QRandomGenerator m_random;
-    std::vector<bool> m_settled; ///< per record of the data file
+    std::vector<bool> m_settled;      ///< per record of the data file
     bool m_anySettled = false;
     ProgressRecord m_progress;
     std::function<void(Report, const QString&)> m_report;
