@@ -150,6 +150,7 @@ private:
     int m_passesEnded = 0;
     QRandomGenerator m_random;
     std::vector<bool> m_settled;      ///< per record of the data file
+    std::vector<qsizetype> m_unnoted; ///< settled records whose progress line could not be written
     bool m_anySettled = false;
     ProgressRecord m_progress;
     std::function<void(Report, const QString&)> m_report;
