@@ -43,8 +43,9 @@ ScriptRunner::ScriptRunner(Browser& browser, PageWaiter& waiter, RunEnvironment 
                            const Clock& clock, const RunSettings& settings, QObject* parent)
     : QObject(parent), m_browser(browser), m_waiter(waiter), m_driver(browser, waiter),
       m_environment(std::move(environment)), m_clock(clock), m_errorMarks(settings.errorMarks),
-      m_journal(settings.keepsJournal ? RunJournal::open(m_environment.userDataFolder, settings.journalFile)
-                                      : nullptr)
+      m_journal(settings.keepsJournal
+                    ? RunJournal::open(m_environment.userDataFolder, settings.journalFile, m_clock)
+                    : nullptr)
 {
     m_driver.elementWait().setLimitMs(settings.elementWaitMs);
     m_driver.setStopCheck([this] { return ending(); });
