@@ -103,8 +103,7 @@ bool ScriptRunner::start(const RunRequest& request)
     m_runReport->startedBy = request.startedBy;
     m_runReport->start = m_clock.now();
     m_journalTold = false;
-    if (QString why; m_journal && !m_journal->canWrite(&why))
-        tellJournalProblem(why);
+    m_runJournal = m_journal.get();
     begin(request);
     return true;
 }
@@ -131,8 +130,8 @@ void ScriptRunner::endRun(RunOutcome outcome, bool fault)
     m_runReport->outcome = outcome;
     if (m_observer)
         m_observer->runEnded(*m_runReport);
-    if (m_journal)
-        m_journal->runEnded(*m_runReport);
+    if (m_runJournal)
+        m_runJournal->runEnded(*m_runReport);
     m_runReport.reset();
     m_scriptRunning = false;
     m_running = false;
@@ -161,6 +160,13 @@ void ScriptRunner::begin(const RunRequest& request)
     m_itemCount = m_script.valueLineCount();
     m_driver.setScript(m_script);
     notePasswordLines();
+    // A script whose records must never be kept says so itself; one that cannot be read is kept, so that
+    // the journal tells why its run ended.
+    if (reading.ok() && !m_script.keepsJournal)
+        m_runJournal = nullptr;
+    m_driver.setPageCamera(m_runJournal ? m_camera : nullptr);
+    if (QString why; m_runJournal && !m_runJournal->canWrite(&why))
+        tellJournalProblem(why);
     if (!reading.ok()) {
         showError(reading.errorTitle, reading.error);
         endRun(RunOutcome::EndedEarly);
@@ -217,7 +223,7 @@ void ScriptRunner::addLanes(int count)
         driver->setStopCheck([this] { return ending(); });
         driver->setMessages([this](const QString& text) { message(text); });
         driver->setErrorMarks(m_errorMarks);
-        driver->setPageCamera(m_journal ? page->camera.get() : nullptr);
+        driver->setPageCamera(m_runJournal ? page->camera.get() : nullptr);
         driver->setScript(m_script);
         PassDriver* const driverOf = driver.get();
         Browser& browser = *page->browser;
@@ -377,8 +383,8 @@ void ScriptRunner::reportPass(Lane& lane, int passCount, const Pass& result, con
     if (report.failed()) {
         report.address = shown(driver.failingAddress());
         const QImage picture = driver.takeFailingPicture();
-        if (m_journal && !picture.isNull())
-            report.picture = m_journal->savePicture(picture, report);
+        if (m_runJournal && !picture.isNull())
+            report.picture = m_runJournal->savePicture(picture, report);
     } else {
         report.address = shown(lane.browser.locationUrl());
     }
@@ -386,9 +392,9 @@ void ScriptRunner::reportPass(Lane& lane, int passCount, const Pass& result, con
 
     if (m_observer)
         m_observer->passEnded(report);
-    if (m_journal) {
-        m_journal->passEnded(report);
-        tellJournalProblem(m_journal->takeProblem());
+    if (m_runJournal) {
+        m_runJournal->passEnded(report);
+        tellJournalProblem(m_runJournal->takeProblem());
     }
 }
 

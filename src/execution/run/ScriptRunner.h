@@ -147,7 +147,8 @@ private:
     QString m_errorMarks;
     RunObserver* m_observer = nullptr;
     PageCamera* m_camera = nullptr;
-    std::unique_ptr<RunJournal> m_journal; ///< null when the run keeps none
+    std::unique_ptr<RunJournal> m_journal; ///< null when runs keep none
+    RunJournal* m_runJournal = nullptr;    ///< the run's: null when it keeps none, or its script says so
     bool m_journalTold = false;            ///< this run said that its journal fails
     int m_pages = 1;
     PageMaker m_pageMaker;

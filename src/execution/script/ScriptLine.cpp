@@ -38,6 +38,11 @@ bool ScriptLine::mentionsDataFile(const QString& line)
     return line.contains(kDataFileMark);
 }
 
+bool ScriptLine::isJournalOffLine(const QString& line)
+{
+    return line.trimmed() == QLatin1String("journal{off}");
+}
+
 bool ScriptLine::isValueLine(const QString& line)
 {
     return line.contains(QLatin1Char('=')) && !line.contains(QLatin1String("http"), Qt::CaseInsensitive);

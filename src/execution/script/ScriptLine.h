@@ -16,6 +16,9 @@ bool isAddressLine(const QString& line);
 bool isDataFileLine(const QString& line);
 /// A line that holds "use{" anywhere: no field line for the authoring side, wherever it stands.
 bool mentionsDataFile(const QString& line);
+/// "journal{off}", blanks around it allowed: the script's runs keep no journal. No field line, value
+/// line or address line, so that a run without this switch passes over it.
+bool isJournalOffLine(const QString& line);
 /// A line that holds "=" and not the letters http in any letter case; such lines count the fields
 /// that a well-formed data record carries.
 bool isValueLine(const QString& line);
