@@ -34,6 +34,21 @@ private:
         return writeFormScript(folder, m_server.url("/form").toString().toUtf8());
     }
     QStringList arrived() const { return namesPosted(m_server, "/sent"); }
+    /// The disk fills up while the first record is sent, as another program's output might fill it:
+    /// `filler` takes all the room left, until the test disconnects the server's signal.
+    void fillWhenTheFirstRecordArrives(const QString& filler)
+    {
+        connect(&m_server, &TestHttpServer::requestReceived, this,
+                [this, filler](const RecordedRequest& request) {
+                    if (request.method != "POST" || m_server.countFor("POST", "/sent") != 1)
+                        return;
+                    QFile file(filler);
+                    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+                    const QByteArray block(4096, 'x');
+                    while (file.write(block) == block.size()) {
+                    }
+                });
+    }
 
     TestHttpServer m_server;
     QuillanRunProgram m_program;
@@ -94,16 +109,7 @@ void TestQuillanRunDisk::fullFileSystem()
     const QString scriptPath = script(mounted);
     QVERIFY(writeWhole(dataPath, records));
     const QString filler = QDir(mounted).filePath("filler");
-    // The disk fills up while the first record is sent, as another program's output might fill it.
-    connect(&m_server, &TestHttpServer::requestReceived, this, [&](const RecordedRequest& request) {
-        if (request.method != "POST" || m_server.countFor("POST", "/sent") != 1)
-            return;
-        QFile file(filler);
-        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
-        const QByteArray block(4096, 'x');
-        while (file.write(block) == block.size()) {
-        }
-    });
+    fillWhenTheFirstRecordArrives(filler);
     const auto full = m_program.run({"--records", "2", scriptPath});
     disconnect(&m_server, &TestHttpServer::requestReceived, this, nullptr);
 
@@ -140,15 +146,7 @@ void TestQuillanRunDisk::progressThatCannotBeKept()
     QVERIFY(writeWhole(dataPath, records));
     QFile::remove(m_program.errorLogPath());
     const QString filler = QDir(mounted).filePath("filler");
-    connect(&m_server, &TestHttpServer::requestReceived, this, [&](const RecordedRequest& request) {
-        if (request.method != "POST" || m_server.countFor("POST", "/sent") != 1)
-            return;
-        QFile file(filler);
-        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
-        const QByteArray block(4096, 'x');
-        while (file.write(block) == block.size()) {
-        }
-    });
+    fillWhenTheFirstRecordArrives(filler);
     const auto full = m_program.run({"--records", "-1", "--no-journal", scriptPath});
     disconnect(&m_server, &TestHttpServer::requestReceived, this, nullptr);
 
