@@ -157,7 +157,7 @@ void TestForm1RunFailures::shownOnceTheRunIsOver()
                             .replace(QLatin1String("%2"), whyNowhere)
                             .replace(QLatin1String("%3"),
                                      RunJournal::dayFile(RunJournal::dayFolder(environment.userDataFolder),
-                                                         QDate::currentDate())));
+                                                         program.clock.now().date())));
     QCOMPARE(program.messages.texts(), expected);
     for (const CapturingMessageSeam::Message& shown : program.messages.shown) {
         QCOMPARE(shown.title, QStringLiteral("Quillan"));
