@@ -168,8 +168,7 @@ QString ScriptGenerator::sampleRecord(const QStringList& script, const QString& 
         const QStringList pieces = ScriptLine::fieldsOf(entry);
         if (pieces.size() < 2)
             continue;
-        const std::optional<QString> value = ScriptLine::valueText(entry);
-        const std::optional<int> column = value ? ScriptLine::columnRead(*value) : std::nullopt;
+        const std::optional<int> column = ScriptLine::valueColumn(entry);
         const FieldType type = ScriptLine::fieldType(pieces.at(1));
         if (type == FieldType::SelectOne || type == FieldType::Radio || type == FieldType::Checkbox)
             samples.push_back({QStringLiteral("1"), column});

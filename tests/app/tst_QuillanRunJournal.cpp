@@ -254,12 +254,17 @@ void TestQuillanRunJournal::journalKeptOnlyWhereAsked_data()
     QTest::addColumn<QString>("setting"); // "journal" in the section "save"; null: not there
     QTest::addColumn<bool>("inDayFile");
     QTest::addColumn<bool>("inOwnFile");
+    QTest::addColumn<bool>("scriptOff"); // the script ends with "journal{off}"
 
-    QTest::newRow("by default: the day's file") << QStringList{} << QString() << true << false;
-    QTest::newRow("turned off for the run") << QStringList{"--no-journal"} << QString() << false << false;
-    QTest::newRow("turned off in the settings") << QStringList{} << "0" << false << false;
+    QTest::newRow("by default: the day's file") << QStringList{} << QString() << true << false << false;
+    QTest::newRow("turned off for the run")
+        << QStringList{"--no-journal"} << QString() << false << false << false;
+    QTest::newRow("turned off in the settings") << QStringList{} << "0" << false << false << false;
     QTest::newRow("a file of its own, whatever the settings")
-        << QStringList{"--journal", "own.jsonl"} << "0" << false << true;
+        << QStringList{"--journal", "own.jsonl"} << "0" << false << true << false;
+    QTest::newRow("turned off by the script") << QStringList{} << QString() << false << false << true;
+    QTest::newRow("turned off by the script, whatever the command line")
+        << QStringList{"--journal", "own.jsonl"} << "1" << false << false << true;
 }
 
 void TestQuillanRunJournal::journalKeptOnlyWhereAsked()
@@ -268,6 +273,7 @@ void TestQuillanRunJournal::journalKeptOnlyWhereAsked()
     QFETCH(QString, setting);
     QFETCH(bool, inDayFile);
     QFETCH(bool, inOwnFile);
+    QFETCH(bool, scriptOff);
 
     // The user's own folders, in the test's folder.
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -280,6 +286,8 @@ void TestQuillanRunJournal::journalKeptOnlyWhereAsked()
                 "[save]\njournal=" + setting.toUtf8() + "\n");
     writeIn(m_dir->path(), "data.txt", "private;\r\n");
     const QString script = writeFormScript(m_dir->path(), address("/form"));
+    if (scriptOff)
+        QVERIFY(writeWhole(script, "journal{off}\r\n", QIODevice::Append));
     const QString ownFile = m_dir->filePath("own.jsonl");
     if (options.size() > 1)
         options[1] = ownFile;
@@ -288,6 +296,8 @@ void TestQuillanRunJournal::journalKeptOnlyWhereAsked()
     m_program.setEnvironment(QProcessEnvironment::systemEnvironment());
 
     QCOMPARE(ended.exitCode, 0);
+    // The script's switch is a line that the run passes over: the record went as ever.
+    QCOMPARE(namesPosted(m_server, "/sent"), QStringList{"private"});
     const QString dayFile = RunJournal::dayFile(
         RunJournal::dayFolder(m_dir->filePath("data/Quillan/Quillan")), QDate::currentDate());
     // One line for the pass (with the record) and one for the run, where asked; nowhere else.

@@ -223,7 +223,7 @@ void TestForm1RunFailures::shownOnceTheRunIsOver()
                             .replace(QLatin1String("%2"), whyNowhere)
                             .replace(QLatin1String("%3"),
                                      RunJournal::dayFile(RunJournal::dayFolder(environment.userDataFolder),
-                                                         QDate::currentDate()))
+                                                         program.clock.now().date()))
                             .replace(QLatin1String("%4"),
                                      QDir(environment.programFolder).filePath(QStringLiteral("error.txt"))));
     QCOMPARE(program.messages.texts(), expected);

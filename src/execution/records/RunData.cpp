@@ -154,13 +154,13 @@ RunData::Evaluation RunData::EvaluateValue(int pass, const QString& line)
     Evaluation evaluation;
     // A value that cannot be computed (no "=", a column the record lacks) is empty.
     QString value = ScriptLine::valueText(line).value_or(QString());
-    if (value.startsWith(QLatin1Char('{'))) {
+    if (ScriptLine::hasComputedValue(line)) {
         if (value.contains(QLatin1String("randomnum"))) {
             value.remove(QLatin1Char('{'));
             value.remove(QLatin1Char('}'));
             value = randomValue(value);
         } else {
-            value = columnValue(record, ScriptLine::columnRead(value));
+            value = columnValue(record, ScriptLine::valueColumn(line));
         }
         if (m_usesData && !isWellFormed(record)) {
             evaluation.refused = true;
@@ -247,10 +247,13 @@ bool RunData::settle(qsizetype index)
     QString why;
     if (m_progress.addSettled(index, &why))
         return true;
-    fault(
-        QStringLiteral("The progress record cannot be written (%1): the run stops, so that no record is sent "
-                       "that a crash could make it send again")
-            .arg(why));
+    m_unnoted.push_back(index);
+    // The line first: a message is quoted cut to a readable length, and the path may be long.
+    fault(QStringLiteral("The progress record cannot be written, so the run stops before the next record: "
+                         "the record on line %1 is done but not noted, so the next run sends it again unless "
+                         "this one rewrites the data file: %2")
+              .arg(m_dataFile->lineNumber(index))
+              .arg(why));
     return false;
 }
 
@@ -289,13 +292,26 @@ void RunData::FinishData(bool completed)
     const DataFileFinish::Result finished = DataFileFinish::finish(*m_dataFile, m_settled, m_records.count(),
                                                                    m_deleteDataFile, m_progress, m_linkPath);
     switch (finished.end) {
-    case DataFileFinish::End::Failed:
+    case DataFileFinish::End::Failed: {
         // The progress record stays: the next run removes the settled records before anything else.
+        if (m_unnoted.empty()) {
+            fault(finished.message +
+                  QStringLiteral(". It was left as it was; %1 notes the records that went through, "
+                                 "and the next run of the script removes them first")
+                      .arg(ProgressRecord::pathFor(m_dataPath)));
+            return;
+        }
+        QStringList lines;
+        for (const qsizetype index : m_unnoted)
+            lines.append(QString::number(m_dataFile->lineNumber(index)));
         fault(finished.message +
-              QStringLiteral(". It was left as it was; %1 notes the records that went through, "
-                             "and the next run of the script removes them first")
-                  .arg(ProgressRecord::pathFor(m_dataPath)));
+              QStringLiteral(". It was left as it was; the next run of the script removes first the records "
+                             "that went through, but for %1 %2, which it sends again")
+                  .arg(m_unnoted.size() == 1 ? QStringLiteral("the record on line")
+                                             : QStringLiteral("the records on lines"),
+                       lines.join(QLatin1String(", "))));
         return;
+    }
     case DataFileFinish::End::Untouched:
         fault(finished.message);
         break;

@@ -107,6 +107,8 @@ public:
     /// one for each value line of the script.
     int recordValueCount(int pass) const;
     QString record(int pass) const;
+    /// What separates the values of a record.
+    const QString& separator() const { return m_separator; }
     /// Passes ended so far, in whatever order, and those handed out and not yet ended.
     int passesEnded() const { return m_passesEnded; }
     int passesInFlight() const { return int(m_inFlight.size()); }
@@ -157,7 +159,8 @@ private:
     int m_nextPass = 0;
     int m_passesEnded = 0;
     QRandomGenerator m_random;
-    std::vector<bool> m_settled; ///< per record of the data file
+    std::vector<bool> m_settled;      ///< per record of the data file
+    std::vector<qsizetype> m_unnoted; ///< settled records whose progress line could not be written
     bool m_anySettled = false;
     ProgressRecord m_progress;
     std::function<void(Report, const QString&)> m_report;

@@ -65,6 +65,8 @@ Script::Reading Script::read(const QString& path)
             continue;
         reading.script.lines.append(allLines.at(index));
         reading.script.lineNumbers.append(index + 1);
+        if (reading.script.lines.size() > 1 && ScriptLine::isJournalOffLine(allLines.at(index)))
+            reading.script.keepsJournal = false;
     }
     if (reading.script.lines.isEmpty() || !ScriptLine::isStartAddress(reading.script.lines.first())) {
         reading.errorTitle = QStringLiteral("Script Error");

@@ -10,6 +10,9 @@ struct Script
 {
     QStringList lines;      ///< the non-empty lines, in file order
     QList<int> lineNumbers; ///< where each of them stands in the file, from 1
+    /// False when a line after the first says "journal{off}": the script's runs keep no journal. Every
+    /// reader runs such a line as one of fewer than three fields: it does nothing.
+    bool keepsJournal = true;
 
     /// The lines, each followed by CR LF.
     QString text() const;
