@@ -288,7 +288,7 @@ void TestForm1RunFailures::aFailuresPictureShowsWhatTheSiteAnswered()
 
     QCOMPARE(result.notThrough, 1);
     const QString journal =
-        RunJournal::dayFile(RunJournal::dayFolder(environment.userDataFolder), QDate::currentDate());
+        RunJournal::dayFile(RunJournal::dayFolder(environment.userDataFolder), program.clock.now().date());
     const QList<QJsonObject> lines = RunJournal::read(journal);
     QVERIFY(!lines.isEmpty());
     const QString picture = lines.first().value("picture").toString();

@@ -439,5 +439,5 @@ QString RunData::columnValue(const QString& record, std::optional<int> column) c
     if (!column)
         return {};
     const QStringList fields = ScriptLine::recordFields(record, m_separator);
-    return *column < fields.size() ? fields.at(*column) : QString();
+    return *column >= 0 && *column < fields.size() ? fields.at(*column) : QString();
 }
