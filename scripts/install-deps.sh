@@ -18,8 +18,8 @@ packages=(
 for argument in "$@"; do
   case "$argument" in
     # The format check, the syntax check of the page's scripts, and dpkg-shlibdeps for the package's
-    # dependencies (the package is tested too).
-    --tests) packages+=(clang-format nodejs dpkg-dev) ;;
+    # dependencies and lintian (the package is tested too).
+    --tests) packages+=(clang-format nodejs dpkg-dev lintian) ;;
     --package) packages+=(dpkg-dev) ;;
     *) echo "usage: $0 [--tests] [--package]" >&2; exit 64 ;;
   esac

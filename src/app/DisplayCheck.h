@@ -8,7 +8,9 @@
 namespace DisplayCheck {
 
 /// What to tell the user when the window cannot be shown here; empty text when it can (or when the
-/// platform is chosen explicitly, such as offscreen).
-QString missingDisplayMessage();
+/// platform is chosen explicitly, such as offscreen). `programPath` is the program as it was started
+/// (argv[0]): the programs are named as the user can start them from there, by name alone where the
+/// program's folder is on the search path (installed), else by the path it was started with.
+QString missingDisplayMessage(const QString& programPath);
 
 } // namespace DisplayCheck

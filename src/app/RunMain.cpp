@@ -84,7 +84,9 @@ int main(int argc, char** argv)
                                QStringLiteral("quillan-run: there is no journal at %1\n").arg(journal));
             return EndedEarly;
         }
-        const QByteArray page = JournalReport::html(journal, commandLine.reportDay);
+        // Named whole, so that the page links to it from wherever it is opened.
+        const QByteArray page =
+            JournalReport::html(QFileInfo(journal).absoluteFilePath(), commandLine.reportDay);
         ConsoleText::write(stdout, page);
         return RanClean;
     }

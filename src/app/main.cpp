@@ -22,7 +22,8 @@
 
 int main(int argc, char* argv[])
 {
-    if (const QString missing = DisplayCheck::missingDisplayMessage(); !missing.isEmpty()) {
+    const QString programPath = argc > 0 ? QString::fromLocal8Bit(argv[0]) : QString();
+    if (const QString missing = DisplayCheck::missingDisplayMessage(programPath); !missing.isEmpty()) {
         std::fputs(missing.toLocal8Bit().constData(), stderr);
         return 1;
     }

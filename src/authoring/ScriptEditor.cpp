@@ -16,15 +16,6 @@ std::optional<FieldType> typeOf(const QString& entry)
     return field ? std::optional<FieldType>(field->kind) : std::nullopt;
 }
 
-std::optional<int> columnOf(const QString& value)
-{
-    bool number = false;
-    const int column = value.startsWith(QLatin1Char('{')) && value.endsWith(QLatin1Char('}'))
-                           ? value.mid(1, value.size() - 2).toInt(&number)
-                           : -1;
-    return number && column >= 0 ? std::optional(column) : std::nullopt;
-}
-
 } // namespace
 
 const QStringList ScriptEditor::ValuePresets = {QStringLiteral("{0}"), QStringLiteral("{randomnum->10000}")};
@@ -169,8 +160,7 @@ void ScriptEditor::recordValue(const QString& entry, const RecordedStep& step)
     const int last = m_script.count() - 1;
     std::optional<int> column;
     if (last >= 0 && m_script.entry(last).startsWith(entry)) {
-        const auto value = ScriptLine::valueText(m_script.entry(last));
-        column = value ? columnOf(*value) : std::nullopt;
+        column = ScriptLine::valueColumn(m_script.entry(last));
         m_script.remove(last);
     }
     // A literal the line cannot carry (an "=", a line break) goes into a column too, and so does a

@@ -14,6 +14,8 @@
 #include <QFileInfo>
 #include <QScopeGuard>
 
+#include <vector>
+
 ScriptGenerator::ScriptGenerator(BrowserSession& session, PageInspection& inspection)
     : m_session(session), m_inspection(inspection)
 {
@@ -154,18 +156,46 @@ QString ScriptGenerator::middleOption(const QString& formKey, const QString& nam
 
 QString ScriptGenerator::sampleRecord(const QStringList& script, const QString& separator)
 {
-    QString record;
+    struct Sample
+    {
+        QString value;
+        std::optional<int> column; ///< where the line reads its value from
+    };
+    std::vector<Sample> samples;
     for (const QString& entry : script) {
         if (ScriptLine::mentionsDataFile(entry) || ScriptLine::isAddressLine(entry))
             continue;
         const QStringList pieces = ScriptLine::fieldsOf(entry);
         if (pieces.size() < 2)
             continue;
+        const std::optional<int> column = ScriptLine::valueColumn(entry);
         const FieldType type = ScriptLine::fieldType(pieces.at(1));
         if (type == FieldType::SelectOne || type == FieldType::Radio || type == FieldType::Checkbox)
-            ScriptLine::appendRecordField(record, QStringLiteral("1"), separator);
+            samples.push_back({QStringLiteral("1"), column});
         else if (type != FieldType::Submit && type != FieldType::Link && pieces.size() > 2)
-            ScriptLine::appendRecordField(record, pieces.at(2), separator);
+            samples.push_back({pieces.at(2), column});
+    }
+
+    // One field per sample, as before; but a line reads the column its {n} names, which is not its
+    // place among the lines once a fixed value, a reset count or a moved line came between. Lines that
+    // read no column (or one the record does not reach, or one taken already) fill what is left, in
+    // order.
+    std::vector<std::optional<QString>> fields(samples.size());
+    std::vector<const Sample*> unplaced;
+    for (const Sample& sample : samples) {
+        const bool placeable =
+            sample.column && size_t(*sample.column) < fields.size() && !fields[*sample.column];
+        if (placeable)
+            fields[*sample.column] = sample.value;
+        else
+            unplaced.push_back(&sample);
+    }
+    auto next = unplaced.cbegin();
+    QString record;
+    for (std::optional<QString>& field : fields) {
+        if (!field && next != unplaced.cend())
+            field = (*next++)->value;
+        ScriptLine::appendRecordField(record, field.value_or(QString()), separator);
     }
     return record;
 }

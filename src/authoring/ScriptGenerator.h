@@ -41,7 +41,7 @@ public:
     const QString& writeError() const { return m_writeError; }
 
     /// The sample record of a script: for each value line "1" (lists, radio buttons, check boxes) or
-    /// the field's name, each followed by the separator.
+    /// the field's name, each followed by the separator, in the column that the line's "{n}" reads.
     static QString sampleRecord(const QStringList& script, const QString& separator);
     /// "Generate data file": selects each script entry in turn and writes the sample record as one line.
     static FileOutcome GenerateDataFile(ListBox& script, const QString& separator,

@@ -32,6 +32,18 @@ QString systemError()
     return QString::fromLocal8Bit(std::strerror(errno));
 }
 
+// Qt's words for a failed write; where it has none ("Unknown error": the system took part of the bytes
+// and refused the rest, a full disk for one), the system's refusal, still in errno.
+QString writeFailure(const QFileDevice& file)
+{
+    const int code = errno;
+    if (file.error() != QFileDevice::NoError && file.errorString() != QFile().errorString())
+        return file.errorString();
+    if (code != 0)
+        return QString::fromLocal8Bit(std::strerror(code));
+    return QStringLiteral("the system took only part of what was written");
+}
+
 // The folder's entries (a rename, a new or deleted file) reach the disk. Where a folder cannot be
 // synced (not Unix, or a file system that does not support it) there is nothing more to do.
 bool syncFolder(const QString& folder, QString* error)
@@ -72,7 +84,7 @@ void keepOwner(const QString& path, const QFileDevice& replacement)
 bool DurableFile::sync(QFileDevice& file, QString* error)
 {
     if (!file.flush())
-        return fail(error, file.errorString());
+        return fail(error, writeFailure(file));
     const int fd = file.handle();
 #if defined(Q_OS_UNIX)
     if (fd >= 0 && ::fsync(fd) != 0)
@@ -102,7 +114,7 @@ bool DurableFile::replace(const QString& path, const std::function<bool(QIODevic
         return fail(error, why);
     }
     if (!write(out)) {
-        const QString why = out.errorString();
+        const QString why = writeFailure(out);
         out.cancelWriting();
         return fail(error, why);
     }
@@ -112,7 +124,7 @@ bool DurableFile::replace(const QString& path, const std::function<bool(QIODevic
         return fail(error, why);
     }
     if (!out.commit())
-        return fail(error, out.errorString());
+        return fail(error, writeFailure(out));
     return syncFolder(QFileInfo(path).absolutePath(), error);
 }
 
@@ -123,14 +135,25 @@ bool DurableFile::append(const QString& path, QByteArrayView bytes, QString* err
     // cannot cut into them.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered, PrivateFiles::FileMode))
         return fail(error, file.errorString());
-    if (file.write(bytes.data(), bytes.size()) != bytes.size())
-        return fail(error, file.errorString());
-    if (!sync(file, error))
+    if (!appendTo(file, bytes, error))
         return false;
     file.close();
     if (file.error() != QFileDevice::NoError)
         return fail(error, file.errorString());
     return true;
+}
+
+bool DurableFile::appendTo(QFile& file, QByteArrayView bytes, QString* error)
+{
+    const qint64 before = file.size();
+    QString why;
+    if (file.write(bytes.data(), bytes.size()) != bytes.size())
+        why = writeFailure(file);
+    else if (sync(file, &why))
+        return true;
+    // Cutting a file short takes no room, so this holds on a full disk too.
+    file.resize(before);
+    return fail(error, why);
 }
 
 bool DurableFile::remove(const QString& path, QString* error)

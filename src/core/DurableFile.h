@@ -5,6 +5,7 @@
 
 #include <functional>
 
+class QFile;
 class QFileDevice;
 class QIODevice;
 
@@ -22,6 +23,10 @@ bool replace(const QString& path, const std::function<bool(QIODevice&)>& write,
 
 /// Creates (the user's alone, PrivateFiles) or appends to the file at `path` and syncs it.
 bool append(const QString& path, QByteArrayView bytes, QString* error);
+
+/// Appends to a file open for appending, unbuffered, and syncs it. Bytes that the disk took only in part
+/// are cut off again, so that they do not run into the next ones appended.
+bool appendTo(QFile& file, QByteArrayView bytes, QString* error);
 
 /// Deletes the file at `path` and syncs its folder.
 bool remove(const QString& path, QString* error);

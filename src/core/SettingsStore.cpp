@@ -3,10 +3,13 @@
 #include "core/Conversions.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QStringDecoder>
 
 #include <algorithm>
 #include <cmath>
@@ -28,6 +31,59 @@ QString userSettingsFile()
 #else
     return {};
 #endif
+}
+
+// Whether the next write, which rewrites the file from what was read, gives back the file as it
+// stands: it is text, and every line is blank, a section or a key, each key once. Anything else (a
+// comment, a stray line, bytes that are no text) the write would drop, and with it whatever the reader
+// skipped around it.
+bool readsBackAsItStands(const QByteArray& bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8); // drops a byte order mark at the start
+    const QString text = decoder(bytes);
+    if (decoder.hasError())
+        return false;
+    // The writer escapes every other control character below a blank (not DEL, which it writes as it is).
+    const auto isControl = [](QChar c) {
+        return c.unicode() < 0x20 && c != QLatin1Char('\t') && c != QLatin1Char('\n') &&
+               c != QLatin1Char('\r');
+    };
+    if (std::any_of(text.cbegin(), text.cend(), isControl))
+        return false;
+    QString section;
+    QSet<QString> keys;
+    for (const QString& line : text.split(QLatin1Char('\n'))) {
+        const QString trimmed = line.trimmed();
+        if (trimmed.isEmpty())
+            continue;
+        if (trimmed.startsWith(QLatin1Char('[')) && trimmed.endsWith(QLatin1Char(']'))) {
+            section = trimmed;
+            continue;
+        }
+        const qsizetype equals = trimmed.indexOf(QLatin1Char('='));
+        if (equals <= 0 || trimmed.left(equals).trimmed().isEmpty())
+            return false;
+        const QString key = section + QLatin1Char('\n') + trimmed.left(equals).trimmed();
+        if (keys.contains(key))
+            return false;
+        keys.insert(key);
+    }
+    return true;
+}
+
+// A copy made earlier of the file as it is found now; empty when there is none.
+QString earlierCopy(const QString& path, const QByteArray& found)
+{
+    const QFileInfo file(path);
+    const QDir folder = file.absoluteDir();
+    const QStringList copies =
+        folder.entryList({file.fileName() + QStringLiteral(".damaged-*")}, QDir::Files);
+    for (const QString& name : copies) {
+        QFile copy(folder.filePath(name));
+        if (copy.size() == found.size() && copy.open(QIODevice::ReadOnly) && copy.readAll() == found)
+            return copy.fileName();
+    }
+    return {};
 }
 
 } // namespace
@@ -85,12 +141,23 @@ void SettingsStore::checkReadable()
 {
     m_settings->sync();
     const QString path = m_settings->fileName();
-    if (m_settings->status() == QSettings::NoError || !QFileInfo::exists(path))
+    if (!QFileInfo::exists(path))
         return;
-    // A name no earlier copy has, so that a second damage does not overwrite the first copy.
-    const QString copy = path + QStringLiteral(".damaged-") +
-                         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
-    if (QFile::copy(path, copy)) {
+    QFile file(path);
+    const bool opened = file.open(QIODevice::ReadOnly);
+    const QByteArray found = opened ? file.readAll() : QByteArray();
+    if (m_settings->status() == QSettings::NoError && (!opened || readsBackAsItStands(found)))
+        return;
+    // A file that stays as it is (quillan-run writes nothing) is copied once, not at every start.
+    QString copy = opened ? earlierCopy(path, found) : QString();
+    if (copy.isEmpty()) {
+        // A name no earlier copy has, so that a second damage does not overwrite the first copy.
+        copy = path + QStringLiteral(".damaged-") +
+               QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
+        if (!QFile::copy(path, copy))
+            copy.clear();
+    }
+    if (!copy.isEmpty()) {
         m_damageNote = QStringLiteral("The settings file %1 could not be read whole; it was copied to %2 "
                                       "before anything was written to it. Schedules or hot folders may be "
                                       "missing: compare the two.")

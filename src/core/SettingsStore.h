@@ -15,11 +15,12 @@ class QSettings;
 /// file it is pointed at. A missing key reads as empty text (or as its declared default, through the
 /// SettingKey accessors); every write reaches the file at once and says whether it did.
 ///
-/// A file that cannot be read whole (a broken line, garbage) is copied aside when the store opens,
-/// before anything is written to it: the next write would otherwise make what could not be read lost
-/// for good. What stands there and is no regular file (a pipe would hold the program up for good), or
-/// is larger than any settings file, is not opened at all: the store then keeps its values in memory,
-/// and every write says that it did not reach the file.
+/// A file that would not read back as it stands (bytes that are no text, a line that is neither a
+/// section, a key nor blank, a key twice) is copied aside when the store opens, before anything is
+/// written to it: the next write would otherwise make what could not be read lost for good. What stands there
+/// and is no regular file (a pipe would hold the program up for good), or is larger than any settings file,
+/// is not opened at all: the store then keeps its values in memory, and every write says that it did not
+/// reach the file.
 class SettingsStore
 {
 public:

@@ -63,7 +63,10 @@ std::unique_ptr<ScheduleService> ScheduleService::forSession(BrowserSession& ses
             // schedules do.
             if (role == Role::Service)
                 session.setRunPages(RunSettings::read(settings).pages);
-            return session.startRun(request, std::move(ended));
+            // The journal tells the service's runs from the window's: nobody saw them as they went.
+            RunRequest asked = request;
+            asked.byService = role == Role::Service;
+            return session.startRun(asked, std::move(ended));
         },
         // The hot folders look for a script's data file where its runs will look.
         role, lockPath, session.environment().dataFolder);

@@ -4,6 +4,7 @@
 #include "authoring/ScriptFiles.h"
 #include "shell/FileFailureBox.h"
 #include "shell/FileRequestPresets.h"
+#include "shell/KeyboardAccess.h"
 #include "shell/SelectAllOnFocus.h"
 #include "shell/WindowLayout.h"
 
@@ -29,6 +30,7 @@ DataFileFrame::DataFileFrame(ScriptEditor& editor, CommonDialog& dialogs, Messag
     Text2->setMaxLength(1);
     Text2->setAlignment(Qt::AlignCenter);
     SelectAllOnFocus::install(Text2);
+    KeyboardAccess::nameAfter(Label7, Text2);
     Command1 =
         button(this, QStringLiteral("Command1"), QStringLiteral("Link file"), QRect(90, 570, 1590, 315));
 

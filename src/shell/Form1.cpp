@@ -4,12 +4,15 @@
 #include "core/BoundedText.h"
 #include "core/Conversions.h"
 #include "core/SettingsStore.h"
+#include "execution/run/RunReport.h"
 #include "shell/ClassicFrameStyle.h"
 #include "shell/FileRequestPresets.h"
 #include "shell/Form2.h"
+#include "shell/KeyboardAccess.h"
 #include "shell/MessageSeam.h"
 #include "shell/ProgramIcon.h"
 #include "shell/RecordingControl.h"
+#include "shell/RunStatusLabel.h"
 #include "shell/ScriptCreationFrame.h"
 #include "shell/SelectAllOnFocus.h"
 #include "shell/TrayIcon.h"
@@ -68,8 +71,11 @@ Form1::Form1(SettingsStore& settings, CommonDialog& dialogs, TrayIcon& tray, Mes
 
     m_session.runner().setObserver(this);
 
-    connect(&m_session.browser(), &Browser::statusTextChanged, Label10,
-            [this](const QString& text) { Label10->setText(boundedText(text)); });
+    RunStatusLabel::install(Label10, m_session.browser(), m_session.runner());
+    connect(&m_session.runner(), &ScriptRunner::runningChanged, this, [this](bool running) {
+        if (running)
+            m_runWords.runStarts();
+    });
     // The page serves one run or one walk of the generator at a time: the button stays off meanwhile.
     Command3->setEnabled(!m_session.isBusy());
     connect(&m_session, &BrowserSession::busyChanged, Command3,
@@ -83,8 +89,11 @@ Form1::Form1(SettingsStore& settings, CommonDialog& dialogs, TrayIcon& tray, Mes
     connect(Text1, &QLineEdit::returnPressed, this,
             [this] { m_authoring->inspection.navigate(Text1->text()); });
     connect(&m_authoring->inspection, &PageInspection::addressChanged, Text1, &QLineEdit::setText);
-    connect(Check2, &QCheckBox::toggled, this,
-            [this](bool ticked) { m_settings.setOn(SettingKeys::StartHidden, ticked); });
+    // The user's tick only: the one that start() sets shows what is stored already.
+    connect(Check2, &QCheckBox::clicked, this, [this](bool ticked) {
+        if (!m_settings.setOn(SettingKeys::StartHidden, ticked))
+            m_messages.showError(this, QString(), m_settings.writeFailureNote());
+    });
     connect(Command3, &QPushButton::clicked, this, &Form1::runChosenScript);
     connect(Command13, &QPushButton::clicked, this, [this] {
         if (m_scheduleWindow)
@@ -140,6 +149,9 @@ void Form1::createControls()
                   QRect(150, 210, 7275, 330));
     Text1->setFont(fontOf(QStringLiteral("Arial"), 9.75));
     SelectAllOnFocus::install(Text1);
+    // No caption stands beside the address bar; browsers call it so.
+    Text1->setAccessibleName(QStringLiteral("Address"));
+    KeyboardAccess::addressBarKeys(this, Text1);
     Check2 = place(new QCheckBox(QStringLiteral("Minimize at startup"), this), QStringLiteral("Check2"),
                    QRect(13170, 210, 1635, 375));
     // The caption stays readable where the system puts a wider font in place of the one the window was
@@ -271,13 +283,34 @@ void Form1::errorCountChanged(int errors)
 
 void Form1::showError(const QString& title, const QString& text)
 {
+    m_runWords.errorShown();
     m_messages.showError(this, title, boundedText(text, ShownMessageChars));
+}
+
+void Form1::passEnded(const PassReport& report)
+{
+    m_runWords.passEnded(report);
+}
+
+void Form1::runMessage(const QString& text)
+{
+    m_runWords.note(text);
 }
 
 void Form1::runFailure(const QString& text)
 {
-    // Said once per run; a run that fails alike while the box of an earlier one waits adds no second.
-    if (!m_runFailures.contains(text))
+    m_runWords.failure(text);
+}
+
+void Form1::runEnded(const RunReport& report)
+{
+    // A record that a stop ended before it was sent was not executed.
+    if (m_runWords.passCount() > 0)
+        progressChanged(report.tried(), m_runWords.passCount());
+    // Said once the run is over; a run that fails alike while the box of an earlier one waits adds no
+    // second.
+    const QString text = m_runWords.runEnded(report);
+    if (!text.isEmpty() && !m_runFailures.contains(text))
         m_runFailures.append(text);
 }
 

@@ -3,6 +3,7 @@
 #include "execution/run/RunObserver.h"
 #include "execution/run/RunSettings.h"
 #include "execution/run/ScriptRunner.h"
+#include "shell/RunEndWords.h"
 
 #include <QPointer>
 #include <QStringList>
@@ -77,7 +78,10 @@ private:
     void progressChanged(int done, int passCount) override;
     void errorCountChanged(int errors) override;
     void showError(const QString& title, const QString& text) override;
+    void runMessage(const QString& text) override;
     void runFailure(const QString& text) override;
+    void passEnded(const PassReport& report) override;
+    void runEnded(const RunReport& report) override;
     /// Shows what went wrong with the runs that are over, one box each, once the browser is free.
     void showRunFailures();
 
@@ -89,6 +93,7 @@ private:
     std::unique_ptr<ScriptAuthoring> m_authoring;
     QPointer<Form2> m_scheduleWindow;
     QStringList m_runFailures; ///< not shown yet
+    RunEndWords m_runWords;    ///< of the run in progress
     bool m_showingRunFailures = false;
 
     QLineEdit* Text1 = nullptr;

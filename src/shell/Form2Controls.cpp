@@ -2,6 +2,7 @@
 // relative to it.
 
 #include "shell/Form2.h"
+#include "shell/KeyboardAccess.h"
 #include "shell/WindowLayout.h"
 
 #include <QCheckBox>
@@ -140,6 +141,12 @@ void Form2::createIntervalFrame()
     Command2 =
         button(Frame1, QStringLiteral("Command2"), QStringLiteral("Open"), QRect(5550, 4500, 1125, 315));
     giveControlsTheirFont(Frame1);
+    KeyboardAccess::nameAfter(Label2, Text2);
+    KeyboardAccess::nameAfter(Label3, Co);
+    KeyboardAccess::nameAfter(Label4, Text3);
+    KeyboardAccess::nameAfter(Label5, Text4);
+    // The lists have no caption of their own: their frames' captions name them.
+    List1->setAccessibleName(Frame1->title());
 
     // "Script path:" names the box below it: it may grow to the right, up to "Day:".
     Label2->resize(qBound(Label2->width(), captionWidth(Label2), Label3->x() - Label2->x()),
@@ -161,4 +168,5 @@ void Form2::createHotFolderFrame()
     Command6 =
         button(Frame2, QStringLiteral("Command6"), QStringLiteral("Add"), QRect(5355, 2535, 1305, 315));
     giveControlsTheirFont(Frame2);
+    List2->setAccessibleName(Frame2->title());
 }

@@ -3,6 +3,7 @@
 #include "authoring/ScriptAuthoring.h"
 #include "shell/FileFailureBox.h"
 #include "shell/FileRequestPresets.h"
+#include "shell/KeyboardAccess.h"
 #include "shell/WindowLayout.h"
 
 #include <QLabel>
@@ -20,6 +21,7 @@ GeneratorArea::GeneratorArea(ScriptAuthoring& authoring, CommonDialog& dialogs, 
                       QRect(3720, 3555, 1980, 330), true);
     Text5 = textBox(frame, QStringLiteral("Text5"), QRect(5520, 3450, 450, 330));
     Text5->setAlignment(Qt::AlignCenter);
+    KeyboardAccess::nameAfter(Label12, Text5);
     Text5->setToolTip(
         QStringLiteral("Please enter the number how much forms are before the form you submit"));
     Command16 = button(frame, QStringLiteral("Command16"), QStringLiteral("Auto Generate Script"),

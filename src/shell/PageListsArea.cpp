@@ -1,6 +1,7 @@
 #include "shell/PageListsArea.h"
 
 #include "authoring/ScriptAuthoring.h"
+#include "shell/KeyboardAccess.h"
 #include "shell/WindowLayout.h"
 
 #include <QHeaderView>
@@ -56,11 +57,19 @@ PageListsArea::PageListsArea(ScriptAuthoring& authoring, QWidget* frame)
     Command12 = button(frame, QStringLiteral("Command12"), QStringLiteral("Read by nr."),
                        QRect(930, 3540, 1200, 315));
 
+    KeyboardAccess::nameAfter(Label3, List2);
+    KeyboardAccess::nameAfter(Label9, List4);
+    KeyboardAccess::nameAfter(Label4, List1);
+    KeyboardAccess::nameAfter(Label8, Text4);
+
     // Selecting a form in "Forms:" lists its fields: page inspection follows the list's selection.
-    connect(List1, &QListView::doubleClicked, this,
-            [this] { m_authoring.editor.pickField(m_authoring.inspection.fields()); });
-    connect(List4, &QTreeView::doubleClicked, this,
-            [this] { m_authoring.editor.pickLink(m_authoring.inspection.links()); });
+    const auto pickField = [this] { m_authoring.editor.pickField(m_authoring.inspection.fields()); };
+    const auto pickLink = [this] { m_authoring.editor.pickLink(m_authoring.inspection.links()); };
+    connect(List1, &QListView::doubleClicked, this, pickField);
+    connect(List4, &QTreeView::doubleClicked, this, pickLink);
+    KeyboardAccess::pickOnKeys(List1, pickField);
+    KeyboardAccess::pickOnKeys(List4, pickLink);
+    KeyboardAccess::contextMenuOnKeys(List1);
     connect(List1, &QListView::customContextMenuRequested, this, &PageListsArea::offerOptions);
     connect(Command12, &QPushButton::clicked, this,
             [this] { m_authoring.inspection.pickFormByNumber(Text4->text()); });

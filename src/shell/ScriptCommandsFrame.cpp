@@ -2,6 +2,7 @@
 
 #include "authoring/ScriptAuthoring.h"
 #include "shell/DataFileFrame.h"
+#include "shell/KeyboardAccess.h"
 #include "shell/WindowLayout.h"
 
 #include <QCheckBox>
@@ -40,6 +41,8 @@ ScriptCommandsFrame::ScriptCommandsFrame(ScriptAuthoring& authoring, CommonDialo
     Command4 =
         button(this, QStringLiteral("Command4"), QStringLiteral("Set value"), QRect(3000, 1020, 1590, 315));
     Frame2 = new DataFileFrame(authoring.editor, dialogs, messages, this);
+    KeyboardAccess::nameAfter(Label2, Text3);
+    KeyboardAccess::nameAfter(Label1, Combo1);
 
     // Captions inside the red frame are black; the frame's colour would reach them otherwise.
     for (QWidget* child : {static_cast<QWidget*>(Label2), static_cast<QWidget*>(Label1),

@@ -4,6 +4,7 @@
 #include "authoring/ScriptFiles.h"
 #include "shell/FileFailureBox.h"
 #include "shell/FileRequestPresets.h"
+#include "shell/KeyboardAccess.h"
 #include "shell/WindowLayout.h"
 
 #include <QKeyEvent>
@@ -22,6 +23,8 @@ QPushButton* pictureButton(QWidget* parent, const QString& name, QStyle::Standar
     auto* command = button(parent, name, QString(), twips);
     command->setIcon(parent->style()->standardIcon(picture));
     command->setToolTip(toolTip);
+    // A picture says nothing to a screen reader: the tip is its name.
+    command->setAccessibleName(toolTip);
     return command;
 }
 
@@ -45,6 +48,8 @@ ScriptListArea::ScriptListArea(ScriptEditor& editor, CommonDialog& dialogs, Mess
                       QRect(10230, 3420, 2205, 375));
     Command5 = button(frame, QStringLiteral("Command5"), QStringLiteral("Save script"),
                       QRect(12450, 3420, 2205, 375));
+
+    KeyboardAccess::nameAfter(Label5, List3);
 
     List3->installEventFilter(this);
     connect(List3, &QListView::doubleClicked, this, [this] {

@@ -117,6 +117,16 @@ void TestQuillanRunCheck::check_data()
                "1 finding: checked the page up to script line 4, the first submit line, and 3 records; "
                "nothing was sent\n")
         << 1;
+    // Each record's line is counted from the one found before: empty lines between them still count.
+    QTest::newRow("records refused among empty lines")
+        << "/order" << QByteArray("order;text;name;={0}\r\n;select-one;colour;={1}\r\n;submit;x;\r\n") << true
+        << QByteArray("Ann;Red;\r\n\r\nBob;\r\n\r\n\r\nCid;\r\nDan;Blue;\r\n\r\nEve;\r\nFay;Red;\r\n")
+        << QByteArray("Data file line 3 would be refused: it has 1 field, the script needs 2\n"
+                      "Data file line 6 would be refused: it has 1 field, the script needs 2\n"
+                      "Data file line 9 would be refused: it has 1 field, the script needs 2\n"
+                      "3 findings: checked the page up to script line 5, the first submit line, and 6 "
+                      "records; nothing was sent\n")
+        << 1;
     QTest::newRow("start page not loaded") << "/broken" << QByteArray(";text;name;={0}\r\n;submit;x;\r\n")
                                            << true << QByteArray("Ann;\r\n") << QByteArray() << 2;
 }

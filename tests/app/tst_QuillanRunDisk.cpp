@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -25,6 +26,7 @@ private Q_SLOTS:
 
     void readOnlyFolder();
     void fullFileSystem();
+    void progressThatCannotBeKept();
 
 private:
     QString script(const QString& folder) const
@@ -32,6 +34,21 @@ private:
         return writeFormScript(folder, m_server.url("/form").toString().toUtf8());
     }
     QStringList arrived() const { return namesPosted(m_server, "/sent"); }
+    /// The disk fills up while the first record is sent, as another program's output might fill it:
+    /// `filler` takes all the room left, until the test disconnects the server's signal.
+    void fillWhenTheFirstRecordArrives(const QString& filler)
+    {
+        connect(&m_server, &TestHttpServer::requestReceived, this,
+                [this, filler](const RecordedRequest& request) {
+                    if (request.method != "POST" || m_server.countFor("POST", "/sent") != 1)
+                        return;
+                    QFile file(filler);
+                    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+                    const QByteArray block(4096, 'x');
+                    while (file.write(block) == block.size()) {
+                    }
+                });
+    }
 
     TestHttpServer m_server;
     QuillanRunProgram m_program;
@@ -92,16 +109,7 @@ void TestQuillanRunDisk::fullFileSystem()
     const QString scriptPath = script(mounted);
     QVERIFY(writeWhole(dataPath, records));
     const QString filler = QDir(mounted).filePath("filler");
-    // The disk fills up while the first record is sent, as another program's output might fill it.
-    connect(&m_server, &TestHttpServer::requestReceived, this, [&](const RecordedRequest& request) {
-        if (request.method != "POST" || m_server.countFor("POST", "/sent") != 1)
-            return;
-        QFile file(filler);
-        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
-        const QByteArray block(4096, 'x');
-        while (file.write(block) == block.size()) {
-        }
-    });
+    fillWhenTheFirstRecordArrives(filler);
     const auto full = m_program.run({"--records", "2", scriptPath});
     disconnect(&m_server, &TestHttpServer::requestReceived, this, nullptr);
 
@@ -119,6 +127,59 @@ void TestQuillanRunDisk::fullFileSystem()
     QCOMPARE(arrived(), (QStringList{"a", "b", "c", "d"}));
     QCOMPARE(readAllOf(dataPath), QByteArray("\r\n"));
     QCOMPARE(QDir(mounted).entryList(QDir::Files), (QStringList{"data.txt", "run.qls"}));
+}
+
+void TestQuillanRunDisk::progressThatCannotBeKept()
+{
+    OwnFileSystem own;
+    if (!own.mount(m_dir->filePath("mounted"), "256k"))
+        QSKIP(qPrintable(own.why()));
+    const QString mounted = own.folder();
+    const QString dataPath = QDir(mounted).filePath("data.txt");
+    // One record sent, then far more refused ones (each settled at once) than the progress record's
+    // first block of the disk can note, then one more to send.
+    QByteArray records = "a;\n";
+    for (int n = 0; n < 600; ++n)
+        records += "-\n";
+    records += "z;\n";
+    const QString scriptPath = script(mounted);
+    QVERIFY(writeWhole(dataPath, records));
+    QFile::remove(m_program.errorLogPath());
+    const QString filler = QDir(mounted).filePath("filler");
+    fillWhenTheFirstRecordArrives(filler);
+    const auto full = m_program.run({"--records", "-1", "--no-journal", scriptPath});
+    disconnect(&m_server, &TestHttpServer::requestReceived, this, nullptr);
+
+    QCOMPARE(full.exitCode, 3);
+    QVERIFY2(!full.err.contains("Unknown error"), full.err.constData());
+    // Said in the system's words, and which record the next run sends again.
+    const QRegularExpression progressFailed(
+        "The progress record cannot be written, so the run stops before the next record: the record on line "
+        "(\\d+) is done but not noted, so the next run sends it again unless this one rewrites the data "
+        "file: .*: No space left on device\n");
+    const QRegularExpressionMatch failed = progressFailed.match(QString::fromUtf8(full.err));
+    QVERIFY2(failed.hasMatch(), full.err.constData());
+    const int line = failed.captured(1).toInt();
+    QVERIFY2(line > 2 && line < 602, full.err.constData());
+    QVERIFY2(full.err.contains(QStringLiteral("The data file could not be rewritten: %1: No space left on "
+                                              "device. It was left as it was; the next run of the script "
+                                              "removes first the records that went through, but for the "
+                                              "record on line %2, which it sends again\n")
+                                   .arg(dataPath)
+                                   .arg(line)
+                                   .toUtf8()),
+             full.err.constData());
+    // Nothing after that record was tried: the last one was not sent.
+    QCOMPARE(arrived(), QStringList{"a"});
+    QCOMPARE(readAllOf(m_program.errorLogPath()).count("-\r\n"), line - 1);
+    QCOMPARE(readAllOf(dataPath), records);
+
+    // With room again: the noted records go first, and that one record is the first tried again.
+    QVERIFY(QFile::remove(filler));
+    const auto next = m_program.run({"--records", "-1", "--no-journal", scriptPath});
+    QCOMPARE(next.exitCode, 1);
+    QCOMPARE(arrived(), (QStringList{"a", "z"}));
+    QCOMPARE(readAllOf(m_program.errorLogPath()).count("-\r\n"), 600 + 1);
 }
 
 QTEST_GUILESS_MAIN(TestQuillanRunDisk)

@@ -146,7 +146,7 @@ void TestQuillanRunFaults::brokenSites_data()
     QTest::newRow("three in a row stop the run")
         << "/cancels" << QStringList{} << QByteArray("a;\r\nb;\r\nc;\r\nd;\r\n") << 2 << "/sent"
         << QStringList{} << QByteArray("a;\r\nb;\r\nc;\r\nd;\r\n") << QByteArray("a;\r\nb;\r\nc;\r\n")
-        << "3 passes in a row did not go through, so the run stops here: the records not yet tried stay in "
+        << "3 records in a row did not go through, so the run stops here: the records not yet tried stay in "
            "the "
            "data file"
         << false << false;

@@ -88,7 +88,9 @@ QByteArray TestQuillanRunJournal::runThreeRecords()
             if (request.method == "POST")
                 m_server.setDelay("/sent", 600000);
         });
-    const auto ended = m_program.run({"--page-timeout", "2", "--journal", journalPath(), script});
+    // Named as a caller in another folder names it: the journal keeps the whole path all the same.
+    const auto ended = m_program.run(
+        {"--page-timeout", "2", "--journal", journalPath(), QDir::current().relativeFilePath(script)});
     disconnect(down);
     [&] { QCOMPARE(ended.exitCode, 1); }();
     return ended.err;
@@ -127,6 +129,11 @@ void TestQuillanRunJournal::everyPassAndTheRunAreJournalled()
         QCOMPARE(line.value("scriptLine").toInt(), expected.scriptLine);
         QCOMPARE(line.value("reason").toString(), expected.reason ? QString(expected.reason) : QString());
         QCOMPARE(line.value("address").toString(), address("/form"));
+        QCOMPARE(line.value("script").toString(), m_dir->filePath("shop.qls"));
+        QCOMPARE(line.value("dataFile").toString(), m_dir->filePath("data.txt"));
+        // A record refused for its fields says how many it has and how many the script needs.
+        QCOMPARE(line.value("recordFields").toInt(-1), i == 1 ? 1 : -1);
+        QCOMPARE(line.value("fieldsNeeded").toInt(-1), i == 1 ? 2 : -1);
         QVERIFY(QDateTime::fromString(line.value("start").toString(), Qt::ISODateWithMs).isValid());
         QVERIFY(line.value("durationMs").toInteger() >= 0);
 
@@ -155,6 +162,8 @@ void TestQuillanRunJournal::everyPassAndTheRunAreJournalled()
                          whole.value("refused").toInt(), whole.value("notThrough").toInt()}),
              (QList<int>{3, 1, 1, 1}));
     QCOMPARE(whole.value("faults").toArray(), QJsonArray());
+    QCOMPARE(whole.value("errorFile").toString(), m_program.errorLogPath());
+    QCOMPARE(whole.value("byService").toBool(true), false);
     QVERIFY(QDateTime::fromString(whole.value("end").toString(), Qt::ISODateWithMs) >=
             QDateTime::fromString(whole.value("start").toString(), Qt::ISODateWithMs));
 
@@ -232,6 +241,8 @@ void TestQuillanRunJournal::dayReportShowsTheFailuresWithTheirPictures()
     QCOMPARE(failures.toList().at(1).toList(), (QVariantList{"refused", 1000, false}));
     QCOMPARE(evaluateInPage(page, "document.querySelectorAll('i').length").toInt(), 0);
     QVERIFY(evaluateInPage(page, "document.body.textContent.includes('<i>bad</i>;')").toBool());
+    QVERIFY(evaluateInPage(page, "document.body.textContent.includes('it has 1 field, the script needs 2')")
+                .toBool());
     const QVariant runRow = evaluateInPage(
         page, "Array.from(document.querySelectorAll('table tr:nth-child(2) td.n'), td => td.textContent)");
     QCOMPARE(runRow.toStringList(), (QStringList{"3", "1", "1", "1"}));
@@ -243,12 +254,17 @@ void TestQuillanRunJournal::journalKeptOnlyWhereAsked_data()
     QTest::addColumn<QString>("setting"); // "journal" in the section "save"; null: not there
     QTest::addColumn<bool>("inDayFile");
     QTest::addColumn<bool>("inOwnFile");
+    QTest::addColumn<bool>("scriptOff"); // the script ends with "journal{off}"
 
-    QTest::newRow("by default: the day's file") << QStringList{} << QString() << true << false;
-    QTest::newRow("turned off for the run") << QStringList{"--no-journal"} << QString() << false << false;
-    QTest::newRow("turned off in the settings") << QStringList{} << "0" << false << false;
+    QTest::newRow("by default: the day's file") << QStringList{} << QString() << true << false << false;
+    QTest::newRow("turned off for the run")
+        << QStringList{"--no-journal"} << QString() << false << false << false;
+    QTest::newRow("turned off in the settings") << QStringList{} << "0" << false << false << false;
     QTest::newRow("a file of its own, whatever the settings")
-        << QStringList{"--journal", "own.jsonl"} << "0" << false << true;
+        << QStringList{"--journal", "own.jsonl"} << "0" << false << true << false;
+    QTest::newRow("turned off by the script") << QStringList{} << QString() << false << false << true;
+    QTest::newRow("turned off by the script, whatever the command line")
+        << QStringList{"--journal", "own.jsonl"} << "1" << false << false << true;
 }
 
 void TestQuillanRunJournal::journalKeptOnlyWhereAsked()
@@ -257,6 +273,7 @@ void TestQuillanRunJournal::journalKeptOnlyWhereAsked()
     QFETCH(QString, setting);
     QFETCH(bool, inDayFile);
     QFETCH(bool, inOwnFile);
+    QFETCH(bool, scriptOff);
 
     // The user's own folders, in the test's folder.
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -269,6 +286,8 @@ void TestQuillanRunJournal::journalKeptOnlyWhereAsked()
                 "[save]\njournal=" + setting.toUtf8() + "\n");
     writeIn(m_dir->path(), "data.txt", "private;\r\n");
     const QString script = writeFormScript(m_dir->path(), address("/form"));
+    if (scriptOff)
+        QVERIFY(writeWhole(script, "journal{off}\r\n", QIODevice::Append));
     const QString ownFile = m_dir->filePath("own.jsonl");
     if (options.size() > 1)
         options[1] = ownFile;
@@ -277,6 +296,8 @@ void TestQuillanRunJournal::journalKeptOnlyWhereAsked()
     m_program.setEnvironment(QProcessEnvironment::systemEnvironment());
 
     QCOMPARE(ended.exitCode, 0);
+    // The script's switch is a line that the run passes over: the record went as ever.
+    QCOMPARE(namesPosted(m_server, "/sent"), QStringList{"private"});
     const QString dayFile = RunJournal::dayFile(
         RunJournal::dayFolder(m_dir->filePath("data/Quillan/Quillan")), QDate::currentDate());
     // One line for the pass (with the record) and one for the run, where asked; nowhere else.

@@ -1,7 +1,7 @@
 // Records stay the user's: what quillan-run creates beside a run (the lock and the progress record while
 // it runs, "error.txt", the journal and its pictures after) can be read by its user alone, whatever the
-// umask, while the data file it rewrites keeps the mode its owner gave it; and the password of an
-// address reaches no text written for people or logs.
+// umask, while the data file it rewrites keeps the mode its owner gave it; and no password, of an
+// address or typed into a password field, reaches a text written for people or logs.
 
 #include "QuillanRunProgram.h"
 #include "support/TestHttpServer.h"
@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 
 #include <sys/stat.h>
 
@@ -45,6 +46,10 @@ private Q_SLOTS:
     void addressesLoseTheirPasswords();
     void noPasswordOfAnAddressInAnyLog_data();
     void noPasswordOfAnAddressInAnyLog();
+    void typedPasswordsLoseThemselves_data();
+    void typedPasswordsLoseThemselves();
+    void noTypedPasswordInAnyLog_data();
+    void noTypedPasswordInAnyLog();
 
 private:
     TestHttpServer m_server;
@@ -186,6 +191,109 @@ void TestQuillanRunPrivacy::noPasswordOfAnAddressInAnyLog()
     QVERIFY(journalled.contains("***@127.0.0.1"));
     for (const QByteArray& text : {ended.out, ended.err, journalled, report.out})
         QVERIFY2(!text.contains(secret), text.constData());
+}
+
+void TestQuillanRunPrivacy::typedPasswordsLoseThemselves_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("passwords");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("as it stands") << "refused by the site: Pa ss&wörd is too short"
+                                  << QStringList{"Pa ss&wörd"} << "refused by the site: *** is too short";
+    QTest::newRow("in a query, as a form encodes it")
+        << "could not be loaded: http://h/sent?name=al+ice&pw=Pa+ss%26w%C3%B6rd&go=Send"
+        << QStringList{"Pa ss&wörd"} << "could not be loaded: http://h/sent?name=al+ice&pw=***&go=Send";
+    QTest::newRow("in a query, pretty-printed, small letters")
+        << "http://h/sent?pw=Pa+ss%26wörd#top http://h/?x=pa%2bss%2b" << QStringList{"Pa ss&wörd", "pa+ss+"}
+        << "http://h/sent?pw=***#top http://h/?x=***";
+    QTest::newRow("a query value that holds it")
+        << "http://h/?pw=xx%21S3cret%21yy&n=1" << QStringList{"S3cret"} << "http://h/?pw=***&n=1";
+    QTest::newRow("the longer of two, whole")
+        << "abcdef then abc" << QStringList{"abc", "abcdef"} << "*** then ***";
+    QTest::newRow("an empty password is none") << "Pass 1: nothing" << QStringList{""} << "Pass 1: nothing";
+    QTest::newRow("other values stay")
+        << "http://h/?name=S3cre&pw=other" << QStringList{"S3cret"} << "http://h/?name=S3cre&pw=other";
+}
+
+void TestQuillanRunPrivacy::typedPasswordsLoseThemselves()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, passwords);
+    QFETCH(QString, shown);
+    QCOMPARE(MaskedText::values(text, passwords), shown);
+}
+
+void TestQuillanRunPrivacy::noTypedPasswordInAnyLog_data()
+{
+    QTest::addColumn<QByteArray>("method");
+    QTest::addColumn<bool>("siteFails");
+    QTest::newRow("GET, the site answers") << QByteArray("get") << false;
+    QTest::newRow("GET, the site fails") << QByteArray("get") << true;
+    QTest::newRow("POST, the site answers") << QByteArray("post") << false;
+    QTest::newRow("POST, the site fails") << QByteArray("post") << true;
+}
+
+void TestQuillanRunPrivacy::noTypedPasswordInAnyLog()
+{
+    QFETCH(QByteArray, method);
+    QFETCH(bool, siteFails);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    m_program.setEnvironment(QProcessEnvironment::systemEnvironment());
+    m_program.setUmask(-1);
+    QFile::remove(m_program.errorLogPath());
+    m_server.clear();
+    m_server.clearFault("/sent");
+    m_server.setPage("/login", "<!doctype html><form action=\"/sent\" method=\"" + method +
+                                   R"("><input name="name"><input type="password" name="pw">
+        <input type="password" name="pin"><input type="submit" name="go" value="Send"></form>)");
+    m_server.setPage("/sent", "<!doctype html><p>Welcome</p>");
+    m_server.setPostResponse("/sent", "<!doctype html><p>Welcome</p>");
+    if (siteFails)
+        m_server.setFault("/sent", TestHttpServer::Fault::ServerError);
+    // A column with blanks, an "&" and a letter beyond ASCII, a fixed password in the script; the second
+    // record lacks a value, so that the run refuses it before anything is typed.
+    const QString column = "Pa ss&w\u00f6rd+1";
+    const QString fixed = "Lit3ral-Pin!";
+    const QByteArray records = "alice;" + column.toUtf8() + ";;\nbob;S3cond-Secret;\n";
+    writeIn(dir.path(), "data.txt", records);
+    const QByteArray login = m_server.url("/login").toString().toUtf8();
+    const QString script = writeIn(dir.path(), "login.qls",
+                                   login +
+                                       "\r\nuse{data.txt|;}\r\n;text;name;={0}\r\n;password;pw;={1}\r\n"
+                                       ";password;pin;=" +
+                                       fixed.toUtf8() + "\r\n;submit;go;\r\n" + login + "\r\n");
+    const QString journal = dir.filePath("journal.jsonl");
+    const auto ended = m_program.run({"--page-timeout", "10", "--journal", journal, script});
+    QCOMPARE(ended.exitCode, 1);
+    const auto sent = m_server.requestsFor(method.toUpper(), "/sent");
+    QCOMPARE(sent.size(), 1);
+    QCOMPARE(sent.at(0).value("pw"), column);
+    QCOMPARE(sent.at(0).value("pin"), fixed);
+
+    const auto report =
+        m_program.run({"--report", QDate::currentDate().toString(Qt::ISODate), "--journal", journal});
+    QCOMPARE(report.exitCode, 0);
+    const QByteArray journalled = readAllOf(journal);
+    // The journal still tells the records apart: the other columns, and where the password stood.
+    QVERIFY2(journalled.contains(R"("record":"alice;***;;")"), journalled.constData());
+    QVERIFY2(journalled.contains(R"("record":"bob;***;")"), journalled.constData());
+    // The failing page's address is the one the form was sent to, the record in its query.
+    if (method == "get" && siteFails)
+        QVERIFY2(journalled.contains("name=alice&pw=***&pin=***"), journalled.constData());
+    for (const QString& password : {column, fixed, QString("S3cond-Secret")}) {
+        const QByteArray forms[] = {password.toUtf8(), QUrl::toPercentEncoding(password),
+                                    QUrl::toPercentEncoding(password, " ").replace(' ', '+')};
+        for (const QByteArray& form : forms) {
+            for (const QByteArray& text : {ended.out, ended.err, journalled, report.out})
+                QVERIFY2(!text.contains(form), (form + " in: " + text).constData());
+        }
+    }
+    // What a resend reads keeps the records whole.
+    QCOMPARE(readAllOf(m_program.errorLogPath()),
+             siteFails ? "alice;" + column.toUtf8() + ";;\r\nbob;S3cond-Secret;\r\n"
+                       : QByteArray("bob;S3cond-Secret;\r\n"));
+    QCOMPARE(readAllOf(dir.filePath("data.txt")), records);
 }
 
 QTEST_GUILESS_MAIN(TestQuillanRunPrivacy)

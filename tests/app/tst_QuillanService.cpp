@@ -5,6 +5,7 @@
 
 #include "QuillanRunProgram.h"
 #include "core/SettingsStore.h"
+#include "execution/journal/RunJournal.h"
 #include "scheduling/ScheduleService.h"
 #include "support/ManualClock.h"
 #include "support/TestHttpServer.h"
@@ -13,6 +14,7 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QJsonObject>
 #include <QLocale>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -226,6 +228,12 @@ void TestQuillanService::refusedRecordLeavesAPictureOfItsPage()
         QVERIFY(picture.read(4) == "\x89PNG");
         QVERIFY(lines.contains(named->toUtf8()));
     }
+    // The run is the service's, so that its report tells it from the window's hot-folder runs.
+    const QList<QJsonObject> runs = RunJournal::read(day.fileName());
+    QVERIFY(!runs.isEmpty());
+    QCOMPARE(runs.last().value("kind").toString(), "run");
+    QCOMPARE(runs.last().value("startedBy").toString(), "hot folder");
+    QCOMPARE(runs.last().value("byService").toBool(), true);
 }
 
 void TestQuillanService::intervalScheduleTakesItsRecordsAtEachTick()

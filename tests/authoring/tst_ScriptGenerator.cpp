@@ -442,8 +442,23 @@ void TestScriptGenerator::sampleRecord_data()
                         ";checkbox;c;={2}", ";submit;go;", ";href;3;"})
         << ";"
         << "a;1;1;";
+    // The line without a value reads no column: it fills the one that no line reads.
     QTest::newRow("field line without value") << QStringList({";text;b;", ";radio;r;={0}"}) << ","
-                                              << "b,1,";
+                                              << "1,b,";
+    // Each line's sample stands where its {n} reads, whatever its place among the lines.
+    QTest::newRow("fixed value before the numbered lines")
+        << QStringList({";text;a;=Germany", ";text;b;={0}", ";select-one;s;={1}"}) << ";"
+        << "b;1;a;";
+    QTest::newRow("numbering reset after a fixed value")
+        << QStringList({";text;a;={0}", ";text;b;=x", ";text;c;={0}", ";text;d;={1}"}) << ";"
+        << "a;d;b;c;";
+    QTest::newRow("lines moved out of column order")
+        << QStringList({"http://x/", ";text;c;={2}", ";checkbox;b;={1}", ";submit;go;", ";text;a;={0}"})
+        << ";"
+        << "a;1;c;";
+    QTest::newRow("random number, and a column no record of this script reaches")
+        << QStringList({";text;r;={randomnum->9}", ";text;far;={7}", ";text;a;={1}"}) << ";"
+        << "r;a;far;";
     QTest::newRow("https address, short and empty entries")
         << QStringList({"https://x/", "", "word", "a;b", ";password;pw;=x"}) << ";"
         << "pw;";

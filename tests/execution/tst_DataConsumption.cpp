@@ -138,6 +138,11 @@ void TestDataConsumption::recordLines()
     for (qsizetype index = 0; index <= file.recordCount(); ++index)
         found.append(file.lineNumber(index));
     QCOMPARE(found, lines + QList<qsizetype>{0});
+    // Asked backwards, as pages that settle their records out of turn ask, each line counts the same.
+    QList<qsizetype> backwards;
+    for (qsizetype index = file.recordCount() - 1; index >= 0; --index)
+        backwards.prepend(file.lineNumber(index));
+    QCOMPARE(backwards, lines);
 }
 
 void TestDataConsumption::outcomesDecideWhatGoes_data()

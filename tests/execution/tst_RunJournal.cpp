@@ -1,14 +1,18 @@
 // The journal's own housekeeping on real files in a temporary folder: what a line quotes, the day files
-// that go, and the pictures that stay.
+// that go (by a clock that a test sets, and by when each file was last written), and the pictures that
+// stay.
 
 #include "core/BoundedText.h"
+#include "core/SystemClock.h"
 #include "execution/journal/RunJournal.h"
 #include "execution/run/RunReport.h"
+#include "support/ManualClock.h"
 
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QJsonArray>
+#include <QMap>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -18,7 +22,8 @@ class TestRunJournal : public QObject
 
 private Q_SLOTS:
     void linesQuoteLongTextsCutButRecordsWhole();
-    void oldDaysGo();
+    void daysGoByTheirAge_data();
+    void daysGoByTheirAge();
     void newestPicturesStay();
 };
 
@@ -26,7 +31,8 @@ void TestRunJournal::linesQuoteLongTextsCutButRecordsWhole()
 {
     QTemporaryDir folder;
     const QString file = folder.filePath("journal.jsonl");
-    RunJournal journal({}, file);
+    const SystemClock clock;
+    RunJournal journal({}, file, clock);
     // A script line of 1 MB as the address: the page that did not load names it, and so does the run.
     const QString address = "http://" + QString(1024 * 1024, 'a') + ".example/";
     PassReport pass;
@@ -61,35 +67,70 @@ void TestRunJournal::linesQuoteLongTextsCutButRecordsWhole()
     QVERIFY(quotes[1].startsWith("the page could not be loaded: http://aaa"));
 }
 
-void TestRunJournal::oldDaysGo()
+void TestRunJournal::daysGoByTheirAge_data()
 {
+    QTest::addColumn<int>("clockAhead");  // days that the clock is set ahead of the files' own time
+    QTest::addColumn<QList<int>>("ages"); // of the day files, in days since each was last written
+    QTest::addColumn<QList<int>>("gone");
+
+    QList<int> month;
+    for (int age = 1; age <= 30; ++age)
+        month.append(age);
+    QTest::newRow("the days older than 30 go") << 0 << month + QList<int>{31, 32} << QList<int>{31, 32};
+    // Every day looks 35 days older by that clock; the journal keeps 30 of them, with the run's own.
+    QTest::newRow("a clock 35 days ahead takes no more than the days beyond 30")
+        << 35 << month << QList<int>{30};
+    QTest::newRow("a journal of fewer days than 30 keeps them") << 0 << QList<int>{1, 31, 45} << QList<int>{};
+}
+
+void TestRunJournal::daysGoByTheirAge()
+{
+    QFETCH(int, clockAhead);
+    QFETCH(QList<int>, ages);
+    QFETCH(QList<int>, gone);
     QTemporaryDir data;
     const QString days = RunJournal::dayFolder(data.path());
     QVERIFY(QDir().mkpath(days));
-    const QDate today = QDate::currentDate();
-    const QString keptLast = RunJournal::dayFile(days, today.addDays(-RunJournal::KeptDays));
-    const QString gone = RunJournal::dayFile(days, today.addDays(-RunJournal::KeptDays - 1));
+    const QDateTime now = QDateTime::currentDateTime();
+    const auto writeDay = [](const QString& path, const QDateTime& written) {
+        QFile file(path);
+        return RunJournal::appendLine(path, R"({"kind":"run"})") && file.open(QIODevice::ReadWrite) &&
+               file.setFileTime(written, QFileDevice::FileModificationTime);
+    };
+    QMap<int, QString> files;
+    for (const int age : ages) {
+        const QDateTime written = now.addDays(-age);
+        // The newest is named two months before it was last written: a day is as old as its last line.
+        const QDate named = age == ages.first() ? written.date().addDays(-60) : written.date();
+        files.insert(age, RunJournal::dayFile(days, named));
+        QVERIFY(writeDay(files.value(age), written));
+    }
     const QString notADay = QDir(days).filePath("notes.jsonl"); // not the journal's to remove
-    for (const QString& path : {keptLast, gone, notADay})
-        QVERIFY(RunJournal::appendLine(path, R"({"kind":"run"})"));
+    QVERIFY(writeDay(notADay, now.addDays(-90)));
 
-    const std::unique_ptr<RunJournal> journal = RunJournal::open(data.path(), QString());
+    const ManualClock clock(now.addDays(clockAhead));
+    const std::unique_ptr<RunJournal> journal = RunJournal::open(data.path(), QString(), clock);
     QVERIFY(journal);
     RunReport run;
-    run.start = run.end = QDateTime::currentDateTime();
+    run.start = run.end = clock.now();
     journal->runEnded(run);
 
-    QCOMPARE(journal->currentFile(), RunJournal::dayFile(days, today));
+    QCOMPARE(journal->currentFile(), RunJournal::dayFile(days, clock.now().date()));
     QCOMPARE(RunJournal::read(journal->currentFile()).size(), 1);
-    QVERIFY(QFile::exists(keptLast));
     QVERIFY(QFile::exists(notADay));
-    QVERIFY(!QFile::exists(gone));
+    QList<int> found;
+    for (auto it = files.cbegin(); it != files.cend(); ++it) {
+        if (!QFile::exists(it.value()))
+            found.append(it.key());
+    }
+    QCOMPARE(found, gone);
 }
 
 void TestRunJournal::newestPicturesStay()
 {
     QTemporaryDir folder;
-    RunJournal journal({}, folder.filePath("journal.jsonl"));
+    const SystemClock clock;
+    RunJournal journal({}, folder.filePath("journal.jsonl"), clock);
     // A full folder of older pictures, named as the journal names them, and a file of the user's own.
     const auto older = [&folder](int n) {
         return folder.filePath(

@@ -15,6 +15,8 @@ class TestScript : public QObject
 private Q_SLOTS:
     void read_data();
     void read();
+    void journalSwitch_data();
+    void journalSwitch();
 };
 
 namespace {
@@ -103,6 +105,32 @@ void TestScript::read()
     QCOMPARE(reading.errorTitle, errorTitle);
     QCOMPARE(reading.error, error.contains("%1") ? error.arg(path) : error);
     QCOMPARE(reading.ok(), error.isEmpty());
+}
+
+void TestScript::journalSwitch_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("keepsJournal");
+    QTest::newRow("no switch") << QByteArray("http://x/\r\nuse{d.txt|;}\r\n;text;a;={0}\r\n") << true;
+    QTest::newRow("after the data-file line, blanks around")
+        << QByteArray("http://x/\r\nuse{d.txt|;}\r\n journal{off}\t\r\n;text;a;={0}\r\n") << false;
+    QTest::newRow("at the end") << QByteArray("http://x/\r\n;text;a;=1\r\nhttp://x/\r\njournal{off}")
+                                << false;
+    QTest::newRow("a value is no switch") << QByteArray("http://x/\r\n;text;a;=journal{off}\r\n") << true;
+    QTest::newRow("other letters are none")
+        << QByteArray("http://x/\r\nJournal{off}\r\njournal{on}\r\n") << true;
+}
+
+void TestScript::journalSwitch()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, keepsJournal);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("run.qls");
+    QVERIFY(writeWhole(path, bytes));
+    const Script::Reading reading = Script::read(path);
+    QVERIFY(reading.ok());
+    QCOMPARE(reading.script.keepsJournal, keepsJournal);
 }
 
 QTEST_APPLESS_MAIN(TestScript)

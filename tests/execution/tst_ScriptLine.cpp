@@ -166,6 +166,7 @@ void TestScriptLine::fieldType_data()
     QTest::newRow("submit") << "submit" << FieldType::Submit;
     QTest::newRow("href") << "href" << FieldType::Link;
     QTest::newRow("hidden") << "hidden" << FieldType::Hidden;
+    QTest::newRow("password") << "password" << FieldType::Password;
     QTest::newRow("text") << "text" << FieldType::Value;
     QTest::newRow("empty") << "" << FieldType::Value;
     // Letter case and blanks count, for every reader: such a line sets a value.
@@ -175,6 +176,7 @@ void TestScriptLine::fieldType_data()
     QTest::newRow("SELECT-ONE") << "SELECT-ONE" << FieldType::Value;
     QTest::newRow("submit after a blank") << " submit" << FieldType::Value;
     QTest::newRow("HREF") << "HREF" << FieldType::Value;
+    QTest::newRow("Password") << "Password" << FieldType::Value;
 }
 
 void TestScriptLine::fieldType()

@@ -858,7 +858,7 @@ void TestScriptRunner::passesThatDidNotGoThrough()
         QCOMPARE(first.formLeft, !arrived.isEmpty());
         QCOMPARE(m_observer.failedPasses.size(), failed);
         QCOMPARE(m_observer.notes.size(), 1);
-        QVERIFY(m_observer.notes.last().startsWith("3 passes in a row did not go through"));
+        QVERIFY(m_observer.notes.last().startsWith("3 records in a row did not go through"));
         QCOMPARE(m_observer.failures, QStringList{m_observer.notes.last()});
     }
 }

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -34,6 +35,7 @@ private slots:
     void secondStoreSeesWritesAtOnce();
     void handEditedCommasReadAsWritten();
     void storeOnAFileOfItsOwn();
+    void damagedFileIsCopiedAsideFirst_data();
     void damagedFileIsCopiedAsideFirst();
     void failedWriteIsReported();
     void fileThatIsNoSettingsFileIsNotOpened_data();
@@ -110,6 +112,8 @@ void TestSettingsStore::valuesRoundTrip_data()
     QTest::newRow("quotes and blanks") << QStringLiteral("  \"quoted\" # not a comment ");
     QTest::newRow("at sign") << QStringLiteral("@Variant(x)");
     QTest::newRow("empty") << QString();
+    QTest::newRow("control characters and line breaks") << QStringLiteral("a\tb\r\nc\x01"
+                                                                          "d\x7f");
 }
 
 void TestSettingsStore::valuesRoundTrip()
@@ -122,6 +126,8 @@ void TestSettingsStore::valuesRoundTrip()
     // A fresh store reads the file itself, not a cache of the writer.
     SettingsStore reader(path());
     QCOMPARE(reader.value(QStringLiteral("list"), QStringLiteral("1a")), value);
+    // What the store writes itself reads back as it stands: no damage to copy aside.
+    QVERIFY2(reader.damageNote().isEmpty(), qPrintable(reader.damageNote()));
 }
 
 void TestSettingsStore::removeSectionDeletesOnlyThatSection()
@@ -174,25 +180,60 @@ void TestSettingsStore::storeOnAFileOfItsOwn()
     QVERIFY(store.damageNote().isEmpty());
 }
 
+void TestSettingsStore::damagedFileIsCopiedAsideFirst_data()
+{
+    QTest::addColumn<QByteArray>("found");
+    QTest::addColumn<bool>("damaged"); // the next write would not give the file back as it stands
+
+    QTest::newRow("a broken section line")
+        << QByteArray("[list]\nanzahl=2\n1a=/one.qls\n[hotlist\n1a=/drop\n") << true;
+    QTest::newRow("random bytes inside a section")
+        << QByteArrayLiteral("[list]\nanzahl=2\n1a=/one.qls\n\x8f\xa3\x11z\0q\x02\n2a=/two.qls\n") << true;
+    QByteArray noise(4096, '\0');
+    QRandomGenerator bytes(7);
+    bytes.fillRange(reinterpret_cast<quint32*>(noise.data()), noise.size() / 4);
+    QTest::newRow("a whole file of random bytes") << noise << true;
+    QTest::newRow("a value that is no UTF-8") << QByteArray("[list]\nanzahl=1\n1a=/caf\xe9.qls\n") << true;
+    QTest::newRow("a line that is no key")
+        << QByteArray("[list]\nanzahl=2\nschedules below\n1a=/one.qls\n") << true;
+    QTest::newRow("a comment") << QByteArray("[list]\n; by hand\nanzahl=1\n1a=/one.qls\n") << true;
+    QTest::newRow("a key twice") << QByteArray("[list]\n1a=/one.qls\n1a=/two.qls\n") << true;
+
+    QTest::newRow("blank lines, blanks, CR LF, a byte order mark, UTF-8")
+        << QByteArray("\xef\xbb\xbf[list]\r\n\r\n  anzahl = 1\r\n\t1a=/Gr\xc3\xb6\xc3\x9f\x65.qls\r\n")
+        << false;
+    QTest::newRow("keys before the first section, a key in two sections")
+        << QByteArray("anzahl=1\n[list]\nanzahl=1\n[hotlist]\nanzahl=0\n") << false;
+}
+
 void TestSettingsStore::damagedFileIsCopiedAsideFirst()
 {
-    const QByteArray damaged = "[list]\nanzahl=2\n1a=/one.qls\n[hotlist\n1a=/drop\n\x01\x02\xff";
+    QFETCH(QByteArray, found);
+    QFETCH(bool, damaged);
     QDir().mkpath(QFileInfo(path()).path());
-    QVERIFY(writeWhole(path(), damaged));
+    QVERIFY(writeWhole(path(), found));
 
     SettingsStore store(path());
-    QVERIFY(store.setValue(QStringLiteral("list"), QStringLiteral("2a"), QStringLiteral("/two.qls")));
+    // Another program that finds the file as it was (quillan-run, which writes nothing) makes no second copy.
+    const QString secondNote = SettingsStore(path()).damageNote();
+    QVERIFY(store.setValue(QStringLiteral("list"), QStringLiteral("3a"), QStringLiteral("/three.qls")));
 
-    // The note names both files; the copy holds the file as it was found, byte for byte.
-    QVERIFY2(store.damageNote().contains(path()), qPrintable(store.damageNote()));
     const QStringList copies =
         QDir(QFileInfo(path()).path()).entryList({QStringLiteral("Quillan.ini.damaged-*")}, QDir::Files);
+    if (!damaged) {
+        QVERIFY2(store.damageNote().isEmpty(), qPrintable(store.damageNote()));
+        QVERIFY(copies.isEmpty());
+        QCOMPARE(SettingsStore(path()).value(QStringLiteral("list"), QStringLiteral("anzahl")),
+                 QStringLiteral("1"));
+        return;
+    }
+    // The note names both files; the copy holds the file as it was found, byte for byte.
+    QVERIFY2(store.damageNote().contains(path()), qPrintable(store.damageNote()));
     QCOMPARE(copies.size(), 1);
     const QString copy = QFileInfo(path()).path() + QLatin1Char('/') + copies.first();
     QVERIFY(store.damageNote().contains(copy));
-    QCOMPARE(readAllOf(copy), damaged);
-    // A file that reads whole says nothing.
-    QVERIFY(SettingsStore(m_folder->filePath(QStringLiteral("other.ini"))).damageNote().isEmpty());
+    QCOMPARE(readAllOf(copy), found);
+    QCOMPARE(secondNote, store.damageNote());
 }
 
 void TestSettingsStore::failedWriteIsReported()

@@ -6,6 +6,7 @@
 #include "camera/ViewPageCamera.h"
 #include "core/SettingsStore.h"
 #include "execution/page/AnsweringPage.h"
+#include "execution/page/PageWaiter.h"
 #include "execution/page/WebEngineBrowser.h"
 #include "execution/run/BrowserSession.h"
 #include "scheduling/ScheduleService.h"
@@ -15,12 +16,36 @@
 #include "shell/ScheduleWindowSetup.h"
 #include "support/ManualClock.h"
 
+#include <QAbstractItemView>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QSignalSpy>
+#include <QTest>
 #include <QWebEnginePage>
 
 #include <memory>
+
+/// The control of that name in `window` itself, not in a window inside it: the schedule window's
+/// controls share designer names with the main window's.
+template <typename T> T* ownControl(QWidget* window, const QString& name)
+{
+    for (T* control : window->findChildren<T*>(name))
+        if (control->window() == window)
+            return control;
+    return nullptr;
+}
+
+/// The texts of a list's entries (of its first column).
+inline QStringList listRows(const QAbstractItemView* view)
+{
+    QStringList texts;
+    for (int row = 0; row < view->model()->rowCount(); ++row)
+        texts.append(view->model()->index(row, 0).data().toString());
+    return texts;
+}
 
 /// One start of the program: its own settings store on the settings file the test names (programs of
 /// one test share it, as starts of the program share the user's), its dialogs, its tray, its clock, its
@@ -62,6 +87,20 @@ struct TestProgram
         return form.findChild<T*>(QLatin1String(name));
     }
     QString label(const char* name) const { return control<QLabel>(name)->text(); }
+
+    /// Types the address into the main window's address bar and presses Enter; true once the page has
+    /// loaded and "Items:" lists `fields` fields.
+    bool openPage(const QString& address, int fields)
+    {
+        auto* addressBar = ownControl<QLineEdit>(&form, QStringLiteral("Text1"));
+        addressBar->setText(address);
+        // Connected after the window's page inspection, so its handler has listed the page by then.
+        // (A loop that polls and sleeps would slow the engine down, which works through many events.)
+        QSignalSpy completed(&session.waiter(), &PageWaiter::documentCompleted);
+        QTest::keyClick(addressBar, Qt::Key_Return);
+        return completed.wait(10000) &&
+               listRows(ownControl<QListView>(&form, QStringLiteral("List1"))).size() == fields;
+    }
 
     std::unique_ptr<FileDialogSeam> makeFileDialog()
     {

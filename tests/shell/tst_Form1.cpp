@@ -63,15 +63,6 @@ bool showsOnly(const QImage& image, QRgb colour)
     return true;
 }
 
-/// The control of that name in `window` itself, not in a window inside it.
-template <typename T> T* ownControl(QWidget* window, const QString& name)
-{
-    for (T* control : window->findChildren<T*>(name))
-        if (control->window() == window)
-            return control;
-    return nullptr;
-}
-
 } // namespace
 
 /// The main window against a real settings file, the real engine and a local HTTP server; the file
@@ -90,6 +81,7 @@ private Q_SLOTS:
     void controlsArePlacedAsLaidOut();
     void minimizeAtStartupIsHonouredAtTheNextStart_data();
     void minimizeAtStartupIsHonouredAtTheNextStart();
+    void minimizeAtStartupThatDoesNotTakeIsSaid();
     void minimisingGoesIntoTheTrayOnlyWithATrayHost_data();
     void minimisingGoesIntoTheTrayOnlyWithATrayHost();
     void onlyADoubleClickOnTheIconBringsTheWindowBack();
@@ -384,6 +376,28 @@ void TestForm1::minimizeAtStartupIsHonouredAtTheNextStart()
         QVERIFY(next.form.isVisible());
         QVERIFY(!next.tray->isVisible());
     }
+}
+
+void TestForm1::minimizeAtStartupThatDoesNotTakeIsSaid()
+{
+    // The settings file's folder cannot be made: a file stands where it would be, whoever runs the test.
+    QFile blocker(m_folder->filePath(QStringLiteral("blocker")));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    SettingsFile::path() = blocker.fileName() + QStringLiteral("/Quillan.ini");
+    Program program(SettingsFile::path());
+    program.form.start();
+    QVERIFY(program.messages.texts().isEmpty());
+
+    program.control<QCheckBox>("Check2")->click();
+
+    QCOMPARE(
+        program.messages.texts(),
+        QStringList{QStringLiteral("The settings file %1 could not be written: the change holds only until "
+                                   "Quillan ends.")
+                        .arg(SettingsFile::path())});
+    QCOMPARE(program.messages.shown.first().owner.data(), static_cast<QWidget*>(&program.form));
+    QVERIFY(program.control<QCheckBox>("Check2")->isChecked());
 }
 
 void TestForm1::minimisingGoesIntoTheTrayOnlyWithATrayHost_data()
@@ -745,9 +759,11 @@ void TestForm1::stoppingDuringARunConsumesWhatWentThrough()
     QCOMPARE(sent, (QStringList{"a", "b"}));
     QVERIFY(data.open(QIODevice::ReadOnly));
     QCOMPARE(data.readAll(), QByteArray("c;\r\n"));
-    // Esc stops the run only: the window stays, and nothing is asked or told.
+    // Esc stops the run only: the window stays and, once the run is over, says what was sent; a closed
+    // window tells nothing.
+    QCoreApplication::processEvents();
     QCOMPARE(program.form.isVisible(), escape);
-    QVERIFY(program.messages.shown.isEmpty());
+    QCOMPARE(program.messages.shown.size(), escape ? 1 : 0);
     QVERIFY(program.tray->notices.isEmpty());
 }
 

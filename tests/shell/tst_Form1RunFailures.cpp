@@ -1,7 +1,8 @@
-// The main window tells what went wrong with a run as a whole (a site so broken that the run gave up,
-// a data file or "error.txt" that failed) in a message box once the run is over; lines about single
-// records stay with the error label and "error.txt". Real runs on the real engine against the tests'
-// HTTP server, real files; only the person who closes the boxes is stood in for.
+// The main window tells why a run it started did not send every record in a message box once the run is
+// over: what went wrong with the run as a whole (a site so broken that the run gave up, a data file or
+// "error.txt" that failed), how many records failed and why, where they went and where to read more.
+// Real runs on the real engine against the tests' HTTP server, real files; only the person who closes
+// the boxes is stood in for.
 
 #include "TestProgram.h"
 #include "execution/journal/RunJournal.h"
@@ -51,10 +52,13 @@ private Q_SLOTS:
     void shownOnceTheRunIsOver();
     void dataFileInAReadOnlyFolder();
     void aFailuresPictureShowsWhatTheSiteAnswered();
+    void escTellsWhatWasSent();
 
 private:
-    /// A script in `folder` that opens `start`, sends each record of "data.txt" beside it, and returns.
-    QString writeScript(const QString& folder, const QString& start, const QByteArray& records) const;
+    /// A script in `folder` that opens `start`, sends each record of "data.txt" beside it (none is
+    /// written for null `records`), and, when `leadsBack`, returns to `start`.
+    QString writeScript(const QString& folder, const QString& start, const QByteArray& records,
+                        bool leadsBack = true) const;
 
     TestHttpServer m_server;
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -87,12 +91,15 @@ void TestForm1RunFailures::cleanup()
 }
 
 QString TestForm1RunFailures::writeScript(const QString& folder, const QString& start,
-                                          const QByteArray& records) const
+                                          const QByteArray& records, bool leadsBack) const
 {
     const QByteArray page = m_server.url(start).toString().toUtf8();
-    const QByteArray script = page + "\r\nuse{data.txt|;}\r\n;text;q;={0}\r\n;submit;x;\r\n" + page + "\r\n";
+    const QByteArray script = page + "\r\nuse{data.txt|;}\r\n;text;q;={0}\r\n;submit;x;\r\n" +
+                              (leadsBack ? page + "\r\n" : QByteArray());
     for (const auto& [name, bytes] :
          {std::pair{QStringLiteral("data.txt"), records}, std::pair{QStringLiteral("run.qls"), script}}) {
+        if (bytes.isNull())
+            continue;
         QFile file(QDir(folder).filePath(name));
         if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
             return {};
@@ -103,45 +110,91 @@ QString TestForm1RunFailures::writeScript(const QString& folder, const QString& 
 void TestForm1RunFailures::shownOnceTheRunIsOver_data()
 {
     QTest::addColumn<QString>("start");
-    QTest::addColumn<QByteArray>("records");
+    QTest::addColumn<QByteArray>("records"); // null: no data file
+    QTest::addColumn<bool>("leadsBack");
     QTest::addColumn<bool>("errorLogNowhere");
-    QTest::addColumn<QStringList>("boxes"); // %1: the server's address; %2: why "error.txt" failed
+    // %1: the server's address; %2: why "error.txt" failed; %3: the journal's day file; %4: "error.txt"
+    QTest::addColumn<QStringList>("boxes");
     QTest::addColumn<QString>("errorLabel");
+    QTest::addColumn<QString>("executedLabel");
+
+    const QString report = "Each of them, with its reason and a picture of its page, is in the report: "
+                           "quillan-run --report > report.html";
+    const QString inErrorLog = "The records that were refused or did not go through are in %4.";
+    const QString brokenAnswer = "the page after sending could not be loaded: %1/broken: HTTP 500";
 
     QTest::newRow("start page answers 500")
-        << "/broken" << QByteArray("a;\r\n") << false
+        << "/broken" << QByteArray("a;\r\n") << true << false
         << QStringList{"The start page could not be loaded, so nothing was sent: the page could not be "
                        "loaded: %1/broken: HTTP 500"}
-        << "Error: 0";
-    QTest::newRow("three passes in a row did not go through")
-        << "/toBroken" << QByteArray("a;\r\nb;\r\nc;\r\nd;\r\n") << false
-        << QStringList{"3 passes in a row did not go through, so the run stops here: the records not yet "
-                       "tried "
-                       "stay in the data file"}
-        << "Error: 3";
-    // A record is the error label's and the log's business.
+        << "Error: 0"
+        << "Executed:";
+    QTest::newRow("three records in a row did not go through")
+        << "/toBroken" << QByteArray("a;\r\nb;\r\nc;\r\nd;\r\n") << true << false
+        << QStringList{QStringList{
+               "3 records in a row did not go through, so the run stops here: the records "
+               "not yet tried stay in the data file",
+               "3 records did not go through.", "Why:\n3 records: " + brokenAnswer, inErrorLog, report}
+                           .join("\n\n")}
+        << "Error: 3"
+        << "Executed: 3 / 4";
     QTest::newRow("one record did not go through")
-        << "/toBroken" << QByteArray("a;\r\n") << false << QStringList{} << "Error: 1";
+        << "/toBroken" << QByteArray("a;\r\n") << true << false
+        << QStringList{QStringList{"1 record did not go through.", "Why:\n1 record: " + brokenAnswer,
+                                   inErrorLog, report}
+                           .join("\n\n")}
+        << "Error: 1"
+        << "Executed: 1 / 1";
     QTest::newRow("refused record, logged")
-        << "/form" << QByteArray("x;y;z\r\nb;\r\n") << false << QStringList{} << "Error: 1";
-    // Two records that could be logged nowhere: one fault, one box; and one for the journal, which
-    // cannot be kept there either.
+        << "/form" << QByteArray("x;y;z\r\nb;\r\n") << true << false
+        << QStringList{QStringList{"1 record went through and 1 was refused.",
+                                   "Why:\n1 record: the record does not have the fields the script needs",
+                                   inErrorLog, report}
+                           .join("\n\n")}
+        << "Error: 1"
+        << "Executed: 2 / 2";
+    // Each record starts where the one before left: the page after sending shows no form.
+    QTest::newRow("script that does not lead back")
+        << "/form" << QByteArray("a;\r\nb;\r\nc;\r\n") << false << false
+        << QStringList{QStringList{
+               "1 record went through and 2 did not go through.",
+               "Why:\n2 records: the form to send, with its button \"x\", is not on the page",
+               "The first record went through, but records after it did not: each record starts on the page "
+               "that the one before left, and that page does not show the form again. End the script with "
+               "its start address (its first line), so that every record finds its form.",
+               inErrorLog, report}
+                           .join("\n\n")}
+        << "Error: 2"
+        << "Executed: 3 / 3";
+    QTest::newRow("data file missing")
+        << "/form" << QByteArray() << true << false
+        << QStringList{"The data file that the script names was not found, so nothing was sent: data.txt (a "
+                       "relative path is looked for in the current folder, then beside the script)"}
+        << "Error: 0"
+        << "Executed:";
+    // Two records that could be logged nowhere: one fault, said once; and the journal, which cannot be
+    // kept there either.
     QTest::newRow("error.txt written nowhere")
-        << "/form" << QByteArray("x;y;z\r\nb;\r\nx;y;z\r\n") << true
-        << QStringList{"The journal cannot be written, so this run is not kept in it: %3: its folder cannot "
-                       "be "
-                       "made",
-                       "\"error.txt\" cannot be written (%2): the record on line 1 stays in the data file"}
-        << "Error: 2";
+        << "/form" << QByteArray("x;y;z\r\nb;\r\nx;y;z\r\n") << true << true
+        << QStringList{QStringList{
+               "1 record went through and 2 were refused.",
+               "The journal cannot be written, so this run is not kept in it: %3: its folder cannot be made",
+               "\"error.txt\" cannot be written (%2): the record on line 1 stays in the data file",
+               "Why:\n2 records: the record does not have the fields the script needs", report}
+                           .join("\n\n")}
+        << "Error: 2"
+        << "Executed: 3 / 3";
 }
 
 void TestForm1RunFailures::shownOnceTheRunIsOver()
 {
     QFETCH(QString, start);
     QFETCH(QByteArray, records);
+    QFETCH(bool, leadsBack);
     QFETCH(bool, errorLogNowhere);
     QFETCH(QStringList, boxes);
     QFETCH(QString, errorLabel);
+    QFETCH(QString, executedLabel);
     RunEnvironment environment{m_dir->filePath("program"), m_dir->filePath("user")};
     QString whyNowhere;
     if (errorLogNowhere) {
@@ -151,7 +204,7 @@ void TestForm1RunFailures::shownOnceTheRunIsOver()
         environment = {m_dir->filePath("blocker/program"), m_dir->filePath("blocker/user")};
         QVERIFY(ErrorLog::append(environment, "probe", &whyNowhere).isEmpty());
     }
-    const QString script = writeScript(m_dir->path(), start, records);
+    const QString script = writeScript(m_dir->path(), start, records, leadsBack);
     QVERIFY(!script.isEmpty());
     TestProgram program(SettingsFile::path(), true, environment);
     program.form.start();
@@ -170,7 +223,9 @@ void TestForm1RunFailures::shownOnceTheRunIsOver()
                             .replace(QLatin1String("%2"), whyNowhere)
                             .replace(QLatin1String("%3"),
                                      RunJournal::dayFile(RunJournal::dayFolder(environment.userDataFolder),
-                                                         QDate::currentDate())));
+                                                         program.clock.now().date()))
+                            .replace(QLatin1String("%4"),
+                                     QDir(environment.programFolder).filePath(QStringLiteral("error.txt"))));
     QCOMPARE(program.messages.texts(), expected);
     for (const CapturingMessageSeam::Message& shown : program.messages.shown) {
         QCOMPARE(shown.title, QStringLiteral("Quillan"));
@@ -178,13 +233,14 @@ void TestForm1RunFailures::shownOnceTheRunIsOver()
     }
     QVERIFY(!shownDuringTheRun);
     QCOMPARE(program.label("Label11"), errorLabel);
+    QCOMPARE(program.label("Label6"), executedLabel);
 
     // The next run starts afresh: what was shown is not shown again; a journal that still cannot be
     // written is the next run's own to say.
     runToEnd(program.session, RunRequest{writeScript(m_dir->path(), QStringLiteral("/form"), "c;\r\n")});
     QCoreApplication::processEvents();
     if (errorLogNowhere)
-        expected.append(expected.first());
+        expected.append(expected.first().section(QStringLiteral("\n\n"), 1, 1));
     QCOMPARE(program.messages.texts(), expected);
 }
 
@@ -232,7 +288,7 @@ void TestForm1RunFailures::aFailuresPictureShowsWhatTheSiteAnswered()
 
     QCOMPARE(result.notThrough, 1);
     const QString journal =
-        RunJournal::dayFile(RunJournal::dayFolder(environment.userDataFolder), QDate::currentDate());
+        RunJournal::dayFile(RunJournal::dayFolder(environment.userDataFolder), program.clock.now().date());
     const QList<QJsonObject> lines = RunJournal::read(journal);
     QVERIFY(!lines.isEmpty());
     const QString picture = lines.first().value("picture").toString();
@@ -241,6 +297,46 @@ void TestForm1RunFailures::aFailuresPictureShowsWhatTheSiteAnswered()
     QVERIFY(!image.isNull());
     QCOMPARE(QColor(image.pixel(BannerPage::inBanner)), BannerPage::banner);
     QCOMPARE(QColor(image.pixel(BannerPage::besideBanner)), QColor(Qt::white));
+}
+
+void TestForm1RunFailures::escTellsWhatWasSent()
+{
+    // Each record opens the form first, so that Esc can find a record begun and not yet sent.
+    const QByteArray page = m_server.url(QStringLiteral("/form")).toString().toUtf8();
+    const QByteArray script = page + "\r\nuse{data.txt|;}\r\n" + page + "\r\n;text;q;={0}\r\n;submit;x;\r\n";
+    for (const auto& [name, bytes] : {std::pair{QStringLiteral("data.txt"), QByteArray("a;\r\nb;\r\nc;\r\n")},
+                                      std::pair{QStringLiteral("run.qls"), script}}) {
+        QFile file(m_dir->filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+    }
+    TestProgram program(SettingsFile::path(), true,
+                        RunEnvironment{m_dir->filePath("program"), m_dir->filePath("user")});
+    program.form.start();
+    program.form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&program.form));
+    QString statusWhileRunning;
+    // The third record's form is being opened: two were sent, the third is begun and not tried.
+    connect(&m_server, &TestHttpServer::requestReceived, &program.form, [&](const RecordedRequest& request) {
+        if (request.method != "GET" || m_server.countFor("GET", QStringLiteral("/form")) != 4)
+            return;
+        statusWhileRunning = program.label("Label10");
+        QWidget* focused = QApplication::focusWidget();
+        QTest::keyClick(focused ? focused : &program.form, Qt::Key_Escape);
+    });
+
+    const RunResult result =
+        runToEnd(program.session, RunRequest{m_dir->filePath(QStringLiteral("run.qls"))});
+    QCoreApplication::processEvents();
+
+    QCOMPARE(result.outcome, RunOutcome::Stopped);
+    QCOMPARE(m_server.countFor("POST", QStringLiteral("/sent")), 2);
+    QVERIFY2(statusWhileRunning.startsWith(QStringLiteral("Esc stops the run.")),
+             qPrintable(statusWhileRunning));
+    QCOMPARE(program.messages.texts(),
+             QStringList{"The run was stopped: 2 records were sent; the records not yet tried stay in the "
+                         "data file."});
+    QCOMPARE(program.label("Label6"), QStringLiteral("Executed: 2 / 3"));
+    QVERIFY(!program.label("Label10").startsWith(QStringLiteral("Esc")));
 }
 
 int main(int argc, char** argv)

@@ -39,21 +39,13 @@ const QByteArray FormPage = R"(<!DOCTYPE html><form action="/sent" method="post"
 const QByteArray Stalling = R"(<!DOCTYPE html><form action="/stalled" method="post"><input name="t">
 <input type="submit" name="go"></form>)";
 
-QStringList rows(const QAbstractItemView* view)
-{
-    QStringList texts;
-    for (int row = 0; row < view->model()->rowCount(); ++row)
-        texts.append(view->model()->index(row, 0).data().toString());
-    return texts;
-}
-
 /// The program with its main window, started.
 struct Window : TestProgram
 {
     Window() : TestProgram(SettingsFile::path()) { form.start(); }
 
     QPushButton* button(const char* name) const { return control<QPushButton>(name); }
-    QStringList script() const { return rows(control<QListView>("List3")); }
+    QStringList script() const { return listRows(control<QListView>("List3")); }
 
     void doubleClick(const char* list, int row) const
     {
@@ -61,18 +53,6 @@ struct Window : TestProgram
         const QPoint at = view->visualRect(view->model()->index(row, 0)).center();
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
         QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
-    }
-
-    /// Types the address into the address bar and presses Enter; true once its fields are listed.
-    bool open(const QString& address, int fields)
-    {
-        auto* addressBar = control<QLineEdit>("Text1");
-        addressBar->setText(address);
-        // Connected after the window's page inspection, so its handler has listed the page by then.
-        // (A loop that polls and sleeps would slow the engine down, which works through many events.)
-        QSignalSpy completed(&session.waiter(), &PageWaiter::documentCompleted);
-        QTest::keyClick(addressBar, Qt::Key_Return);
-        return completed.wait(10000) && rows(control<QListView>("List1")).size() == fields;
     }
 };
 
@@ -150,12 +130,12 @@ void TestScriptCreation::captionsTipsAndColumns()
 void TestScriptCreation::addressBarOpensAndListsThePage()
 {
     Window window;
-    QVERIFY(window.open(" " + url("/form"), 4));
+    QVERIFY(window.openPage(" " + url("/form"), 4));
 
-    QCOMPARE(rows(window.control<QListView>("List1")),
+    QCOMPARE(listRows(window.control<QListView>("List1")),
              QStringList({";text;user;", ";password;pw;", ";select-one;lang;", ";submit;go;"}));
-    QCOMPARE(rows(window.control<QListView>("List2")), QStringList({""}));
-    QCOMPARE(rows(window.control<QTreeView>("List4")), QStringList({url("/one"), url("/two")}));
+    QCOMPARE(listRows(window.control<QListView>("List2")), QStringList({""}));
+    QCOMPARE(listRows(window.control<QTreeView>("List4")), QStringList({url("/one"), url("/two")}));
     QCOMPARE(window.control<QLineEdit>("Text1")->text(), url("/form"));
     QCOMPARE(window.control<QLineEdit>("Text3")->text(), url("/form"));
 
@@ -173,7 +153,7 @@ void TestScriptCreation::addressBarOpensAndListsThePage()
 void TestScriptCreation::scriptBuiltThroughTheWindowSendsItsRecord()
 {
     Window window;
-    QVERIFY(window.open(url("/form"), 4));
+    QVERIFY(window.openPage(url("/form"), 4));
     const QString data = m_dir->filePath("people.txt");
     const QString script = m_dir->filePath("people.qls");
     window.fileDialog->answerNext({data, m_dir->filePath("other.txt")}); // two chosen: the first counts
@@ -246,7 +226,7 @@ void TestScriptCreation::autoGenerateThroughTheWindow()
     QFETCH(bool, generates);
 
     Window window;
-    QVERIFY(window.open(url("/form"), 4));
+    QVERIFY(window.openPage(url("/form"), 4));
     const QString data = m_dir->filePath("sample.txt");
     window.fileDialog->answerNext({data});
     window.dialogs.request().DefaultExt = "*.before";
@@ -285,7 +265,7 @@ void TestScriptCreation::runAndWalkTakeTurnsWithThePage()
     });
 
     // During a walk: the form is sent to an address that never answers.
-    QVERIFY(window.open(url("/stalling"), 2));
+    QVERIFY(window.openPage(url("/stalling"), 2));
     window.control<QLineEdit>("Text5")->setText("1");
     generate->click();
     QVERIFY(!runEnabled);
@@ -362,7 +342,7 @@ void TestScriptCreation::editingTheScriptList()
 void TestScriptCreation::rightButtonOffersAListsOptions()
 {
     Window window;
-    QVERIFY(window.open(url("/form"), 4));
+    QVERIFY(window.openPage(url("/form"), 4));
     auto* fields = window.control<QListView>("List1");
     const QPoint at = fields->visualRect(fields->model()->index(2, 0)).center();
     QTest::mouseClick(fields->viewport(), Qt::LeftButton, {}, at);
@@ -393,7 +373,7 @@ void TestScriptCreation::rightButtonOffersAListsOptions()
 void TestScriptCreation::listsScrollSideways()
 {
     Window window;
-    QVERIFY(window.open(url("/form"), 4));
+    QVERIFY(window.openPage(url("/form"), 4));
     window.button("Command2")->click();
 
     // However short or long their entries, the lists scroll over as many pixels as they were given.
@@ -439,7 +419,7 @@ void TestScriptCreation::fileFailuresAreShown()
     }
     const QString path = QDir(folder.path()).filePath(chosen);
     Window window;
-    QVERIFY(window.open(url("/form"), 4));
+    QVERIFY(window.openPage(url("/form"), 4));
     window.control<QLineEdit>("Text3")->setText(url("/form"));
     window.button("Command2")->click(); // "Add": a script of one line
     window.fileDialog->answerNext({path});

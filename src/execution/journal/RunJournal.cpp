@@ -1,6 +1,7 @@
 #include "execution/journal/RunJournal.h"
 
 #include "core/BoundedText.h"
+#include "core/Clock.h"
 #include "core/PrivateFiles.h"
 #include "execution/run/RunReport.h"
 
@@ -11,6 +12,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
+
+#include <algorithm>
 
 namespace {
 
@@ -93,13 +96,14 @@ QString namePart(const QString& scriptPath)
 
 } // namespace
 
-std::unique_ptr<RunJournal> RunJournal::open(const QString& userDataFolder, const QString& journalFile)
+std::unique_ptr<RunJournal> RunJournal::open(const QString& userDataFolder, const QString& journalFile,
+                                             const Clock& clock)
 {
     if (!journalFile.isEmpty())
-        return std::make_unique<RunJournal>(QString(), journalFile);
+        return std::make_unique<RunJournal>(QString(), journalFile, clock);
     if (userDataFolder.isEmpty())
         return nullptr;
-    return std::make_unique<RunJournal>(dayFolder(userDataFolder), QString());
+    return std::make_unique<RunJournal>(dayFolder(userDataFolder), QString(), clock);
 }
 
 QString RunJournal::dayFolder(const QString& userDataFolder)
@@ -112,7 +116,8 @@ QString RunJournal::dayFile(const QString& folder, const QDate& day)
     return QDir(folder).filePath(day.toString(Qt::ISODate) + QStringLiteral(".jsonl"));
 }
 
-RunJournal::RunJournal(QString folder, QString file) : m_folder(std::move(folder)), m_file(std::move(file))
+RunJournal::RunJournal(QString folder, QString file, const Clock& clock)
+    : m_folder(std::move(folder)), m_file(std::move(file)), m_clock(clock)
 {
     if (!m_file.isEmpty())
         m_file = QFileInfo(m_file).absoluteFilePath();
@@ -120,7 +125,7 @@ RunJournal::RunJournal(QString folder, QString file) : m_folder(std::move(folder
 
 QString RunJournal::currentFile() const
 {
-    return m_file.isEmpty() ? dayFile(m_folder, QDate::currentDate()) : m_file;
+    return m_file.isEmpty() ? dayFile(m_folder, m_clock.now().date()) : m_file;
 }
 
 QString RunJournal::pictureFolder() const
@@ -145,6 +150,10 @@ void RunJournal::passEnded(const PassReport& report)
         line.insert(DataFile, report.dataFile);
         line.insert(DataLine, report.dataLine);
         line.insert(Record, report.record);
+        if (report.outcome == PassOutcome::Refused) {
+            line.insert(RecordFields, report.recordFields);
+            line.insert(FieldsNeeded, report.fieldsNeeded);
+        }
     }
     if (report.failed()) {
         line.insert(Reason, boundedText(report.reason, ShownMessageChars));
@@ -164,6 +173,7 @@ void RunJournal::runEnded(const RunReport& report)
                       {Run, runId(report.start)},
                       {JournalField::Script, report.script},
                       {StartedBy, startWords(report.startedBy)},
+                      {ByService, report.byService},
                       {Start, timeText(report.start)},
                       {End, timeText(report.end)},
                       {Outcome, outcomeWords(report.outcome)},
@@ -171,13 +181,14 @@ void RunJournal::runEnded(const RunReport& report)
                       {Sent, report.sent},
                       {Refused, report.refused},
                       {NotThrough, report.notThrough},
-                      {Faults, QJsonArray::fromStringList(faults)}});
+                      {Faults, QJsonArray::fromStringList(faults)},
+                      {ErrorFile, report.errorFile}});
 }
 
 void RunJournal::write(const QJsonObject& line)
 {
-    const QDate today = QDate::currentDate();
-    const QString file = currentFile();
+    const QDateTime now = m_clock.now();
+    const QString file = m_file.isEmpty() ? dayFile(m_folder, now.date()) : m_file;
     // A journal that cannot be written must not hold up a run: what it would say is lost, and the run
     // says so.
     QString why;
@@ -185,8 +196,8 @@ void RunJournal::write(const QJsonObject& line)
         m_problem = why;
     else if (!appendLine(file, QJsonDocument(line).toJson(QJsonDocument::Compact), &why))
         m_problem = QStringLiteral("%1: %2").arg(file, why);
-    if (m_file.isEmpty() && m_cleanedOn != today)
-        removeOldDays(today);
+    if (m_file.isEmpty() && m_cleanedOn != now.date())
+        removeOldDays(now);
 }
 
 bool RunJournal::makeFolderOf(const QString& file, QString* why)
@@ -286,17 +297,28 @@ void RunJournal::keepNewestPictures()
         folder.remove(pictures.at(i));
 }
 
-void RunJournal::removeOldDays(const QDate& today)
+void RunJournal::removeOldDays(const QDateTime& now)
 {
-    m_cleanedOn = today;
+    m_cleanedOn = now.date();
     QDir folder(m_folder);
-    const QDate oldestKept = today.addDays(-KeptDays);
-    for (const QString& name : folder.entryList({QStringLiteral("*.jsonl")}, QDir::Files)) {
-        const QRegularExpressionMatch match = kDayFileName.match(name);
-        if (!match.hasMatch())
+    const QString current = dayFile(m_folder, now.date());
+    const QDate oldestKept = now.date().addDays(-KeptDays);
+    qsizetype held = 0;
+    QFileInfoList old;
+    for (const QFileInfo& day : folder.entryInfoList({QStringLiteral("*.jsonl")}, QDir::Files)) {
+        if (!kDayFileName.match(day.fileName()).hasMatch())
             continue;
-        const QDate day = QDate::fromString(match.captured(1), Qt::ISODate);
-        if (day.isValid() && day < oldestKept)
-            folder.remove(name);
+        ++held;
+        // By when it was last written: a day named by a clock that was wrong is as old as its lines.
+        if (day.absoluteFilePath() != QFileInfo(current).absoluteFilePath() &&
+            day.lastModified().date() < oldestKept)
+            old.append(day);
     }
+    // A clock set ahead makes every day look old: the journal still keeps KeptDays of them, the oldest
+    // going first.
+    std::sort(old.begin(), old.end(),
+              [](const QFileInfo& a, const QFileInfo& b) { return a.lastModified() < b.lastModified(); });
+    const qsizetype removable = std::min(old.size(), held - KeptDays);
+    for (qsizetype index = 0; index < removable; ++index)
+        folder.remove(old.at(index).fileName());
 }

@@ -9,6 +9,7 @@
 #include <memory>
 #include <utility>
 
+class Clock;
 struct PassReport;
 struct RunReport;
 
@@ -25,6 +26,8 @@ constexpr char Passes[] = "passes";
 constexpr char DataFile[] = "dataFile";
 constexpr char DataLine[] = "dataLine";
 constexpr char Record[] = "record";
+constexpr char RecordFields[] = "recordFields"; ///< of a refused record: the values it holds
+constexpr char FieldsNeeded[] = "fieldsNeeded"; ///< of a refused record: the script's value lines
 constexpr char Outcome[] = "outcome";
 constexpr char Reason[] = "reason";
 constexpr char ScriptLine[] = "scriptLine";
@@ -33,6 +36,8 @@ constexpr char FormLeft[] = "formLeft"; ///< the form of the deciding submit ste
 constexpr char EarlierFormLeft[] = "earlierFormLeft";
 constexpr char Picture[] = "picture"; ///< a file name beside the journal
 constexpr char StartedBy[] = "startedBy";
+constexpr char ByService[] = "byService"; ///< true when quillan-service started the run; older lines lack it
+constexpr char ErrorFile[] = "errorFile"; ///< the "error.txt" the run appended records to; empty: none
 constexpr char Sent[] = "sent";
 constexpr char Refused[] = "refused";
 constexpr char NotThrough[] = "notThrough";
@@ -44,10 +49,14 @@ constexpr char Faults[] = "faults";
 ///
 /// The records go in as the data file holds them; addresses and reasons, which may quote a script line
 /// of any length, are cut to a readable length. By default there is one file a day,
-/// "journal/YYYY-MM-DD.jsonl" in the per-user data folder; days older than KeptDays go, and only the
-/// newest KeptPictures pictures stay. Every line is written whole by one write at the end of the file,
-/// without waiting for the disk: a crash can lose a line or leave the last one cut off, which the next
-/// writer ends with a line break and every reader skips, so that it spoils nothing else.
+/// "journal/YYYY-MM-DD.jsonl" in the per-user data folder, named by the clock's date; days older than
+/// KeptDays go, and only the newest KeptPictures pictures stay.
+///
+/// A day's age is that of its file as the file system shows it (when it was last written), not its
+/// name, and a journal never goes below KeptDays days: a clock set weeks ahead for one run takes at most
+/// the days beyond those, and never the file being written. Every line is written whole by one write at the
+/// end of the file, without waiting for the disk: a crash can lose a line or leave the last one cut off,
+/// which the next writer ends with a line break and every reader skips, so that it spoils nothing else.
 class RunJournal
 {
 public:
@@ -56,14 +65,16 @@ public:
 
     /// The journal in `journalFile`, or, when that is empty, in the day files of `userDataFolder`; null
     /// when neither is known.
-    static std::unique_ptr<RunJournal> open(const QString& userDataFolder, const QString& journalFile);
+    static std::unique_ptr<RunJournal> open(const QString& userDataFolder, const QString& journalFile,
+                                            const Clock& clock);
     /// The folder of the day files in the per-user data folder.
     static QString dayFolder(const QString& userDataFolder);
     /// The day file of `day` in `folder`.
     static QString dayFile(const QString& folder, const QDate& day);
 
-    /// Writes into `file`, or, when that is empty, into one file a day in `folder`.
-    RunJournal(QString folder, QString file);
+    /// Writes into `file`, or, when that is empty, into one file a day in `folder`; `clock` says which
+    /// day it is.
+    RunJournal(QString folder, QString file, const Clock& clock);
 
     /// The file that lines go to now.
     QString currentFile() const;
@@ -91,11 +102,12 @@ private:
     void write(const QJsonObject& line);
     /// Makes the folder that `file` goes into; false, and `why` names the file, when it cannot be made.
     static bool makeFolderOf(const QString& file, QString* why);
-    void removeOldDays(const QDate& today);
+    void removeOldDays(const QDateTime& now);
     void keepNewestPictures();
 
     QString m_folder;
     QString m_file;
+    const Clock& m_clock;
     QDate m_cleanedOn; ///< the day on which old days were last removed
     QString m_problem;
 };

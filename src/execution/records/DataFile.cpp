@@ -70,10 +70,17 @@ qsizetype DataFile::lineNumber(qsizetype index) const
         return 0;
     // Counted when asked, for a message: kept for every record it would cost a large file dearly. A
     // file with a CR anywhere ends its lines at CR (with or without LF), any other at LF.
-    const qsizetype begin = m_hasBom ? TextFile::kUtf8Bom.size() : 0;
-    const QByteArrayView before =
-        QByteArrayView(m_bytes).sliced(begin, m_records[size_t(index)].start - begin);
-    return before.count(m_lineEnd == TextFile::LineEnd::CrLf ? '\r' : '\n') + 1;
+    const char lineEnd = m_lineEnd == TextFile::LineEnd::CrLf ? '\r' : '\n';
+    if (m_counted.start < 0)
+        m_counted = {m_hasBom ? TextFile::kUtf8Bom.size() : 0, 1};
+    const qsizetype start = m_records[size_t(index)].start;
+    const QByteArrayView bytes(m_bytes);
+    if (start >= m_counted.start)
+        m_counted.line += bytes.sliced(m_counted.start, start - m_counted.start).count(lineEnd);
+    else
+        m_counted.line -= bytes.sliced(start, m_counted.start - start).count(lineEnd);
+    m_counted.start = start;
+    return m_counted.line;
 }
 
 DataFile::Now DataFile::now() const

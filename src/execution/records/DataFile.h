@@ -39,6 +39,8 @@ public:
     /// The record decoded (UTF-8 where valid, else Windows-1252); empty beyond the last record.
     QString record(qsizetype index) const;
     /// The record's line in the file, counted from 1 with the empty lines; 0 beyond the last record.
+    /// Counted from the record asked for last, so that asking for the records in turn, or nearly so (as
+    /// several pages settle them), costs the file once, not once a record.
     qsizetype lineNumber(qsizetype index) const;
 
     /// A last line without a line end, when read for whole lines only; empty otherwise.
@@ -79,4 +81,11 @@ private:
     qsizetype m_tailStart = 0;
     TextFile::LineEnd m_lineEnd = TextFile::LineEnd::Lf;
     std::vector<Span> m_records; ///< non-empty lines, positions in m_bytes
+    /// The start of the record whose line was counted last, and that line.
+    struct Counted
+    {
+        qsizetype start = -1; ///< none yet
+        qsizetype line = 0;
+    };
+    mutable Counted m_counted;
 };

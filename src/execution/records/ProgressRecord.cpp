@@ -116,10 +116,9 @@ bool ProgressRecord::appendLine(const QByteArray& line, QString* error)
 {
     if (!m_file.isOpen())
         return true;
-    const QByteArray bytes = line + '\n';
+    // A line cut off by a full disk would run into the next one, which a later run could not read.
     QString why;
-    if (m_file.write(bytes) != bytes.size() || !DurableFile::sync(m_file, &why))
-        return fail(error, QStringLiteral("%1: %2").arg(m_file.fileName(),
-                                                        why.isEmpty() ? m_file.errorString() : why));
+    if (!DurableFile::appendTo(m_file, line + '\n', &why))
+        return fail(error, QStringLiteral("%1: %2").arg(m_file.fileName(), why));
     return true;
 }

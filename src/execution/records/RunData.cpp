@@ -95,15 +95,18 @@ std::optional<RunData::Passes> RunData::PrepareData(const QStringList& scriptLin
     m_usesData = true;
     const ScriptLine::DataFileLine line = ScriptLine::parseDataFileLine(scriptLines.at(1));
     m_separator = line.separator;
+    m_namedDataPath = line.path;
     m_dataPath = DataFileLocation::find(line.path, m_scriptPath, m_environment.dataFolder);
-    if (m_dataPath.isEmpty())
+    m_dataFileMissing = m_dataPath.isEmpty();
+    if (m_dataFileMissing)
         return std::nullopt;
     // Through a symbolic link the run reads and finishes the file it points to, so that the records sent
     // leave that file; the link itself is only deleted.
     if (const QFileInfo found(m_dataPath); found.isSymLink()) {
         const QString target = found.canonicalFilePath();
-        if (target.isEmpty())
-            return std::nullopt; // a link to nothing: no data file
+        m_dataFileMissing = target.isEmpty(); // a link to nothing: no data file
+        if (m_dataFileMissing)
+            return std::nullopt;
         m_linkPath = m_dataPath;
         m_dataPath = target;
     }
@@ -151,10 +154,14 @@ RunData::Evaluation RunData::EvaluateValue(int pass, const QString& line)
     Evaluation evaluation;
     // A value that cannot be computed (no "=", a column the record lacks) is empty.
     QString value = ScriptLine::valueText(line).value_or(QString());
-    if (value.startsWith(QLatin1Char('{'))) {
-        value.remove(QLatin1Char('{'));
-        value.remove(QLatin1Char('}'));
-        value = value.contains(QLatin1String("randomnum")) ? randomValue(value) : columnValue(record, value);
+    if (ScriptLine::hasComputedValue(line)) {
+        if (value.contains(QLatin1String("randomnum"))) {
+            value.remove(QLatin1Char('{'));
+            value.remove(QLatin1Char('}'));
+            value = randomValue(value);
+        } else {
+            value = columnValue(record, ScriptLine::valueColumn(line));
+        }
         if (m_usesData && !isWellFormed(record)) {
             evaluation.refused = true;
             return evaluation;
@@ -209,8 +216,9 @@ bool RunData::endPass(int pass, PassOutcome outcome)
         return true;
     // The record's bytes as read, so the log shows it as the program that wrote it made it.
     QString why;
-    if (ErrorLog::append(m_environment, m_dataFile ? m_dataFile->recordBytes(index) : QByteArrayView(), &why)
-            .isEmpty()) {
+    const QString logged =
+        ErrorLog::append(m_environment, m_dataFile ? m_dataFile->recordBytes(index) : QByteArrayView(), &why);
+    if (logged.isEmpty()) {
         const qsizetype line = recordLine(pass);
         const QString message =
             line > 0 ? QStringLiteral("\"error.txt\" cannot be written (%1): the record on line %2 stays in "
@@ -226,6 +234,7 @@ bool RunData::endPass(int pass, PassOutcome outcome)
         m_errorLogFailed = true;
         return true;
     }
+    m_errorLogPath = logged;
     return settle(index);
 }
 
@@ -238,10 +247,13 @@ bool RunData::settle(qsizetype index)
     QString why;
     if (m_progress.addSettled(index, &why))
         return true;
-    fault(
-        QStringLiteral("The progress record cannot be written (%1): the run stops, so that no record is sent "
-                       "that a crash could make it send again")
-            .arg(why));
+    m_unnoted.push_back(index);
+    // The line first: a message is quoted cut to a readable length, and the path may be long.
+    fault(QStringLiteral("The progress record cannot be written, so the run stops before the next record: "
+                         "the record on line %1 is done but not noted, so the next run sends it again unless "
+                         "this one rewrites the data file: %2")
+              .arg(m_dataFile->lineNumber(index))
+              .arg(why));
     return false;
 }
 
@@ -280,13 +292,26 @@ void RunData::FinishData(bool completed)
     const DataFileFinish::Result finished = DataFileFinish::finish(*m_dataFile, m_settled, m_records.count(),
                                                                    m_deleteDataFile, m_progress, m_linkPath);
     switch (finished.end) {
-    case DataFileFinish::End::Failed:
+    case DataFileFinish::End::Failed: {
         // The progress record stays: the next run removes the settled records before anything else.
+        if (m_unnoted.empty()) {
+            fault(finished.message +
+                  QStringLiteral(". It was left as it was; %1 notes the records that went through, "
+                                 "and the next run of the script removes them first")
+                      .arg(ProgressRecord::pathFor(m_dataPath)));
+            return;
+        }
+        QStringList lines;
+        for (const qsizetype index : m_unnoted)
+            lines.append(QString::number(m_dataFile->lineNumber(index)));
         fault(finished.message +
-              QStringLiteral(". It was left as it was; %1 notes the records that went through, "
-                             "and the next run of the script removes them first")
-                  .arg(ProgressRecord::pathFor(m_dataPath)));
+              QStringLiteral(". It was left as it was; the next run of the script removes first the records "
+                             "that went through, but for %1 %2, which it sends again")
+                  .arg(m_unnoted.size() == 1 ? QStringLiteral("the record on line")
+                                             : QStringLiteral("the records on lines"),
+                       lines.join(QLatin1String(", "))));
         return;
+    }
     case DataFileFinish::End::Untouched:
         fault(finished.message);
         break;
@@ -409,9 +434,8 @@ QString RunData::randomValue(const QString& function)
     return QString::number(qint64(drawn));
 }
 
-QString RunData::columnValue(const QString& record, const QString& function) const
+QString RunData::columnValue(const QString& record, std::optional<int> column) const
 {
-    const std::optional<int> column = toWholeNumber(function);
     if (!column)
         return {};
     const QStringList fields = ScriptLine::recordFields(record, m_separator);

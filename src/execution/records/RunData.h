@@ -66,8 +66,9 @@ public:
         int firstCommandLine = 2; ///< 1-based number of the first command line
     };
     /// Handles line 2 of the script. Nothing when the run must end: a data file named but not found
-    /// (silently), one that another run is consuming (a note), or one that cannot be read, cannot be
-    /// consumed as asked, or whose earlier run cannot be finished (a fault, reported).
+    /// (dataFileMissing(), left for whoever started the run to say), one that another run is consuming (a
+    /// note), or one that cannot be read, cannot be consumed as asked, or whose earlier run cannot be
+    /// finished (a fault, reported).
     std::optional<Passes> PrepareData(const QStringList& scriptLines, int itemCount);
 
     struct Evaluation
@@ -94,12 +95,20 @@ public:
     bool usesData() const { return m_usesData; }
     /// The data file itself, a symbolic link's target.
     QString dataPath() const { return m_dataPath; }
+    /// PrepareData found no data file where the script's data-file line points: nothing was sent.
+    bool dataFileMissing() const { return m_dataFileMissing; }
+    /// The path as the script's data-file line names it; empty without that line.
+    QString namedDataPath() const { return m_namedDataPath; }
+    /// Where "error.txt" took the records of this run that failed; empty when it took none.
+    QString errorLogPath() const { return m_errorLogPath; }
     /// The line in the data file (from 1) of the record of `pass`; 0 when there is none.
     qsizetype recordLine(int pass) const;
     /// The values of the record of `pass`, each followed by the separator: a well-formed record holds
     /// one for each value line of the script.
     int recordValueCount(int pass) const;
     QString record(int pass) const;
+    /// What separates the values of a record.
+    const QString& separator() const { return m_separator; }
     /// Passes ended so far, in whatever order, and those handed out and not yet ended.
     int passesEnded() const { return m_passesEnded; }
     int passesInFlight() const { return int(m_inFlight.size()); }
@@ -121,7 +130,7 @@ private:
     qsizetype recordIndex(int pass) const;
     bool isWellFormed(const QString& record) const;
     QString randomValue(const QString& function);
-    QString columnValue(const QString& record, const QString& function) const;
+    QString columnValue(const QString& record, std::optional<int> column) const;
 
     RunEnvironment m_environment;
     QString m_scriptPath;
@@ -133,6 +142,9 @@ private:
     std::unique_ptr<DataFile> m_dataFile;
     bool m_usesData = false;
     QString m_dataPath;
+    QString m_namedDataPath;
+    bool m_dataFileMissing = false;
+    QString m_errorLogPath;
     QString m_linkPath; ///< the symbolic link the data file was found through; empty when none
     QString m_separator;
     int m_itemCount = 0;
@@ -147,7 +159,8 @@ private:
     int m_nextPass = 0;
     int m_passesEnded = 0;
     QRandomGenerator m_random;
-    std::vector<bool> m_settled; ///< per record of the data file
+    std::vector<bool> m_settled;      ///< per record of the data file
+    std::vector<qsizetype> m_unnoted; ///< settled records whose progress line could not be written
     bool m_anySettled = false;
     ProgressRecord m_progress;
     std::function<void(Report, const QString&)> m_report;

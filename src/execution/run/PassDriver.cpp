@@ -265,6 +265,7 @@ void PassDriver::runCommandLine(const QString& line, bool readButtons,
             action = PageAction::clickLink(*position);
         break;
     case FieldType::Value:
+    case FieldType::Password:
     case FieldType::Hidden:
         action = PageAction::setValue(form, element, value);
         break;

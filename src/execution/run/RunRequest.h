@@ -16,4 +16,6 @@ struct RunRequest
     bool deleteDataFile = false;
     /// For the journal.
     RunStart startedBy = RunStart::Button;
+    /// quillan-service asked for it (an interval entry or a hot folder of the service), for the journal.
+    bool byService = false;
 };

@@ -25,6 +25,8 @@ struct RunTally
 
     /// Passes whose record went to "error.txt".
     int errorCount() const { return refused + notThrough; }
+    /// Passes whose record was tried: all but those a stop ended before it was sent.
+    int tried() const { return sent + errorCount(); }
 
     void count(PassOutcome outcome)
     {

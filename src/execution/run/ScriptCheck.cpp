@@ -5,6 +5,7 @@
 #include "execution/page/Browser.h"
 #include "execution/page/FormKey.h"
 #include "execution/page/PageOpening.h"
+#include "execution/records/FieldCountWords.h"
 #include "execution/records/RunData.h"
 #include "execution/script/Script.h"
 #include "execution/script/ScriptLine.h"
@@ -199,30 +200,14 @@ void ScriptCheck::checkFieldLine(const FormKey& form, FieldType type, const QStr
 
 void ScriptCheck::checkLaterPasses(int firstIndex, int passes)
 {
-    if (passes < 2 || firstIndex >= m_script.lines.size())
+    if (passes < 2)
         return;
-    // A pass that opens its page, or follows a link, first finds its way whatever the page before was.
-    const auto first = ScriptLine::splitFieldLine(m_script.lines.at(firstIndex));
-    if (ScriptLine::isAddressLine(m_script.lines.at(firstIndex)) || !first ||
-        first->kind == FieldType::Link || first->kind == FieldType::Submit)
-        return;
-    int lastSubmit = -1;
-    for (int index = firstIndex; index < m_script.lines.size(); ++index) {
-        const QString& line = m_script.lines.at(index);
-        if (ScriptLine::isAddressLine(line)) {
-            lastSubmit = -1;
-            continue;
-        }
-        const auto field = ScriptLine::splitFieldLine(line);
-        if (field && field->kind == FieldType::Link)
-            lastSubmit = -1;
-        else if (field && field->kind == FieldType::Submit)
-            lastSubmit = index;
-    }
     // Nothing after the last submit line leads anywhere: the next pass starts on the page it opened,
     // which only sending shows.
+    const int lastSubmit = m_script.strandingSubmit(firstIndex);
     if (lastSubmit < 0)
         return;
+    const auto first = ScriptLine::splitFieldLine(m_script.lines.at(firstIndex));
     m_scriptLine = m_script.lineNumbers.at(lastSubmit);
     find(QStringLiteral("%1 start on the page that this submit line leads to, which a check cannot see; "
                         "unless that page shows %2 again, only the first record is sent: end the script "
@@ -244,12 +229,9 @@ void ScriptCheck::checkRecords(int firstIndex, int records, RunData& data)
             if (!field || field->kind == FieldType::Submit)
                 continue;
             if (data.EvaluateValue(record, line).refused) {
-                m_findings.append(QStringLiteral("Data file line %1 would be refused: it has %2, the script "
-                                                 "needs %3")
+                m_findings.append(QStringLiteral("Data file line %1 would be refused: %2")
                                       .arg(data.recordLine(record))
-                                      .arg(counted(data.recordValueCount(record), QStringLiteral("field"),
-                                                   QStringLiteral("fields")))
-                                      .arg(data.itemCount()));
+                                      .arg(fieldCountWords(data.recordValueCount(record), data.itemCount())));
                 break;
             }
         }

@@ -12,6 +12,7 @@
 #include "execution/run/RunReport.h"
 #include "execution/script/ScriptLine.h"
 
+#include <QFileInfo>
 #include <QTimer>
 
 #include <algorithm>
@@ -29,7 +30,10 @@ struct ScriptRunner::Lane
     Browser& browser;
     PassDriver* driver;
     std::unique_ptr<PassDriver> ownDriver;
-    int pass = 0;      ///< being made, from 1; 0 when free
+    int pass = 0; ///< being made, from 1; 0 when free
+    /// The passwords of the pass being made, or of the one made last: what the page says after it may
+    /// still quote them.
+    QStringList passwords;
     bool busy = false; ///< making a pass, or opening the start page
     bool unusable = false;
     QDateTime passStart;
@@ -40,8 +44,9 @@ ScriptRunner::ScriptRunner(Browser& browser, PageWaiter& waiter, RunEnvironment 
                            const Clock& clock, const RunSettings& settings, QObject* parent)
     : QObject(parent), m_browser(browser), m_waiter(waiter), m_driver(browser, waiter),
       m_environment(std::move(environment)), m_clock(clock), m_errorMarks(settings.errorMarks),
-      m_journal(settings.keepsJournal ? RunJournal::open(m_environment.userDataFolder, settings.journalFile)
-                                      : nullptr)
+      m_journal(settings.keepsJournal
+                    ? RunJournal::open(m_environment.userDataFolder, settings.journalFile, m_clock)
+                    : nullptr)
 {
     m_driver.elementWait().setLimitMs(settings.elementWaitMs);
     m_driver.setStopCheck([this] { return ending(); });
@@ -95,18 +100,24 @@ bool ScriptRunner::start(const RunRequest& request)
     // No dialog of the page may hold up a run, with or without a person at the window.
     m_browser.setAnswersDialogs(true);
     m_runReport = std::make_unique<RunReport>();
-    m_runReport->script = request.script;
+    // Whole, as the program found it now: the journal outlives the folder the run was started in.
+    m_runReport->script = request.script.isEmpty() ? QString() : QFileInfo(request.script).absoluteFilePath();
     m_runReport->startedBy = request.startedBy;
+    m_runReport->byService = request.byService;
     m_runReport->start = m_clock.now();
     m_journalTold = false;
-    if (QString why; m_journal && !m_journal->canWrite(&why))
-        tellJournalProblem(why);
+    m_runJournal = m_journal.get();
     begin(request);
     return true;
 }
 
 void ScriptRunner::endRun(RunOutcome outcome, bool fault)
 {
+    if (m_data) {
+        m_runReport->dataFile = m_data->namedDataPath();
+        m_runReport->dataFileMissing = m_data->dataFileMissing();
+        m_runReport->errorFile = m_data->errorLogPath();
+    }
     // The data file's lock goes with it, before anyone hears of the end.
     m_data.reset();
     // The further pages go with the run; a moment later, for one of them may be answering now.
@@ -127,8 +138,8 @@ void ScriptRunner::endRun(RunOutcome outcome, bool fault)
     m_runReport->outcome = outcome;
     if (m_observer)
         m_observer->runEnded(*m_runReport);
-    if (m_journal)
-        m_journal->runEnded(*m_runReport);
+    if (m_runJournal)
+        m_runJournal->runEnded(*m_runReport);
     m_runReport.reset();
     m_scriptRunning = false;
     m_running = false;
@@ -156,6 +167,14 @@ void ScriptRunner::begin(const RunRequest& request)
     m_script = std::move(reading.script);
     m_itemCount = m_script.valueLineCount();
     m_driver.setScript(m_script);
+    notePasswordLines();
+    // A script whose records must never be kept says so itself; one that cannot be read is kept, so that
+    // the journal tells why its run ended.
+    if (reading.ok() && !m_script.keepsJournal)
+        m_runJournal = nullptr;
+    m_driver.setPageCamera(m_runJournal ? m_camera : nullptr);
+    if (QString why; m_runJournal && !m_runJournal->canWrite(&why))
+        tellJournalProblem(why);
     if (!reading.ok()) {
         showError(reading.errorTitle, reading.error);
         endRun(RunOutcome::EndedEarly);
@@ -187,6 +206,7 @@ void ScriptRunner::onStartPage(const Step& start)
     }
     m_passCount = passes->passCount;
     m_firstLine = passes->firstCommandLine;
+    m_runReport->laterPassesStranded = m_script.strandingSubmit(m_firstLine - 1) >= 0;
     m_scriptRunning = true;
     m_notThroughInARow = 0;
     m_lanes.push_back(std::make_unique<Lane>(nullptr, m_browser, &m_driver, nullptr));
@@ -212,7 +232,7 @@ void ScriptRunner::addLanes(int count)
         driver->setStopCheck([this] { return ending(); });
         driver->setMessages([this](const QString& text) { message(text); });
         driver->setErrorMarks(m_errorMarks);
-        driver->setPageCamera(m_journal ? page->camera.get() : nullptr);
+        driver->setPageCamera(m_runJournal ? page->camera.get() : nullptr);
         driver->setScript(m_script);
         PassDriver* const driverOf = driver.get();
         Browser& browser = *page->browser;
@@ -258,12 +278,16 @@ void ScriptRunner::beginPass(Lane& lane, int pass)
     lane.pass = pass;
     lane.passStart = m_clock.now();
     lane.passClock.start();
+    lane.passwords = recordPasswords(pass);
     lane.driver->runPass(
         pass, m_firstLine,
-        [this, pass](const QString& line) -> std::optional<QString> {
+        [this, pass, &lane](const QString& line) -> std::optional<QString> {
             const RunData::Evaluation evaluation = m_data->EvaluateValue(pass - 1, line);
             if (evaluation.refused)
                 return std::nullopt;
+            // As typed: the replacement table or a random number may have made it.
+            if (m_passwordLines.contains(line))
+                lane.passwords.append(evaluation.value);
             return evaluation.value;
         },
         [this, &lane](const Pass& result) { onPassEnded(lane, result); });
@@ -299,7 +323,7 @@ void ScriptRunner::settlePass(Lane& lane, const Pass& result)
         m_notThroughInARow = 0;
     if (m_notThroughInARow >= NotThroughInARowToGiveUp && !m_ending && m_data->passesEnded() < m_passCount) {
         failure(QStringLiteral(
-                    "%1 passes in a row did not go through, so the run stops here: the records not yet "
+                    "%1 records in a row did not go through, so the run stops here: the records not yet "
                     "tried stay in the data file")
                     .arg(NotThroughInARowToGiveUp));
         m_ending = RunOutcome::GaveUp;
@@ -356,37 +380,93 @@ void ScriptRunner::reportPass(Lane& lane, int passCount, const Pass& result, con
     if (data.usesData()) {
         report.dataFile = data.dataPath();
         report.dataLine = data.recordLine(pass - 1);
-        report.record = data.record(pass - 1);
+        report.record = shownRecord(pass);
+        if (result.outcome == PassOutcome::Refused) {
+            report.recordFields = data.recordValueCount(pass - 1);
+            report.fieldsNeeded = data.itemCount();
+        }
     }
     report.outcome = result.outcome;
-    report.reason = MaskedText::addresses(result.reason);
+    report.reason = shown(result.reason);
     report.scriptLine = result.scriptLine;
     report.start = lane.passStart;
     report.durationMs = lane.passClock.elapsed();
     report.formLeft = driver.formLeft();
     report.earlierFormLeft = driver.earlierFormLeft();
     if (report.failed()) {
-        report.address = MaskedText::addresses(driver.failingAddress());
+        report.address = shown(driver.failingAddress());
         const QImage picture = driver.takeFailingPicture();
-        if (m_journal && !picture.isNull())
-            report.picture = m_journal->savePicture(picture, report);
+        if (m_runJournal && !picture.isNull())
+            report.picture = m_runJournal->savePicture(picture, report);
     } else {
-        report.address = MaskedText::addresses(lane.browser.locationUrl());
+        report.address = shown(lane.browser.locationUrl());
     }
     driver.takeFailingPicture();
 
     if (m_observer)
         m_observer->passEnded(report);
-    if (m_journal) {
-        m_journal->passEnded(report);
-        tellJournalProblem(m_journal->takeProblem());
+    if (m_runJournal) {
+        m_runJournal->passEnded(report);
+        tellJournalProblem(m_runJournal->takeProblem());
     }
 }
 
-// What the run says reaches people and logs: an address's password stays in the script.
+void ScriptRunner::notePasswordLines()
+{
+    m_passwordLines.clear();
+    m_passwordColumns.clear();
+    m_scriptPasswords.clear();
+    for (const QString& line : std::as_const(m_script.lines)) {
+        const auto field = ScriptLine::isAddressLine(line) ? std::nullopt : ScriptLine::splitFieldLine(line);
+        if (!field || field->kind != ScriptLine::FieldType::Password)
+            continue;
+        m_passwordLines.append(line);
+        if (const auto column = ScriptLine::valueColumn(line))
+            m_passwordColumns.append(*column);
+        else if (!ScriptLine::hasComputedValue(line))
+            m_scriptPasswords.append(
+                ScriptLine::valueText(line).value_or(QString()).remove(QLatin1Char('"')));
+    }
+}
+
+QStringList ScriptRunner::recordPasswords(int pass) const
+{
+    if (m_passwordColumns.isEmpty() || !m_data->usesData())
+        return {};
+    // Before the pass types them: a record refused on the way still has them.
+    const QStringList fields = ScriptLine::recordFields(m_data->record(pass - 1), m_data->separator());
+    QStringList passwords;
+    for (const int column : m_passwordColumns)
+        passwords.append(fields.value(column));
+    return passwords;
+}
+
+QString ScriptRunner::shownRecord(int pass) const
+{
+    const QString record = m_data->record(pass - 1);
+    if (m_passwordColumns.isEmpty())
+        return record;
+    QStringList fields = ScriptLine::recordFields(record, m_data->separator());
+    for (const int column : m_passwordColumns) {
+        if (column < fields.size())
+            fields[column] = QStringLiteral("***");
+    }
+    // Without a separator the record is its one value.
+    return m_data->separator().isEmpty() ? fields.value(0) : fields.join(m_data->separator());
+}
+
+// What the run says reaches people and logs: passwords stay in the script and the data file.
+QString ScriptRunner::shown(const QString& text) const
+{
+    QStringList passwords = m_scriptPasswords;
+    for (const auto& lane : m_lanes)
+        passwords += lane->passwords;
+    return MaskedText::values(MaskedText::addresses(text), passwords);
+}
+
 void ScriptRunner::showError(const QString& title, const QString& said)
 {
-    const QString text = MaskedText::addresses(said);
+    const QString text = shown(said);
     m_runReport->faults.append(text);
     if (m_observer)
         m_observer->showError(title, text);
@@ -395,12 +475,12 @@ void ScriptRunner::showError(const QString& title, const QString& said)
 void ScriptRunner::message(const QString& said)
 {
     if (m_observer)
-        m_observer->runMessage(MaskedText::addresses(said));
+        m_observer->runMessage(shown(said));
 }
 
 void ScriptRunner::failure(const QString& said)
 {
-    const QString text = MaskedText::addresses(said);
+    const QString text = shown(said);
     m_runReport->faults.append(text);
     if (m_observer)
         m_observer->runFailure(text);

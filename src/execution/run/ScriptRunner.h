@@ -122,6 +122,15 @@ private:
     void landLastSteps(std::size_t lane, std::function<void()> done);
     void endRun(RunOutcome outcome, bool fault = false);
     void reportPass(Lane& lane, int passCount, const Pass& result, const RunData& data);
+    /// `text` as people and logs may see it: no password of an address, and none that the run types
+    /// (the script's own, and those of the passes the pages are making or made last).
+    QString shown(const QString& text) const;
+    /// Reads which lines of the script fill password fields, and the passwords written into it.
+    void notePasswordLines();
+    /// The passwords that the pass of `pass` (from 1) types from its record.
+    QStringList recordPasswords(int pass) const;
+    /// The record of `pass` as it may be shown: the columns that go into password fields as "***".
+    QString shownRecord(int pass) const;
     void showError(const QString& title, const QString& text);
     void message(const QString& text);
     void failure(const QString& text);
@@ -138,12 +147,16 @@ private:
     QString m_errorMarks;
     RunObserver* m_observer = nullptr;
     PageCamera* m_camera = nullptr;
-    std::unique_ptr<RunJournal> m_journal; ///< null when the run keeps none
+    std::unique_ptr<RunJournal> m_journal; ///< null when runs keep none
+    RunJournal* m_runJournal = nullptr;    ///< the run's: null when it keeps none, or its script says so
     bool m_journalTold = false;            ///< this run said that its journal fails
     int m_pages = 1;
     PageMaker m_pageMaker;
 
     Script m_script;
+    QStringList m_passwordLines;   ///< the lines of the script that fill password fields
+    QList<int> m_passwordColumns;  ///< the record's columns that those lines take
+    QStringList m_scriptPasswords; ///< the values those lines give as written
     bool m_scriptRunning = false;
     bool m_running = false;
     bool m_stopRequested = false;

@@ -17,6 +17,32 @@ int Script::valueLineCount() const
     return ScriptLine::countValueLines(lines);
 }
 
+int Script::strandingSubmit(int firstIndex) const
+{
+    using ScriptLine::FieldType;
+    if (firstIndex < 0 || firstIndex >= lines.size())
+        return -1;
+    // A pass that opens its page, or follows a link, first finds its way whatever the page before was.
+    const auto first = ScriptLine::splitFieldLine(lines.at(firstIndex));
+    if (ScriptLine::isAddressLine(lines.at(firstIndex)) || !first || first->kind == FieldType::Link ||
+        first->kind == FieldType::Submit)
+        return -1;
+    int lastSubmit = -1;
+    for (int index = firstIndex; index < lines.size(); ++index) {
+        const QString& line = lines.at(index);
+        if (ScriptLine::isAddressLine(line)) {
+            lastSubmit = -1;
+            continue;
+        }
+        const auto field = ScriptLine::splitFieldLine(line);
+        if (field && field->kind == FieldType::Link)
+            lastSubmit = -1;
+        else if (field && field->kind == FieldType::Submit)
+            lastSubmit = index;
+    }
+    return lastSubmit;
+}
+
 Script::Reading Script::read(const QString& path)
 {
     Reading reading;
@@ -39,6 +65,8 @@ Script::Reading Script::read(const QString& path)
             continue;
         reading.script.lines.append(allLines.at(index));
         reading.script.lineNumbers.append(index + 1);
+        if (reading.script.lines.size() > 1 && ScriptLine::isJournalOffLine(allLines.at(index)))
+            reading.script.keepsJournal = false;
     }
     if (reading.script.lines.isEmpty() || !ScriptLine::isStartAddress(reading.script.lines.first())) {
         reading.errorTitle = QStringLiteral("Script Error");

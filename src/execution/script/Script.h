@@ -10,11 +10,20 @@ struct Script
 {
     QStringList lines;      ///< the non-empty lines, in file order
     QList<int> lineNumbers; ///< where each of them stands in the file, from 1
+    /// False when a line after the first says "journal{off}": the script's runs keep no journal. Every
+    /// reader runs such a line as one of fewer than three fields: it does nothing.
+    bool keepsJournal = true;
 
     /// The lines, each followed by CR LF.
     QString text() const;
     /// The fields that a well-formed data record carries (ScriptLine::isValueLine()).
     int valueLineCount() const;
+    /// The submit line (an index into `lines`) after which no line leads anywhere, when the first command
+    /// line, at `firstIndex`, needs a form that only the page before can show: every pass after the first
+    /// then starts on the page that this submit line's sending opened, which need not show the form
+    /// again. -1 when each pass finds its own way (it opens an address, or follows a link, first; or its
+    /// last lines lead back).
+    int strandingSubmit(int firstIndex) const;
 
     struct Reading;
     /// Reads the script file at `path` whole. Whatever else stands there (a pipe, a device) is never

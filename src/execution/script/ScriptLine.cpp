@@ -38,6 +38,11 @@ bool ScriptLine::mentionsDataFile(const QString& line)
     return line.contains(kDataFileMark);
 }
 
+bool ScriptLine::isJournalOffLine(const QString& line)
+{
+    return line.trimmed() == QLatin1String("journal{off}");
+}
+
 bool ScriptLine::isValueLine(const QString& line)
 {
     return line.contains(QLatin1Char('=')) && !line.contains(QLatin1String("http"), Qt::CaseInsensitive);
@@ -63,10 +68,29 @@ std::optional<QString> ScriptLine::valueText(const QString& line)
     return line.mid(start, next < 0 ? -1 : next - start);
 }
 
+bool ScriptLine::hasComputedValue(const QString& line)
+{
+    return valueText(line).value_or(QString()).startsWith(QLatin1Char('{'));
+}
+
+std::optional<int> ScriptLine::valueColumn(const QString& line)
+{
+    if (!hasComputedValue(line))
+        return std::nullopt;
+    // Every brace goes, wherever it stands: "{2}" and "{2" name the same column.
+    QString function = *valueText(line);
+    function.remove(QLatin1Char('{'));
+    function.remove(QLatin1Char('}'));
+    if (function.contains(QLatin1String("randomnum")))
+        return std::nullopt;
+    return toWholeNumber(function);
+}
+
 ScriptLine::FieldType ScriptLine::fieldType(const QString& type)
 {
     static const QList<QPair<QLatin1String, FieldType>> keywords = {
         {QLatin1String("hidden"), FieldType::Hidden},
+        {QLatin1String("password"), FieldType::Password},
         {QLatin1String("select-one"), FieldType::SelectOne},
         {QLatin1String("select-multiple"), FieldType::SelectMultiple},
         {QLatin1String("radio"), FieldType::Radio},

@@ -16,6 +16,9 @@ bool isAddressLine(const QString& line);
 bool isDataFileLine(const QString& line);
 /// A line that holds "use{" anywhere: no field line for the authoring side, wherever it stands.
 bool mentionsDataFile(const QString& line);
+/// "journal{off}", blanks around it allowed: the script's runs keep no journal. No field line, value
+/// line or address line, so that a run without this switch passes over it.
+bool isJournalOffLine(const QString& line);
 /// A line that holds "=" and not the letters http in any letter case; such lines count the fields
 /// that a well-formed data record carries.
 bool isValueLine(const QString& line);
@@ -23,12 +26,18 @@ int countValueLines(const QStringList& lines);
 
 /// The text after the line's first "=", up to the next "=" or the end; nothing when the line holds no "=".
 std::optional<QString> valueText(const QString& line);
+/// The column of the record that the line's value takes ("{n}", from 0); nothing for a fixed value, a
+/// random number ("{randomnum->MAX}") or a column that is no number.
+std::optional<int> valueColumn(const QString& line);
+/// The value of the line comes from a function in braces (a column or a random number), not as written.
+bool hasComputedValue(const QString& line);
 
 /// What a field line does, by its type (field 1). Every reader compares the type as the runner acts on
 /// it: exactly, letter case and blanks included, so "Submit" sets an element's value like any other
 /// text, whoever reads it.
 enum class FieldType {
-    Value,          ///< any other text (a text box, a password, a text area): sets the element's value
+    Value,          ///< any other text (a text box, a text area): sets the element's value
+    Password,       ///< "password": sets the value as any text does; the value is kept out of what a run says
     Hidden,         ///< "hidden": run as any other text; a hidden field is no field to generate a line for
     SelectOne,      ///< "select-one": chooses the option whose text is the value, else at its position
     SelectMultiple, ///< "select-multiple": adds the option at the value's position
