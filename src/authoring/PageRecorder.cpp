@@ -1,13 +1,13 @@
 #include "authoring/PageRecorder.h"
 
+#include "execution/page/AnsweringPage.h"
 #include "execution/page/FormKey.h"
 
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QWebChannel>
-#include <QWebEnginePage>
+#include <QRandomGenerator>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 
@@ -23,11 +23,12 @@ QString readResource(const QString& path)
     return QString::fromUtf8(file.readAll());
 }
 
-QString recorderSource()
+QString newMark()
 {
-    static const QString source = readResource(QStringLiteral(":/qtwebchannel/qwebchannel.js")) +
-                                  QLatin1Char('\n') + readResource(QStringLiteral(":/authoring/Recorder.js"));
-    return source;
+    QString mark = QStringLiteral("quillan-step-");
+    for (int part = 0; part < 4; ++part)
+        mark += QString::number(QRandomGenerator::system()->generate(), 16);
+    return mark + QLatin1Char(':');
 }
 
 /// The form as the runner reads its key: the name where that name alone finds it, else the position.
@@ -42,37 +43,35 @@ QString formKeyOf(const QJsonObject& form)
 
 } // namespace
 
-// A world of its own: the page's scripts reach neither the channel nor the recorder's listeners.
+// A world of its own: the page's scripts reach neither the recorder's listeners nor its console.
 const quint32 PageRecorder::World = QWebEngineScript::UserWorld;
 
-/// What the recorder's page script calls through the channel.
-class PageRecorder::Bridge : public QObject
+// The steps come as console messages of the recorder's world: the engine hands them over in order with
+// the page's own requests, so the button that sends a form is noted before the next document can replace
+// the recorder, with no channel object on a page that navigates.
+PageRecorder::PageRecorder(AnsweringPage& page, QObject* parent)
+    : QObject(parent), m_page(&page), m_mark(newMark())
 {
-    Q_OBJECT
-public:
-    explicit Bridge(PageRecorder& recorder) : QObject(&recorder), m_recorder(recorder) {}
-
-    Q_INVOKABLE void note(const QString& json)
-    {
-        if (!m_recorder.m_recording)
-            return;
-        if (const auto step = PageRecorder::stepOf(json))
-            Q_EMIT m_recorder.stepTaken(*step);
-    }
-
-private:
-    PageRecorder& m_recorder;
-};
-
-PageRecorder::PageRecorder(QWebEnginePage& page, QObject* parent)
-    : QObject(parent), m_page(&page), m_channel(new QWebChannel(this)), m_bridge(new Bridge(*this))
-{
-    m_channel->registerObject(QStringLiteral("recorder"), m_bridge);
+    page.setConsoleTap([this](const QString& message) { return takeMessage(message); });
 }
 
 PageRecorder::~PageRecorder()
 {
     stop();
+    if (m_page)
+        m_page->setConsoleTap({});
+}
+
+bool PageRecorder::takeMessage(const QString& message)
+{
+    if (!message.startsWith(m_mark))
+        return false;
+    // Taken even when stopped: a step holds what was typed, a password too, and no log gets it.
+    if (m_recording) {
+        if (const auto step = stepOf(message.mid(m_mark.size())))
+            Q_EMIT stepTaken(*step);
+    }
+    return true;
 }
 
 void PageRecorder::start()
@@ -80,16 +79,19 @@ void PageRecorder::start()
     if (m_recording || !m_page)
         return;
     m_recording = true;
-    m_page->setWebChannel(m_channel, World);
+    static const QString recorder = readResource(QStringLiteral(":/authoring/Recorder.js"));
+    const QByteArray mark = QJsonDocument(QJsonArray{m_mark}).toJson(QJsonDocument::Compact);
+    const QString source = QString(recorder).replace(QLatin1String("QUILLAN_MARK"),
+                                                     QString::fromUtf8(mark.mid(1, mark.size() - 2)));
     QWebEngineScript script;
     script.setName(ScriptName);
-    script.setSourceCode(recorderSource());
+    script.setSourceCode(source);
     script.setWorldId(World);
     script.setInjectionPoint(QWebEngineScript::DocumentCreation);
     script.setRunsOnSubFrames(false);
     m_page->scripts().insert(script);
     // The document shown now was made before the script was there.
-    m_page->runJavaScript(recorderSource(), World);
+    m_page->runJavaScript(source, World);
     Q_EMIT recordingChanged(true);
 }
 
@@ -101,7 +103,9 @@ void PageRecorder::stop()
     if (m_page) {
         for (const QWebEngineScript& script : m_page->scripts().find(ScriptName))
             m_page->scripts().remove(script);
-        m_page->setWebChannel(nullptr, World);
+        // The document shown now keeps the recorder's listeners: they go quiet.
+        m_page->runJavaScript(QStringLiteral("if (window.quillanRecorder) window.quillanRecorder.on = false;"),
+                              World);
     }
     Q_EMIT recordingChanged(false);
 }
@@ -144,4 +148,3 @@ std::optional<RecordedStep> PageRecorder::stepOf(const QString& json)
     return step;
 }
 
-#include "PageRecorder.moc"

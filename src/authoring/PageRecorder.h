@@ -5,8 +5,7 @@
 #include <QObject>
 #include <QPointer>
 
-class QWebChannel;
-class QWebEnginePage;
+class AnsweringPage;
 
 /// Recording: what the person does in a page (typing into fields, choosing options, ticking boxes,
 /// pressing a submit button, following a link) becomes steps, in the order done, for the script list.
@@ -19,7 +18,7 @@ public:
     /// The world of the page's documents in which the recorder runs, apart from the page's own scripts.
     static const quint32 World;
 
-    explicit PageRecorder(QWebEnginePage& page, QObject* parent = nullptr);
+    explicit PageRecorder(AnsweringPage& page, QObject* parent = nullptr);
     ~PageRecorder() override;
 
     bool isRecording() const { return m_recording; }
@@ -35,10 +34,10 @@ Q_SIGNALS:
     void recordingChanged(bool recording);
 
 private:
-    class Bridge;
+    bool takeMessage(const QString& message);
 
-    QPointer<QWebEnginePage> m_page;
-    QWebChannel* m_channel;
-    Bridge* m_bridge;
+    QPointer<AnsweringPage> m_page;
+    /// Opens every message of the recorder's: the page's scripts cannot read it, so cannot forge a step.
+    const QString m_mark;
     bool m_recording = false;
 };

@@ -1,25 +1,20 @@
 // Notes what the person does in the page, as the steps a script takes, for the recording mode of the
 // script-creation area. It runs in a world of its own, so that the page's scripts neither see it nor
-// reach the channel it talks through, and it notes only events the browser marks as the person's own
+// reach the console it reports through, and it notes only events the browser marks as the person's own
 // (isTrusted): a value the page's script puts into a field, or a click it makes, is never a step.
 (function () {
   'use strict';
-  if (window.quillanRecorderInstalled) return;
-  window.quillanRecorderInstalled = true;
+  if (window.quillanRecorder) {
+    window.quillanRecorder.on = true;
+    return;
+  }
+  var recorder = window.quillanRecorder = {on: true};
 
-  var recorder = null;
-  var waiting = [];
+  // At once, while the event runs: a click that sends the form is noted before the page goes.
+  var mark = QUILLAN_MARK;
   var send = function (step) {
-    var text = JSON.stringify(step);
-    if (recorder) recorder.note(text);
-    else waiting.push(text);
+    if (recorder.on) console.log(mark + JSON.stringify(step));
   };
-  new QWebChannel(qt.webChannelTransport, function (channel) {
-    recorder = channel.objects.recorder;
-    window.quillanRecorderReady = true;
-    waiting.forEach(function (text) { recorder.note(text); });
-    waiting = [];
-  });
 
   // The form as page inspection lists it: its name when that finds it, else its position.
   var formOf = function (el) {

@@ -12,7 +12,7 @@ struct ScriptAuthoring
 {
     explicit ScriptAuthoring(BrowserSession& browserSession)
         : session(browserSession), inspection(browserSession), editor(browserSession.browser()),
-          generator(browserSession, inspection), recorder(*browserSession.page())
+          generator(browserSession, inspection), recorder(browserSession.answeringPage())
     {
     }
 

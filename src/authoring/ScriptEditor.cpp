@@ -174,15 +174,15 @@ void ScriptEditor::recordValue(const QString& entry, const RecordedStep& step)
         line = ScriptLine::withValue(entry, ScriptLine::columnReference(*column));
         if (!line)
             return;
-        m_recordedSamples.insert(*column, step.value);
+        m_recordedSamples.insert(*line, step.value);
         if (*column == m_autoValueCount)
             ++m_autoValueCount;
     }
     m_script.append(*line);
 }
 
-std::optional<QString> ScriptEditor::recordedSample(int column) const
+std::optional<QString> ScriptEditor::recordedSample(const QString& line) const
 {
-    const auto found = m_recordedSamples.constFind(column);
+    const auto found = m_recordedSamples.constFind(line);
     return found == m_recordedSamples.cend() ? std::nullopt : std::optional(*found);
 }

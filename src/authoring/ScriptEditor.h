@@ -46,8 +46,17 @@ public:
     std::optional<QString> openEntry();
     /// Removes the selected entry; afterwards none is selected.
     void removeSelected();
-    void clear() { m_script.clear(); }
-    void reset() { m_autoValueCount = 0; }
+    void clear()
+    {
+        m_script.clear();
+        m_recordedSamples.clear();
+    }
+    /// Column numbers start again at 0: what was typed for the old ones belongs to no line any more.
+    void reset()
+    {
+        m_autoValueCount = 0;
+        m_recordedSamples.clear();
+    }
 
     /// Moves entry `FromIndex` (below 0: the selected one) to `ToIndex` and selects it there; nothing
     /// when either is not a position of the list.
@@ -69,8 +78,9 @@ public:
     /// into the field of the line before replaces that line's value. Nothing when the format cannot
     /// carry the step.
     void record(const RecordedStep& step);
-    /// The text typed for column `column` while recording; nothing when none was.
-    std::optional<QString> recordedSample(int column) const;
+    /// The text typed while recording for the field that the script line `line` (as recorded, with its
+    /// column) fills; nothing for any other line, an edited or opened one included.
+    std::optional<QString> recordedSample(const QString& line) const;
 
 private:
     void recordValue(const QString& entry, const RecordedStep& step);
@@ -79,5 +89,5 @@ private:
     ListBox m_script;
     bool m_autoValue = true;
     qint32 m_autoValueCount = 0;
-    QHash<int, QString> m_recordedSamples; ///< by column
+    QHash<QString, QString> m_recordedSamples; ///< by the line recorded
 };

@@ -4,16 +4,15 @@
 
 #include "authoring/PageRecorder.h"
 #include "authoring/ScriptEditor.h"
-#include "core/EventPump.h"
+#include "authoring/ScriptGenerator.h"
 #include "execution/page/AnsweringPage.h"
 #include "execution/page/EngineSetup.h"
 #include "execution/run/BrowserSession.h"
 #include "support/ManualClock.h"
+#include "support/PageInput.h"
 #include "support/TestHttpServer.h"
 
 #include <QApplication>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWebEngineView>
@@ -63,7 +62,6 @@ private Q_SLOTS:
 
 private:
     bool load(const QString& path);
-    QPoint centreOf(const QString& selector);
     void click(const QString& selector);
     void typeInto(const QString& selector, const QString& text);
 
@@ -105,25 +103,9 @@ bool TestPageRecorder::load(const QString& path)
     return loaded.wait(20000) && loaded.first().first().toBool();
 }
 
-QPoint TestPageRecorder::centreOf(const QString& selector)
-{
-    const QVariantList centre =
-        EventPump::await<QVariant>([&](auto answer) {
-            m_session->page()->runJavaScript(QStringLiteral("(function(){var r=document.querySelector(%1)"
-                                                            ".getBoundingClientRect();return [r.x+r.width/2,"
-                                                            "r.y+r.height/2];})()")
-                                                 .arg(QString::fromUtf8(QJsonDocument(QJsonArray{selector})
-                                                                            .toJson(QJsonDocument::Compact)
-                                                                            .mid(1)
-                                                                            .chopped(1))),
-                                             [answer](const QVariant& value) { answer(value); });
-        }).toList();
-    return centre.size() == 2 ? QPoint(int(centre.at(0).toDouble()), int(centre.at(1).toDouble())) : QPoint();
-}
-
 void TestPageRecorder::click(const QString& selector)
 {
-    QTest::mouseClick(m_view->focusProxy(), Qt::LeftButton, {}, centreOf(selector));
+    QVERIFY(PageInput::click(*m_session->page(), m_view->focusProxy(), selector));
 }
 
 void TestPageRecorder::typeInto(const QString& selector, const QString& text)
@@ -136,12 +118,14 @@ void TestPageRecorder::thePersonsInputBecomesTheScript_data()
 {
     QTest::addColumn<bool>("autoValue");
     QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QString>("sample");
 
     QTest::newRow("Auto Value: typed texts go into columns")
         << true << QStringList{"signup;text;user;={0}",     "signup;password;pw;={1}",
                                "signup;textarea;note;={2}", "signup;select-one;country;=France",
                                "signup;checkbox;news;=1",   "signup;radio;size;=1",
-                               "signup;submit;save;"};
+                               "signup;submit;save;"}
+        << "Ada;s3cret;Hi there;1;1;1;";
     // A password is never written into the script.
     QTest::newRow("without Auto Value: typed texts as they stand")
         << false
@@ -151,17 +135,19 @@ void TestPageRecorder::thePersonsInputBecomesTheScript_data()
                        "signup;select-one;country;=France",
                        "signup;checkbox;news;=1",
                        "signup;radio;size;=1",
-                       "signup;submit;save;"};
+                       "signup;submit;save;"}
+        << "s3cret;user;note;1;1;1;";
 }
 
 void TestPageRecorder::thePersonsInputBecomesTheScript()
 {
     QFETCH(bool, autoValue);
     QFETCH(QStringList, lines);
+    QFETCH(QString, sample);
     QVERIFY(load(QStringLiteral("/signup")));
     ScriptEditor editor(m_session->browser());
     editor.setAutoValue(autoValue);
-    PageRecorder recorder(*m_session->page());
+    PageRecorder recorder(m_session->answeringPage());
     connect(&recorder, &PageRecorder::stepTaken, this,
             [&editor](const RecordedStep& step) { editor.record(step); });
     recorder.start();
@@ -186,20 +172,12 @@ void TestPageRecorder::thePersonsInputBecomesTheScript()
     const RecordedRequest form = m_server.requestsFor("POST", QStringLiteral("/sent")).first();
     QCOMPARE(form.value(QStringLiteral("user")), QStringLiteral("Ada"));
     QCOMPARE(form.value(QStringLiteral("slug")), QStringLiteral("ada"));
-    if (autoValue) {
-        QCOMPARE(editor.recordedSample(0), QStringLiteral("Ada"));
-        QCOMPARE(editor.recordedSample(1), QStringLiteral("s3cret"));
-    } else {
-        QCOMPARE(editor.recordedSample(0), QStringLiteral("s3cret"));
-    }
+    // The generated data file's record sends what was typed into the columns.
+    QCOMPARE(ScriptGenerator::sampleRecord(editor.script().entries(), QStringLiteral(";"),
+                                           [&editor](const QString& line) { return editor.recordedSample(line); }),
+             sample);
 
-    // On the next page the recording goes on: a link followed, once the page has been there for as long
-    // as a person takes to find it.
-    QTRY_VERIFY(EventPump::await<QVariant>([this](auto answer) {
-                    m_session->page()->runJavaScript(QStringLiteral("window.quillanRecorderReady === true"),
-                                                     PageRecorder::World,
-                                                     [answer](const QVariant& value) { answer(value); });
-                }).toBool());
+    // On the next page the recording goes on: a link followed.
     click(QStringLiteral("a"));
     QTRY_COMPARE(editor.script().entries(), lines + QStringList{";href;0;"});
 }
@@ -208,7 +186,7 @@ void TestPageRecorder::enterInAFieldSendsWithTheFormsFirstButton()
 {
     QVERIFY(load(QStringLiteral("/signup")));
     ScriptEditor editor(m_session->browser());
-    PageRecorder recorder(*m_session->page());
+    PageRecorder recorder(m_session->answeringPage());
     connect(&recorder, &PageRecorder::stepTaken, this,
             [&editor](const RecordedStep& step) { editor.record(step); });
     recorder.start();
@@ -227,7 +205,7 @@ void TestPageRecorder::enterInAFieldSendsWithTheFormsFirstButton()
 void TestPageRecorder::nothingIsRecordedOnceStopped()
 {
     QVERIFY(load(QStringLiteral("/signup")));
-    PageRecorder recorder(*m_session->page());
+    PageRecorder recorder(m_session->answeringPage());
     QSignalSpy steps(&recorder, &PageRecorder::stepTaken);
     recorder.start();
     typeInto(QStringLiteral("[name=user]"), QStringLiteral("one"));

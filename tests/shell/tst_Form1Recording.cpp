@@ -12,6 +12,7 @@
 #include "support/TestHttpServer.h"
 
 #include <QAction>
+#include <QDir>
 #include <QApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -239,6 +240,8 @@ void TestForm1Recording::whatIsRecordedIsWhatRunsSend()
     QVERIFY(writeWhole(m_dir->filePath("data.txt"), record));
     QVERIFY(writeWhole(m_dir->filePath("run.qls"), script.join(QLatin1String("\r\n")).toUtf8() + "\r\n"));
     const RunResult result = runToEnd(m_program->session, RunRequest{m_dir->filePath("run.qls")});
+    for (const QString& f : QDir(m_dir->path()).entryList(QDir::Files)) qWarning() << f << readAllOf(m_dir->filePath(f)).left(3000);
+    for (const QString& f : QDir(m_dir->path()).entryList(QDir::Dirs|QDir::NoDotAndDotDot)) qWarning() << "dir" << f << QDir(m_dir->filePath(f)).entryList() << readAllOf(m_dir->filePath(f + "/2024-01-07.jsonl")).left(4000);
     QVERIFY2(result.sent == 1, qPrintable(QString::fromUtf8(readAllOf(m_dir->filePath("error.txt")))));
     const auto posts = [](const QList<RecordedRequest>& requests) {
         QStringList sent;
