@@ -35,6 +35,22 @@
     return {kind: kind, form: formOf(el), type: typeOf(el), name: el.getAttribute('name') || ''};
   };
 
+  // A line of a multiple-choice list adds one option to what is chosen: a change notes the options
+  // chosen since the list was entered or last changed, not again those chosen before.
+  var chosenBefore = new WeakMap();
+  var chosenOf = function (select) {
+    var chosen = [];
+    for (var i = 0; i < select.options.length; ++i) {
+      if (select.options[i].selected) chosen.push(i);
+    }
+    return chosen;
+  };
+  document.addEventListener('focusin', function (event) {
+    var el = event.target;
+    if (el instanceof HTMLSelectElement && el.multiple && !chosenBefore.has(el))
+      chosenBefore.set(el, chosenOf(el));
+  }, true);
+
   document.addEventListener('change', function (event) {
     var el = event.target;
     if (!event.isTrusted || !el || !el.form) return;
@@ -43,9 +59,13 @@
     if (el instanceof HTMLSelectElement) {
       step = stepOf(el, 'list');
       step.options = [];
+      var before = el.multiple ? (chosenBefore.get(el) || []) : [];
       for (var i = 0; i < el.options.length; ++i) {
-        if (el.options[i].selected) step.options.push({position: i, text: el.options[i].text});
+        if (el.options[i].selected && before.indexOf(i) < 0)
+          step.options.push({position: i, text: el.options[i].text});
       }
+      if (el.multiple) chosenBefore.set(el, chosenOf(el));
+      if (step.options.length === 0) return;
     } else if (type === 'checkbox') {
       step = stepOf(el, 'checkbox');
       step.checked = el.checked;

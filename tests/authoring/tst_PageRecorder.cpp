@@ -173,9 +173,10 @@ void TestPageRecorder::thePersonsInputBecomesTheScript()
     QCOMPARE(form.value(QStringLiteral("user")), QStringLiteral("Ada"));
     QCOMPARE(form.value(QStringLiteral("slug")), QStringLiteral("ada"));
     // The generated data file's record sends what was typed into the columns.
-    QCOMPARE(ScriptGenerator::sampleRecord(editor.script().entries(), QStringLiteral(";"),
-                                           [&editor](const QString& line) { return editor.recordedSample(line); }),
-             sample);
+    QCOMPARE(
+        ScriptGenerator::sampleRecord(editor.script().entries(), QStringLiteral(";"),
+                                      [&editor](const QString& line) { return editor.recordedSample(line); }),
+        sample);
 
     // On the next page the recording goes on: a link followed.
     click(QStringLiteral("a"));

@@ -24,9 +24,10 @@ inline QString literal(const QString& text)
 inline QPoint centreOf(QWebEnginePage& page, const QString& selector)
 {
     const QVariantList centre =
-        evaluateInPage(page, QStringLiteral("(function(){var e=document.querySelector(%1);if(!e)return null;"
-                                            "var r=e.getBoundingClientRect();return [r.x+r.width/2,r.y+r.height/2];})()")
-                                 .arg(literal(selector)))
+        evaluateInPage(
+            page, QStringLiteral("(function(){var e=document.querySelector(%1);if(!e)return null;"
+                                 "var r=e.getBoundingClientRect();return [r.x+r.width/2,r.y+r.height/2];})()")
+                      .arg(literal(selector)))
             .toList();
     return centre.size() == 2 ? QPoint(int(centre.at(0).toDouble()), int(centre.at(1).toDouble())) : QPoint();
 }
@@ -57,7 +58,8 @@ inline bool awaitInput(QWebEnginePage& page, QWidget* input)
 /// Clicks the element that `selector` finds, once the page shows it and takes input.
 inline bool click(QWebEnginePage& page, QWidget* input, const QString& selector)
 {
-    if (!QTest::qWaitFor([&] { return !centreOf(page, selector).isNull(); }, 10000) || !awaitInput(page, input))
+    if (!QTest::qWaitFor([&] { return !centreOf(page, selector).isNull(); }, 10000) ||
+        !awaitInput(page, input))
         return false;
     QTest::mouseClick(input, Qt::LeftButton, {}, centreOf(page, selector));
     return true;
