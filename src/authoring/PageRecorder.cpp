@@ -104,8 +104,8 @@ void PageRecorder::stop()
         for (const QWebEngineScript& script : m_page->scripts().find(ScriptName))
             m_page->scripts().remove(script);
         // The document shown now keeps the recorder's listeners: they go quiet.
-        m_page->runJavaScript(QStringLiteral("if (window.quillanRecorder) window.quillanRecorder.on = false;"),
-                              World);
+        m_page->runJavaScript(
+            QStringLiteral("if (window.quillanRecorder) window.quillanRecorder.on = false;"), World);
     }
     Q_EMIT recordingChanged(false);
 }
@@ -147,4 +147,3 @@ std::optional<RecordedStep> PageRecorder::stepOf(const QString& json)
     }
     return step;
 }
-
