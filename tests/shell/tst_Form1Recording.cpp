@@ -109,7 +109,8 @@ private Q_SLOTS:
 
     void whatIsRecordedIsWhatRunsSend_data();
     void whatIsRecordedIsWhatRunsSend();
-    void aRunEndsTheRecording();
+    void takingThePageEndsTheRecording_data();
+    void takingThePageEndsTheRecording();
 
 private:
     QWidget* pageInput() const { return m_program->control<QWebEngineView>("WebBrowser1")->focusProxy(); }
@@ -246,7 +247,7 @@ void TestForm1Recording::whatIsRecordedIsWhatRunsSend()
     QTRY_COMPARE_WITH_TIMEOUT(m_server.countFor("POST", QStringLiteral("/sent")), 1, 10000);
     const QString address = m_server.url(actions.first().section(QLatin1Char(' '), 1)).toString();
     QTRY_COMPARE(scriptLines(), QStringList{address} + lines);
-    QTest::keyClick(&m_program->form, Qt::Key_F9);
+    QTest::keyClick(pageInput(), Qt::Key_F9); // where the person is: in the page
     QVERIFY(!sign->isVisible());
     const QList<RecordedRequest> recorded = m_server.requests();
     m_server.clear();
@@ -269,20 +270,41 @@ void TestForm1Recording::whatIsRecordedIsWhatRunsSend()
     QCOMPARE(posts(m_server.requests()), posts(recorded));
 }
 
-void TestForm1Recording::aRunEndsTheRecording()
+void TestForm1Recording::takingThePageEndsTheRecording_data()
 {
-    const QString script = m_dir->filePath(QStringLiteral("run.qls"));
-    QVERIFY(writeWhole(script, m_server.url("/login").toString().toUtf8() + "\r\n"));
-    auto* record = m_program->form.findChild<QAction*>(QStringLiteral("RecordInput"));
-    QVERIFY(record);
-    record->trigger();
-    QVERIFY(m_program->form.findChild<QLabel*>("RecordingSign")->isVisible());
+    QTest::addColumn<bool>("run");
+    QTest::newRow("a run") << true;
+    QTest::newRow("Auto Generate Script") << false;
+}
 
-    runToEnd(m_program->session, RunRequest{script});
+void TestForm1Recording::takingThePageEndsTheRecording()
+{
+    QFETCH(bool, run);
+    auto* record = m_program->form.findChild<QAction*>(QStringLiteral("RecordInput"));
+    auto* sign = m_program->form.findChild<QLabel*>(QStringLiteral("RecordingSign"));
+    QVERIFY(record && sign);
+    record->trigger();
+    QVERIFY(sign->isVisible());
+    act(QStringLiteral("open /login"));
+    const QStringList recorded = {m_server.url(QStringLiteral("/login")).toString()};
+    QCOMPARE(scriptLines(), recorded);
+
+    // Both fill in the login form: none of it becomes a line.
+    if (run) {
+        const QString script = m_dir->filePath(QStringLiteral("run.qls"));
+        QVERIFY(writeWhole(
+            script, (recorded.first() + "\r\nlogin;text;user;=Ada\r\nlogin;submit;signin;\r\n").toUtf8()));
+        QCOMPARE(runToEnd(m_program->session, RunRequest{script}).sent, 1);
+    } else {
+        m_program->fileDialog->cancelNext();
+        press("Command16"); // "Auto Generate Script"
+        QCOMPARE(m_program->fileDialog->asked.size(), 1);
+    }
 
     QVERIFY(!record->isChecked());
-    QVERIFY(!m_program->form.findChild<QLabel*>("RecordingSign")->isVisible());
-    QVERIFY(scriptLines().isEmpty());
+    QVERIFY(!sign->isVisible());
+    QTest::qWait(200);
+    QCOMPARE(scriptLines(), recorded);
 }
 
 int main(int argc, char** argv)
