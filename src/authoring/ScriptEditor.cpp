@@ -1,6 +1,7 @@
 #include "authoring/ScriptEditor.h"
 
 #include "authoring/LinkList.h"
+#include "authoring/RecordedStep.h"
 #include "execution/page/Browser.h"
 #include "execution/page/FormKey.h"
 #include "execution/script/ScriptLine.h"
@@ -116,4 +117,72 @@ void ScriptEditor::pickOption(const QString& entry, int position, const QString&
         line = ScriptLine::withValue(entry, QString::number(position));
     if (line)
         m_script.append(*line);
+}
+
+void ScriptEditor::record(const RecordedStep& step)
+{
+    using Kind = RecordedStep::Kind;
+    if (step.kind == Kind::Link) {
+        m_script.append(ScriptLine::linkLine(step.position));
+        return;
+    }
+    const std::optional<QString> entry = ScriptLine::fieldEntry(step.formKey, step.type, step.element);
+    if (!entry)
+        return;
+    switch (step.kind) {
+    case Kind::Value:
+        recordValue(*entry, step);
+        return;
+    case Kind::List:
+        for (const RecordedStep::Option& option : step.options)
+            pickOption(*entry, option.position, option.text);
+        return;
+    case Kind::Checkbox:
+        if (const auto line =
+                ScriptLine::withValue(*entry, step.checked ? QStringLiteral("1") : QStringLiteral("0")))
+            m_script.append(*line);
+        return;
+    case Kind::Radio:
+        if (const auto line = ScriptLine::withValue(*entry, QString::number(step.position)))
+            m_script.append(*line);
+        return;
+    case Kind::Submit:
+        m_script.append(*entry);
+        return;
+    case Kind::Link:
+        return;
+    }
+}
+
+void ScriptEditor::recordValue(const QString& entry, const RecordedStep& step)
+{
+    // Typed again into the same field: the line before takes the new text, in its own column.
+    const int last = m_script.count() - 1;
+    std::optional<int> column;
+    if (last >= 0 && m_script.entry(last).startsWith(entry)) {
+        column = ScriptLine::valueColumn(m_script.entry(last));
+        m_script.remove(last);
+    }
+    // A literal the line cannot carry (an "=", a line break) goes into a column too, and so does a
+    // password: no password is written into the script.
+    std::optional<QString> line;
+    if (!column && !m_autoValue && step.type != QLatin1String("password"))
+        line = ScriptLine::withValue(entry, step.value);
+    if (!line) {
+        if (!column)
+            column = m_autoValueCount;
+        line = ScriptLine::withValue(entry, ScriptLine::columnReference(*column));
+        if (!line)
+            return;
+        m_recordedSamples.insert(*line, step.value);
+        if (*column == m_autoValueCount)
+            ++m_autoValueCount;
+    }
+    m_script.append(*line);
+}
+
+std::optional<QString> ScriptEditor::recordedSample(const QString& line) const
+{
+    const auto found = m_recordedSamples.constFind(line);
+    return found == m_recordedSamples.cend() ? std::nullopt : std::optional(*found);
 }

@@ -2,12 +2,14 @@
 
 #include "authoring/ListBox.h"
 
+#include <QHash>
 #include <QStringList>
 
 #include <optional>
 
 class Browser;
 class LinkList;
+struct RecordedStep;
 
 /// The script being written: the script list, one entry per script line, and the operations that
 /// build it from picked fields and links, typed lines and values.
@@ -44,8 +46,17 @@ public:
     std::optional<QString> openEntry();
     /// Removes the selected entry; afterwards none is selected.
     void removeSelected();
-    void clear() { m_script.clear(); }
-    void reset() { m_autoValueCount = 0; }
+    void clear()
+    {
+        m_script.clear();
+        m_recordedSamples.clear();
+    }
+    /// Column numbers start again at 0: what was typed for the old ones belongs to no line any more.
+    void reset()
+    {
+        m_autoValueCount = 0;
+        m_recordedSamples.clear();
+    }
 
     /// Moves entry `FromIndex` (below 0: the selected one) to `ToIndex` and selects it there; nothing
     /// when either is not a position of the list.
@@ -60,9 +71,23 @@ public:
     /// nothing when the line could not carry that text.
     void pickOption(const QString& entry, int position, const QString& text);
 
+    /// Appends the lines of a step the person took in the page while recording: a typed value as the
+    /// next column while "Auto Value" is on (the text becomes that column's sample), else as it stands; a
+    /// password always as a column, so that none is written into the script; the chosen options, the
+    /// box's state, the radio button's position, the submit button or the link. A value typed again
+    /// into the field of the line before replaces that line's value. Nothing when the format cannot
+    /// carry the step.
+    void record(const RecordedStep& step);
+    /// The text typed while recording for the field that the script line `line` (as recorded, with its
+    /// column) fills; nothing for any other line, an edited or opened one included.
+    std::optional<QString> recordedSample(const QString& line) const;
+
 private:
+    void recordValue(const QString& entry, const RecordedStep& step);
+
     Browser& m_browser;
     ListBox m_script;
     bool m_autoValue = true;
     qint32 m_autoValueCount = 0;
+    QHash<QString, QString> m_recordedSamples; ///< by the line recorded
 };

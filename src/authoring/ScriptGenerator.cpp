@@ -154,7 +154,8 @@ QString ScriptGenerator::middleOption(const QString& formKey, const QString& nam
     return texts->at(middle);
 }
 
-QString ScriptGenerator::sampleRecord(const QStringList& script, const QString& separator)
+QString ScriptGenerator::sampleRecord(const QStringList& script, const QString& separator,
+                                      const RecordedSamples& recorded)
 {
     struct Sample
     {
@@ -169,6 +170,11 @@ QString ScriptGenerator::sampleRecord(const QStringList& script, const QString& 
         if (pieces.size() < 2)
             continue;
         const std::optional<int> column = ScriptLine::valueColumn(entry);
+        // What the person typed is what the site took when recording: the record sends it again.
+        if (const auto typed = recorded ? recorded(entry) : std::nullopt) {
+            samples.push_back({*typed, column});
+            continue;
+        }
         const FieldType type = ScriptLine::fieldType(pieces.at(1));
         if (type == FieldType::SelectOne || type == FieldType::Radio || type == FieldType::Checkbox)
             samples.push_back({QStringLiteral("1"), column});
@@ -201,11 +207,11 @@ QString ScriptGenerator::sampleRecord(const QStringList& script, const QString& 
 }
 
 FileOutcome ScriptGenerator::GenerateDataFile(ListBox& script, const QString& separator,
-                                              const AskForFile& askForFile)
+                                              const AskForFile& askForFile, const RecordedSamples& recorded)
 {
     for (int row = 0; row < script.count(); ++row)
         script.select(row);
-    const QString record = sampleRecord(script.entries(), separator);
+    const QString record = sampleRecord(script.entries(), separator, recorded);
     const QString path = askForFile();
     if (path.isEmpty())
         return FileOutcome::cancelled();

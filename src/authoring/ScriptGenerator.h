@@ -5,6 +5,8 @@
 
 #include <QStringList>
 
+#include <functional>
+
 #include <optional>
 
 class BrowserSession;
@@ -40,12 +42,17 @@ public:
     /// After AutoGenerateScript() gave NotWritten: which file could not be written, and why, a line each.
     const QString& writeError() const { return m_writeError; }
 
-    /// The sample record of a script: for each value line "1" (lists, radio buttons, check boxes) or
-    /// the field's name, each followed by the separator, in the column that the line's "{n}" reads.
-    static QString sampleRecord(const QStringList& script, const QString& separator);
+    /// What was typed for a script line while recording, if anything.
+    using RecordedSamples = std::function<std::optional<QString>(const QString& line)>;
+
+    /// The sample record of a script: for each value line the text typed for it while recording, else
+    /// "1" (lists, radio buttons, check boxes) or the field's name, each followed by the separator, in
+    /// the column that the line's "{n}" reads.
+    static QString sampleRecord(const QStringList& script, const QString& separator,
+                                const RecordedSamples& recorded = {});
     /// "Generate data file": selects each script entry in turn and writes the sample record as one line.
     static FileOutcome GenerateDataFile(ListBox& script, const QString& separator,
-                                        const AskForFile& askForFile);
+                                        const AskForFile& askForFile, const RecordedSamples& recorded = {});
 
 private:
     struct Walk

@@ -11,6 +11,7 @@
 #include "shell/KeyboardAccess.h"
 #include "shell/MessageSeam.h"
 #include "shell/ProgramIcon.h"
+#include "shell/RecordingControl.h"
 #include "shell/RunStatusLabel.h"
 #include "shell/ScriptCreationFrame.h"
 #include "shell/SelectAllOnFocus.h"
@@ -66,6 +67,7 @@ Form1::Form1(SettingsStore& settings, CommonDialog& dialogs, TrayIcon& tray, Mes
     setFont(WindowLayout::windowFont());
 
     createControls();
+    new RecordingControl(*this, *WebBrowser1, *Text1, *m_authoring);
 
     m_session.runner().setObserver(this);
 

@@ -34,7 +34,8 @@ GeneratorArea::GeneratorArea(ScriptAuthoring& authoring, CommonDialog& dialogs, 
         showFileFailure(m_messages, frame, Command11->text(),
                         ScriptGenerator::GenerateDataFile(
                             m_authoring.editor.script(), m_separator(),
-                            FileRequestPresets::asker(m_dialogs, frame, FilePreset::GenerateDataFile)));
+                            FileRequestPresets::asker(m_dialogs, frame, FilePreset::GenerateDataFile),
+                            [this](const QString& line) { return m_authoring.editor.recordedSample(line); }));
     });
     // The walk drives the page: not while a run does, nor twice at once.
     Command16->setEnabled(!authoring.session.isBusy());

@@ -54,6 +54,8 @@ bool AnsweringPage::javaScriptPrompt(const QUrl& securityOrigin, const QString& 
 void AnsweringPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message,
                                              int lineNumber, const QString& sourceID)
 {
+    if (m_consoleTap && m_consoleTap(message))
+        return;
     const QByteArray source = sourceID.toUtf8();
     const QMessageLogger logger(source.constData(), lineNumber, nullptr, lcPageConsole().categoryName());
     switch (level) {

@@ -4,6 +4,8 @@
 
 #include <QWebEnginePage>
 
+#include <functional>
+
 /// The page that Quillan drives. While it answers dialogs (during a run) no JavaScript dialog waits
 /// for a person: an alert is closed, a confirm answered OK, a prompt given its default text, and a page
 /// with unsaved changes is left; each answer is reported. Otherwise the dialogs are shown as a browser
@@ -18,6 +20,9 @@ public:
     explicit AnsweringPage(QObject* parent = nullptr);
 
     void setAnswersDialogs(bool answers) { m_answersDialogs = answers; }
+    /// Sees every console message first; one it takes (returns true for) is the program's own and
+    /// reaches no log. An empty tap takes none.
+    void setConsoleTap(std::function<bool(const QString& message)> tap) { m_consoleTap = std::move(tap); }
 
 Q_SIGNALS:
     void dialogAnswered(const PageDialog& dialog);
@@ -32,4 +37,5 @@ protected:
 
 private:
     bool m_answersDialogs = false;
+    std::function<bool(const QString&)> m_consoleTap;
 };

@@ -43,6 +43,8 @@ public:
     ~BrowserSession() override;
 
     QWebEnginePage* page() const;
+    /// The same page, for what only the program's own page offers.
+    AnsweringPage& answeringPage() const { return *m_page; }
     /// Where its runs put "error.txt" and look up data files.
     const RunEnvironment& environment() const { return m_environment; }
     Browser& browser();
