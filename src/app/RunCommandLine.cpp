@@ -84,6 +84,7 @@ RunCommandLine RunCommandLine::parse(const QStringList& arguments)
         } else if (argument == QLatin1String("--journal")) {
             if (!takeValue(&commandLine.journalFile) || commandLine.journalFile.isEmpty())
                 return invalid(QStringLiteral("--journal needs a file"));
+            commandLine.journals.append(commandLine.journalFile);
         } else if (argument == QLatin1String("--no-journal") && noValue()) {
             commandLine.noJournal = true;
         } else if (argument == QLatin1String("--records")) {
@@ -155,6 +156,9 @@ RunCommandLine RunCommandLine::parse(const QStringList& arguments)
             return invalid(QStringLiteral("--report takes no script"));
         return commandLine;
     }
+    if (commandLine.journals.size() > 1)
+        return invalid(QStringLiteral("a run keeps one journal: --journal more than once goes with --report "
+                                      "alone"));
     if (commandLine.noJournal && !commandLine.journalFile.isEmpty())
         return invalid(QStringLiteral("--journal and --no-journal contradict each other"));
     if (positional.isEmpty())
@@ -192,7 +196,7 @@ QString RunCommandLine::usage(const RunEnvironment& environment)
                "                   [--journal FILE | --no-journal] SCRIPT\n"
                "       quillan-run --check [--page-timeout SECONDS] [--element-wait SECONDS] [--show] "
                "SCRIPT\n"
-               "       quillan-run --report [DAY] [--journal FILE]\n"
+               "       quillan-run --report [DAY] [--journal FILE|FOLDER]...\n"
                "\n"
                "Runs a Quillan script (.qls) once per record of its data file, in a browser without a "
                "window.\n"
@@ -252,7 +256,11 @@ QString RunCommandLine::usage(const RunEnvironment& environment)
                "                          page on stdout: the runs, every failed record under its run with\n"
                "                          its reason and the picture of its page, newest first, and the\n"
                "                          records safe to send again and those that may have arrived; it\n"
-               "                          runs no script and fetches nothing when opened\n"
+               "                          runs no script and fetches nothing when opened. With --journal,\n"
+               "                          the journal in FILE, or DAY's day files in FOLDER; given more\n"
+               "                          than once (the journals of a job's tasks), the runs of them all,\n"
+               "                          and each job of several tasks per task and in all, with the\n"
+               "                          records still waiting in its files\n"
                "  --help                  show this text\n"
                "\n"
                "Progress (\"Executed: p / n\") and the final error count (\"Error: n\") go to stdout, one "

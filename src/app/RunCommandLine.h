@@ -28,7 +28,9 @@ struct RunCommandLine
     QList<QByteArray> trustedCertificates;
     bool noJournal = false; ///< --no-journal
     QString journalFile;    ///< --journal FILE; empty for the day files in the per-user data folder
-    QDate reportDay;        ///< --report [DAY]: the day whose journal to show
+    /// --report's --journal FILE or FOLDER, as often as given: the journals of one job's tasks, say.
+    QStringList journals;
+    QDate reportDay; ///< --report [DAY]: the day whose journal to show
 
     /// Reads the arguments after the program name.
     static RunCommandLine parse(const QStringList& arguments);

@@ -75,19 +75,30 @@ int main(int argc, char** argv)
                                        RunCommandLine::usage(environment));
         return BadCommandLine;
     case RunCommandLine::Action::Report: {
-        const QString journal = !commandLine.journalFile.isEmpty()
-                                    ? commandLine.journalFile
-                                    : RunJournal::dayFile(RunJournal::dayFolder(environment.userDataFolder),
-                                                          commandLine.reportDay);
-        if (!QFileInfo(journal).isFile()) {
-            ConsoleText::print(stderr,
-                               QStringLiteral("quillan-run: there is no journal at %1\n").arg(journal));
-            return EndedEarly;
+        // The day's files of the journal's folder, of a folder given, or the files given, named whole so
+        // that the page links to them from wherever it is opened.
+        QStringList journals;
+        const QStringList given = commandLine.journals.isEmpty()
+                                      ? QStringList{RunJournal::dayFolder(environment.userDataFolder)}
+                                      : commandLine.journals;
+        for (const QString& path : given) {
+            const QFileInfo info(path);
+            const QStringList found =
+                info.isDir() ? JournalReport::dayFiles(info.absoluteFilePath(), commandLine.reportDay)
+                             : QStringList{info.absoluteFilePath()};
+            if (found.isEmpty() || !QFileInfo(found.first()).isFile()) {
+                ConsoleText::print(
+                    stderr, info.isDir()
+                                ? QStringLiteral("quillan-run: there is no journal of %1 "
+                                                 "in %2\n")
+                                      .arg(commandLine.reportDay.toString(Qt::ISODate), path)
+                                : QStringLiteral("quillan-run: there is no journal at %1\n").arg(path));
+                return EndedEarly;
+            }
+            journals += found;
         }
-        // Named whole, so that the page links to it from wherever it is opened.
-        const QByteArray page =
-            JournalReport::html(QFileInfo(journal).absoluteFilePath(), commandLine.reportDay);
-        ConsoleText::write(stdout, page);
+        journals.removeDuplicates();
+        ConsoleText::write(stdout, JournalReport::html(journals, commandLine.reportDay));
         return RanClean;
     }
     case RunCommandLine::Action::Run:
