@@ -65,6 +65,7 @@ int main(int argc, char** argv)
     // A relative data-file path is looked up where the caller started the program first.
     RunEnvironment environment = RunEnvironment::forThisProgram();
     environment.dataFolder = QDir::currentPath();
+    environment.task = commandLine.shard;
 
     switch (commandLine.action) {
     case RunCommandLine::Action::Help:
@@ -153,14 +154,22 @@ int main(int argc, char** argv)
 
     // The run reacts to the page's events under this program's own loop, which ends with it.
     RunResult result;
+    int errors = 0;
     // The picture of a failing page comes from a view of the moment, whose end must not end the loop.
     app.setQuitOnLastWindowClosed(false);
-    session.startRun(commandLine.request(), [&result](const RunResult& ended) {
-        result = ended;
-        QCoreApplication::exit(0);
-    });
-    if (runner.isRunning())
-        app.exec();
+    // A task runs until a share it takes is empty: records that another task left in the data file, or
+    // that arrived meanwhile, go to whichever task comes back for more.
+    for (bool more = true; more;) {
+        session.startRun(commandLine.request(), [&result](const RunResult& ended) {
+            result = ended;
+            QCoreApplication::exit(0);
+        });
+        if (runner.isRunning())
+            app.exec();
+        errors += result.errorCount();
+        more = commandLine.shard.isSet() && result.outcome == RunOutcome::Completed && !result.fault &&
+               stops.received() == 0 && result.passes > 0;
+    }
     runner.setObserver(nullptr);
     ConsoleText::print(stdout, observer.errorLabel() + QLatin1Char('\n'));
 
@@ -171,7 +180,7 @@ int main(int argc, char** argv)
         return BySignal + stops.received();
     switch (result.outcome) {
     case RunOutcome::Completed:
-        return result.errorCount() > 0 ? RefusedRecords : RanClean;
+        return errors > 0 ? RefusedRecords : RanClean;
     case RunOutcome::EndedEarly:
     case RunOutcome::Stopped:
     case RunOutcome::Busy:

@@ -24,9 +24,6 @@ namespace {
 
 using namespace JournalField;
 
-// The task of a job that a sharded run was ("I/N"), on its lines; older lines and plain runs lack it.
-const char kTask[] = "task";
-
 // Whatever the page quotes, it runs nothing and fetches nothing when opened: pictures are data
 // addresses, the style is its own, and the empty icon keeps the browser from asking a server for one.
 const char kHead[] =
@@ -245,8 +242,8 @@ QList<RunGroup> groupsOf(const QList<SourcedLine>& lines)
             groups.last().task = source->task;
         }
         RunGroup& group = groups[byId.value(id)];
-        if (line.contains(QLatin1String(kTask)))
-            group.task = value(line, kTask);
+        if (line.contains(QLatin1String(Task)))
+            group.task = value(line, Task);
         if (run) {
             group.run = line;
             group.script = value(line, Script);

@@ -28,6 +28,10 @@ class Replacements;
 /// left by a run cut short finishes that run's data file first. A consuming run holds the data file's
 /// lock (DataFileLock) for the whole run: a second one on the same file sends nothing.
 ///
+/// A run that is a task of a split data file (RunEnvironment::task) consumes the task's own file beside
+/// it instead, after dealing the data file's records out to the tasks (DataFileShards); a plain run
+/// takes back the records of the task files that no task is consuming.
+///
 /// Passes take their records in data-file order, by pass number: pass n has record n, or, in a file of
 /// one record, that record. Several passes can be in flight at once (startPass), each evaluated against
 /// its own record and ended in whatever order its page finishes; each record is settled by its own
@@ -123,6 +127,12 @@ private:
     void note(const QString& message) const;
     bool lockDataFile();
     bool finishAbandonedRun();
+    /// A task's start: under the data file's lock, the records are dealt to the tasks' files, and the
+    /// task's own file becomes the run's data file, locked.
+    bool takeShare();
+    bool recoverSplit();
+    /// Takes back into the data file the records of task files that no task is consuming.
+    bool gatherTaskFiles();
     bool applyPendingProgress();
     bool startProgress();
     bool endPass(int pass, PassOutcome outcome);

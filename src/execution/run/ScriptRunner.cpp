@@ -48,6 +48,8 @@ ScriptRunner::ScriptRunner(Browser& browser, PageWaiter& waiter, RunEnvironment 
                     ? RunJournal::open(m_environment.userDataFolder, settings.journalFile, m_clock)
                     : nullptr)
 {
+    if (m_journal)
+        m_journal->setTask(m_environment.task);
     m_driver.elementWait().setLimitMs(settings.elementWaitMs);
     m_driver.setStopCheck([this] { return ending(); });
     m_driver.setMessages([this](const QString& text) { message(text); });
