@@ -7,11 +7,13 @@
 #include "QuillanRunProgram.h"
 #include "support/TestHttpServer.h"
 
+#include <QDate>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QHash>
 #include <QHostInfo>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -202,6 +204,9 @@ void TestQuillanRunSlurm::initTestCase()
             .arg(kTasks);
     const QString conf = writeIn(m_dir.path(), QStringLiteral("slurm.conf"), configuration.toUtf8());
     m_environment.insert(QStringLiteral("SLURM_CONF"), conf);
+    // The tasks' journals and settings in the test's folder: sbatch hands its environment to the tasks.
+    m_environment.insert(QStringLiteral("XDG_DATA_HOME"), m_dir.filePath(QStringLiteral("data")));
+    m_environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir.filePath(QStringLiteral("config")));
 
     if (!startDaemon(QStringLiteral("munged"),
                      {QStringLiteral("--foreground"), QStringLiteral("--socket=") + socket,
@@ -338,6 +343,29 @@ void TestQuillanRunSlurm::arrayJobSendsEveryRecordOnceThroughARequeue()
             QVERIFY2(QFileInfo(QDir(shared).filePath(taskFile)).size() == 0, qPrintable(taskFile));
     }
     QCOMPARE(QDir(m_program.folder()).entryList({QStringLiteral("error*.txt")}, QDir::Files), QStringList());
+
+    // The requeue reached the task while it ran, which ended its run at its next step.
+    QFile requeuedOutput(m_dir.filePath(QStringLiteral("log/task-%1.out").arg(requeued)));
+    QVERIFY(requeuedOutput.open(QIODevice::ReadOnly));
+    QVERIFY2(requeuedOutput.readAll().contains("signal 15 received"), qPrintable(outputs));
+
+    // The tasks' journals read as one job: each task, and in all every record sent, none waiting.
+    m_program.setEnvironment(m_environment);
+    const auto report = m_program.run({QStringLiteral("--report"), QDate::currentDate().toString(Qt::ISODate),
+                                       QStringLiteral("--journal"),
+                                       m_dir.filePath(QStringLiteral("data/Quillan/Quillan/journal"))});
+    QCOMPARE(report.exitCode, 0);
+    for (int task = 0; task < kTasks; ++task)
+        QVERIFY(report.out.contains(
+            QStringLiteral("<tr class=task><td>%1/%2</td>").arg(task).arg(kTasks).toUtf8()));
+    static const QRegularExpression inAll(QStringLiteral(
+        "<tr class=all><th>In all</th><td class=n>\\d+</td><td class=n>(\\d+)</td><td class=n>(\\d+)</td>"
+        "<td class=n>(\\d+)</td><td class=n>(\\d+)</td>"));
+    const QRegularExpressionMatch all = inAll.match(QString::fromUtf8(report.out));
+    QVERIFY(all.hasMatch());
+    QVERIFY2(all.captured(1).toInt() >= kRecords && all.captured(1).toInt() <= kRecords + 1,
+             qPrintable(all.captured(0)));
+    QCOMPARE(all.captured(2) + all.captured(3) + all.captured(4), QStringLiteral("000"));
 }
 
 QTEST_GUILESS_MAIN(TestQuillanRunSlurm)
