@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <csignal>
 #include <memory>
 #include <sys/prctl.h>
@@ -64,7 +65,7 @@ private:
     /// The state of every task of the job, by its array index ("RUNNING", "PENDING"...); empty once
     /// the controller has none left to run.
     QHash<int, QString> pendingTasks(const QString& job);
-    /// The last lines of a daemon's log, for a skip or a failure to say why.
+    /// The last line of a daemon's log, for a skip to say why.
     QString logTail(const QString& name) const;
 
     QTemporaryDir m_dir;
@@ -126,7 +127,7 @@ QString TestQuillanRunSlurm::logTail(const QString& name) const
     if (!log.open(QIODevice::ReadOnly))
         return QStringLiteral("(no log)");
     const QList<QByteArray> lines = log.readAll().trimmed().split('\n');
-    return QString::fromLocal8Bit(lines.mid(std::max<qsizetype>(0, lines.size() - 3)).join(" | "));
+    return QString::fromLocal8Bit(lines.last());
 }
 
 void TestQuillanRunSlurm::initTestCase()
@@ -233,7 +234,10 @@ void TestQuillanRunSlurm::initTestCase()
         state = QString::fromLatin1(
             slurm(QStringLiteral("sinfo"), {QStringLiteral("-h"), QStringLiteral("-o"), QStringLiteral("%T")})
                 .trimmed());
-        if (state == QLatin1String("idle"))
+        // A daemon that could not go on (not root, a port taken) has said why in its log.
+        if (state == QLatin1String("idle") ||
+            std::any_of(m_daemons.begin(), m_daemons.end(),
+                        [](const auto& daemon) { return daemon->state() == QProcess::NotRunning; }))
             break;
         QTest::qWait(250);
     }
