@@ -6,8 +6,8 @@
 #     sbatch quillan-array.sbatch
 #
 # Each task takes its share of the records; a task that Slurm stops (time limit, preemption, scontrol
-# requeue) and starts again goes on with its own share. The array must be one unbroken range of indices
-# (0-3, or 10-13): the task count and the lowest index say which share is whose. "%2" after it
+# requeue) and starts again goes on with its own share. The array is one range of indices (0-3, 10-13,
+# or 0-6:2): the index, the lowest index and the step say which share is whose. "%2" after it
 # (--array=0-3%2) runs at most two tasks at once and changes nothing else.
 #SBATCH --job-name=quillan-orders
 #SBATCH --array=0-3
