@@ -478,9 +478,8 @@ bool RunData::recoverSplit()
 bool RunData::gatherTaskFiles(int skippedCount)
 {
     // A task that never started again left its share beside the data file: a plain run sends it.
-    const QString skipped = QStringLiteral("-of-%1").arg(skippedCount);
     for (const QString& taskFile : DataFileShards::taskFiles(m_dataPath)) {
-        if (skippedCount > 0 && taskFile.endsWith(skipped))
+        if (skippedCount > 0 && taskFile.section(QLatin1String("-of-"), -1).toInt() == skippedCount)
             continue;
         DataFileLock taskLock;
         QString detail;
