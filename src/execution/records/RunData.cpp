@@ -43,8 +43,9 @@ int hardLinks(const QString& path)
     return 1;
 }
 
-// How long a task waits for the data file's lock, which another task holds only while it moves records.
-constexpr int kSplitWaitMs = 60 * 1000;
+// How long a task waits for the data file's lock, which another task holds only while it moves records:
+// longer than an NFS v4 server keeps the lock of a machine that went down (90 seconds by default).
+constexpr int kSplitWaitMs = 120 * 1000;
 constexpr int kSplitRetryMs = 50;
 
 // A new sequence for every run: two runs of one script must not draw the same random values.
