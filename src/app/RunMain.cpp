@@ -168,7 +168,7 @@ int main(int argc, char** argv)
             app.exec();
         errors += result.errorCount();
         more = commandLine.shard.isSet() && result.outcome == RunOutcome::Completed && !result.fault &&
-               stops.received() == 0 && result.passes > 0;
+               stops.received() == 0 && result.recordsWaiting;
     }
     runner.setObserver(nullptr);
     ConsoleText::print(stdout, observer.errorLabel() + QLatin1Char('\n'));

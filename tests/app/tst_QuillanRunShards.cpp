@@ -17,18 +17,6 @@
 
 namespace {
 
-// `count` records "r001;" and so on, each ended by CR LF, and their names.
-QByteArray records(int count, QStringList* names)
-{
-    QByteArray bytes;
-    for (int number = 1; number <= count; ++number) {
-        const QString name = QStringLiteral("r%1").arg(number, 3, 10, QLatin1Char('0'));
-        names->append(name);
-        bytes += name.toUtf8() + ";\r\n";
-    }
-    return bytes;
-}
-
 QStringList taskArguments(int index, int count, const QString& script)
 {
     return {"--records", "-1", "--shard", QStringLiteral("%1/%2").arg(index).arg(count), script};
@@ -47,14 +35,14 @@ private Q_SLOTS:
     void everyRecordArrivesOnce_data();
     void everyRecordArrivesOnce();
     void killedTaskStartedAgainLosesNothing();
-    void taskNeverStartedAgainIsSentByAPlainRun();
+    void taskNeverStartedAgainIsSentLater_data();
+    void taskNeverStartedAgainIsSentLater();
     void autoFindsTheTaskOfTheEngine_data();
     void autoFindsTheTaskOfTheEngine();
     void commandLinesThatCannotSplit_data();
     void commandLinesThatCannotSplit();
 
 private:
-    QHash<QString, int> arrivals() const;
     /// Every record arrived exactly once, and nothing of the split is left beside the data file.
     void verifyAllArrivedOnce(const QStringList& names) const;
 
@@ -81,17 +69,9 @@ void TestQuillanRunShards::init()
     m_dataPath = m_dir->filePath("data.txt");
 }
 
-QHash<QString, int> TestQuillanRunShards::arrivals() const
-{
-    QHash<QString, int> count;
-    for (const QString& name : namesPosted(m_server, "/sent"))
-        ++count[name];
-    return count;
-}
-
 void TestQuillanRunShards::verifyAllArrivedOnce(const QStringList& names) const
 {
-    const QHash<QString, int> count = arrivals();
+    const QHash<QString, int> count = arrivals(m_server, "/sent");
     for (const QString& name : names)
         QVERIFY2(count.value(name) == 1,
                  qPrintable(QStringLiteral("%1 arrived %2 times").arg(name).arg(count.value(name))));
@@ -112,7 +92,7 @@ void TestQuillanRunShards::everyRecordArrivesOnce()
 {
     QFETCH(int, atOnce);
     QStringList names;
-    QVERIFY(writeWhole(m_dataPath, records(40, &names)));
+    QVERIFY(writeWhole(m_dataPath, numberedRecords(1, 40, &names)));
     for (int first = 0; first < 4; first += atOnce) {
         std::vector<std::unique_ptr<QProcess>> tasks;
         for (int index = first; index < first + atOnce; ++index)
@@ -129,7 +109,7 @@ void TestQuillanRunShards::everyRecordArrivesOnce()
 void TestQuillanRunShards::killedTaskStartedAgainLosesNothing()
 {
     QStringList names;
-    QVERIFY(writeWhole(m_dataPath, records(40, &names)));
+    QVERIFY(writeWhole(m_dataPath, numberedRecords(1, 40, &names)));
     // Killed outright after its third record arrived, as a node that fails; the engine starts it again.
     const auto killed = m_program.start(taskArguments(1, 4, m_script));
     connect(&m_server, &TestHttpServer::requestReceived, killed.get(), [&](const RecordedRequest& request) {
@@ -143,32 +123,46 @@ void TestQuillanRunShards::killedTaskStartedAgainLosesNothing()
         QVERIFY2(ended.exitCode == 0, ended.err.constData());
     }
 
-    const QHash<QString, int> count = arrivals();
+    // The record in flight when it was killed may arrive twice, no other.
     int twice = 0;
-    for (const QString& name : names) {
-        QVERIFY2(count.value(name) >= 1, qPrintable(name + " was lost"));
-        twice += count.value(name) - 1;
-    }
-    QCOMPARE(count.size(), names.size());
+    QString fail;
+    QVERIFY2(arrivedAtLeastOnce(m_server, "/sent", names, &twice, &fail), qPrintable(fail));
     QVERIFY2(twice <= 1, qPrintable(QString::number(twice)));
     QCOMPARE(QDir(m_dir->path()).entryList({"data.txt.*"}, QDir::Files | QDir::Hidden), QStringList());
 }
 
-void TestQuillanRunShards::taskNeverStartedAgainIsSentByAPlainRun()
+void TestQuillanRunShards::taskNeverStartedAgainIsSentLater_data()
 {
+    QTest::addColumn<QStringList>("later");
+    QTest::addColumn<int>("count"); ///< of the tasks of the later job; 0: a plain run
+    QTest::newRow("by a plain run") << QStringList{"--records", "-1"} << 0;
+    QTest::newRow("by the same job again") << QStringList{} << 4;
+    QTest::newRow("by a job of 3 tasks") << QStringList{} << 3;
+}
+
+void TestQuillanRunShards::taskNeverStartedAgainIsSentLater()
+{
+    QFETCH(QStringList, later);
+    QFETCH(int, count);
     QStringList names;
-    QVERIFY(writeWhole(m_dataPath, records(20, &names)));
+    QVERIFY(writeWhole(m_dataPath, numberedRecords(1, 20, &names)));
     for (int index : {0, 1, 2}) {
         const auto ended = m_program.run(taskArguments(index, 4, m_script));
         QVERIFY2(ended.exitCode == 0, ended.err.constData());
     }
-    QCOMPARE(arrivals().size(), 15);
-    // Task 3 never came: its share waits beside the data file for a plain run of the script.
+    QCOMPARE(arrivals(m_server, "/sent").size(), 15);
+    // Task 3 never came: its share waits beside the data file for whoever consumes it next.
     QCOMPARE(readAllOf(m_dataPath + ".task-3-of-4"),
              QByteArray("r004;\r\nr008;\r\nr012;\r\nr016;\r\nr020;\r\n"));
-    const auto plain = m_program.run({"--records", "-1", m_script});
-    QVERIFY2(plain.exitCode == 0, plain.err.constData());
-    QVERIFY2(plain.err.contains("went back to the data file"), plain.err.constData());
+    if (count == 0) {
+        const auto plain = m_program.run(later << m_script);
+        QVERIFY2(plain.exitCode == 0, plain.err.constData());
+        QVERIFY2(plain.err.contains("went back to the data file"), plain.err.constData());
+    }
+    for (int index = 0; index < count; ++index) {
+        const auto ended = m_program.run(taskArguments(index, count, m_script));
+        QVERIFY2(ended.exitCode == 0, ended.err.constData());
+    }
     verifyAllArrivedOnce(names);
 }
 

@@ -43,8 +43,9 @@ int hardLinks(const QString& path)
     return 1;
 }
 
-// How long a task waits for the data file's lock, which another task holds only while it moves records.
-constexpr int kSplitWaitMs = 60 * 1000;
+// How long a task waits for the data file's lock, which another task holds only while it moves records:
+// longer than an NFS v4 server keeps the lock of a machine that went down (90 seconds by default).
+constexpr int kSplitWaitMs = 120 * 1000;
 constexpr int kSplitRetryMs = 50;
 
 // A new sequence for every run: two runs of one script must not draw the same random values.
@@ -424,7 +425,8 @@ bool RunData::takeShare()
                   .arg(dataPath, detail));
         return false;
     }
-    if (!recoverSplit() || !applyPendingProgress())
+    // The files of an earlier job of another number of tasks are dealt again, to this job's tasks.
+    if (!recoverSplit() || !applyPendingProgress() || !gatherTaskFiles(m_environment.task.count))
         return false;
     const DataFileShards::Result dealt = DataFileShards::deal(dataPath, m_environment.task.count);
     if (!dealt.ok) {
@@ -435,6 +437,7 @@ bool RunData::takeShare()
         note(dealt.message);
 
     // Taken while the data file's lock is held: no other task can hold it for a move just now.
+    m_splitPath = dataPath;
     m_dataPath = DataFileShards::taskFilePath(dataPath, m_environment.task);
     m_namedDataPath = m_dataPath;
     m_linkPath.clear();
@@ -473,10 +476,12 @@ bool RunData::recoverSplit()
     return true;
 }
 
-bool RunData::gatherTaskFiles()
+bool RunData::gatherTaskFiles(int skippedCount)
 {
     // A task that never started again left its share beside the data file: a plain run sends it.
     for (const QString& taskFile : DataFileShards::taskFiles(m_dataPath)) {
+        if (skippedCount > 0 && taskFile.section(QLatin1String("-of-"), -1).toInt() == skippedCount)
+            continue;
         DataFileLock taskLock;
         QString detail;
         if (taskLock.tryLock(taskFile, &detail) != DataFileLock::Result::Taken) {
@@ -504,13 +509,20 @@ bool RunData::finishAbandonedRun()
 {
     // A run that only reads takes no lock; it finishes what a crashed run left only when no run is
     // consuming the file, and lets go at once.
-    if (!QFileInfo::exists(ProgressRecord::pathFor(m_dataPath)))
+    if (!QFileInfo::exists(ProgressRecord::pathFor(m_dataPath)) &&
+        !QFileInfo::exists(DataFileShards::movePath(m_dataPath)))
         return true;
     DataFileLock briefly;
     QString detail;
     if (briefly.tryLock(m_dataPath, &detail) != DataFileLock::Result::Taken)
         return true;
-    return applyPendingProgress();
+    return recoverSplit() && applyPendingProgress();
+}
+
+bool RunData::recordsWaiting() const
+{
+    // Read without the lock: only a hint whether to come back, which the next share settles under it.
+    return !m_splitPath.isEmpty() && DataFile::read(m_splitPath, true).recordCount() > 0;
 }
 
 bool RunData::applyPendingProgress()

@@ -118,6 +118,8 @@ public:
     int passesInFlight() const { return int(m_inFlight.size()); }
     /// The value lines of the script, as PrepareData counted them.
     int itemCount() const { return m_itemCount; }
+    /// A task of a split data file: the data file holds records now, which the task's next run shares out.
+    bool recordsWaiting() const;
     /// Something went wrong with the data file, its progress record or "error.txt" (it was reported).
     bool faulted() const { return m_faulted; }
 
@@ -131,8 +133,9 @@ private:
     /// task's own file becomes the run's data file, locked.
     bool takeShare();
     bool recoverSplit();
-    /// Takes back into the data file the records of task files that no task is consuming.
-    bool gatherTaskFiles();
+    /// Takes back into the data file the records of task files that no task is consuming, but those of
+    /// jobs of `skippedCount` tasks.
+    bool gatherTaskFiles(int skippedCount = 0);
     bool applyPendingProgress();
     bool startProgress();
     bool endPass(int pass, PassOutcome outcome);
@@ -155,7 +158,8 @@ private:
     QString m_namedDataPath;
     bool m_dataFileMissing = false;
     QString m_errorLogPath;
-    QString m_linkPath; ///< the symbolic link the data file was found through; empty when none
+    QString m_linkPath;  ///< the symbolic link the data file was found through; empty when none
+    QString m_splitPath; ///< the data file that a task takes its share of; empty for other runs
     QString m_separator;
     int m_itemCount = 0;
     int m_passCount = 0;
