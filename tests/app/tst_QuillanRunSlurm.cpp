@@ -325,9 +325,15 @@ void TestQuillanRunSlurm::arrayJobSendsEveryRecordOnceThroughARequeue()
     for (const QString& name :
          QDir(m_dir.filePath(QStringLiteral("log"))).entryList({QStringLiteral("task-*.out")})) {
         QFile output(m_dir.filePath(QStringLiteral("log/") + name));
-        if (output.open(QIODevice::ReadOnly))
-            outputs +=
-                QStringLiteral("\n%1: %2").arg(name, QString::fromLocal8Bit(output.readAll().right(400)));
+        if (!output.open(QIODevice::ReadOnly))
+            continue;
+        // What a task said beside its progress lines.
+        QStringList said;
+        for (const QString& line : QString::fromLocal8Bit(output.readAll()).split(QLatin1Char('\n'))) {
+            if (!line.startsWith(QLatin1String("Executed: ")) && !line.isEmpty())
+                said.append(line);
+        }
+        outputs += QStringLiteral("\n%1: %2").arg(name, said.join(QLatin1String("\n  ")));
     }
     QVERIFY2(jobs.count("JobState=COMPLETED") == kTasks, qPrintable(QString::fromLocal8Bit(jobs) + outputs));
     QCOMPARE(jobs.count(" ExitCode=0:0"), kTasks);
@@ -346,7 +352,24 @@ void TestQuillanRunSlurm::arrayJobSendsEveryRecordOnceThroughARequeue()
         if (!taskFile.contains(QLatin1String(".quillan-")))
             QVERIFY2(QFileInfo(QDir(shared).filePath(taskFile)).size() == 0, qPrintable(taskFile));
     }
-    QCOMPARE(QDir(m_program.folder()).entryList({QStringLiteral("error*.txt")}, QDir::Files), QStringList());
+    // Slurm's SIGTERM reaches every process of the task, the engine's page processes too: the record in
+    // flight may then have lost its answer and be in the requeued task's error file, as one that may
+    // have arrived. Any other record in an error file is a fault.
+    const QStringList errorFiles =
+        QDir(m_program.folder()).entryList({QStringLiteral("error*.txt")}, QDir::Files);
+    const QString requeuedErrors = QStringLiteral("error.task-%1-of-%2.txt").arg(requeued).arg(kTasks);
+    QVERIFY2(errorFiles.isEmpty() || errorFiles == QStringList{requeuedErrors},
+             qPrintable(errorFiles.join(QLatin1Char(' ')) + outputs));
+    int failedRecords = 0;
+    if (!errorFiles.isEmpty()) {
+        QFile errors(QDir(m_program.folder()).filePath(requeuedErrors));
+        QVERIFY(errors.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = errors.readAll().trimmed().split('\n');
+        failedRecords = int(lines.size());
+        QVERIFY2(failedRecords == 1 &&
+                     arrivals.contains(QString::fromUtf8(lines.first()).section(QLatin1Char(';'), 0, 0)),
+                 qPrintable(outputs));
+    }
 
     // The requeue reached the task while it ran, which ended its run at its next step.
     QFile requeuedOutput(m_dir.filePath(QStringLiteral("log/task-%1.out").arg(requeued)));
@@ -367,9 +390,12 @@ void TestQuillanRunSlurm::arrayJobSendsEveryRecordOnceThroughARequeue()
         "<td class=n>(\\d+)</td><td class=n>(\\d+)</td>"));
     const QRegularExpressionMatch all = inAll.match(QString::fromUtf8(report.out));
     QVERIFY(all.hasMatch());
-    QVERIFY2(all.captured(1).toInt() >= kRecords && all.captured(1).toInt() <= kRecords + 1,
+    QVERIFY2(all.captured(1).toInt() + failedRecords >= kRecords &&
+                 all.captured(1).toInt() + failedRecords <= kRecords + 1,
              qPrintable(all.captured(0)));
-    QCOMPARE(all.captured(2) + all.captured(3) + all.captured(4), QStringLiteral("000"));
+    // Refused, not gone through (the record in the error file), still waiting.
+    QCOMPARE(QStringList({all.captured(2), all.captured(3), all.captured(4)}),
+             QStringList({QStringLiteral("0"), QString::number(failedRecords), QStringLiteral("0")}));
 }
 
 QTEST_GUILESS_MAIN(TestQuillanRunSlurm)
