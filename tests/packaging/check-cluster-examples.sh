@@ -21,8 +21,8 @@ import yaml
 
 documents = {d["kind"]: d for d in yaml.safe_load_all(open(sys.argv[1]))}
 claim, job = documents["PersistentVolumeClaim"], documents["Job"]
-spec = job["spec"]
-pod = spec["template"]["spec"]
+settings = job["spec"]
+pod = settings["template"]["spec"]
 container = pod["containers"][0]
 environment = {e["name"]: e.get("value") for e in container.get("env", [])}
 volumes = {v["name"]: v for v in pod["volumes"]}
@@ -33,8 +33,8 @@ def expect(held, words):
     if not held:
         failures.append(words)
 
-expect(spec.get("completionMode") == "Indexed", "completionMode is not Indexed")
-expect(spec["completions"] == spec["parallelism"] == int(environment.get("QUILLAN_SHARD_COUNT", -1)),
+expect(settings.get("completionMode") == "Indexed", "completionMode is not Indexed")
+expect(settings["completions"] == settings["parallelism"] == int(environment.get("QUILLAN_SHARD_COUNT", -1)),
        "completions, parallelism and QUILLAN_SHARD_COUNT differ")
 expect(container["args"][:2] == ["--shard", "auto"], "the container is not started with --shard auto")
 expect("ReadWriteMany" in claim["spec"]["accessModes"], "the volume is not ReadWriteMany")
