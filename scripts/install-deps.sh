@@ -18,8 +18,9 @@ packages=(
 for argument in "$@"; do
   case "$argument" in
     # The format check, the syntax check of the page's scripts, and dpkg-shlibdeps for the package's
-    # dependencies and lintian (the package is tested too).
-    --tests) packages+=(clang-format nodejs dpkg-dev lintian) ;;
+    # dependencies and lintian (the package is tested too); a one-node Slurm cluster that the test of
+    # array jobs starts in a folder of its own.
+    --tests) packages+=(clang-format nodejs dpkg-dev lintian slurm-wlm munge) ;;
     --package) packages+=(dpkg-dev) ;;
     *) echo "usage: $0 [--tests] [--package]" >&2; exit 64 ;;
   esac

@@ -31,7 +31,15 @@ void ConsoleObserver::errorCountChanged(int errors)
 
 QString ConsoleObserver::errorLabel() const
 {
-    return QStringLiteral("Error: %1").arg(m_errors);
+    return QStringLiteral("Error: %1").arg(m_earlierErrors + m_errors);
+}
+
+void ConsoleObserver::runEnded(const RunReport& report)
+{
+    Q_UNUSED(report)
+    // A task of a split data file makes several runs, one a share, and counts the errors of all.
+    m_earlierErrors += m_errors;
+    m_errors = 0;
 }
 
 void ConsoleObserver::showError(const QString& title, const QString& text)

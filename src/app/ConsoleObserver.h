@@ -17,12 +17,14 @@ public:
     void runMessage(const QString& text) override;
     /// A line on stderr for each pass that was refused or did not go through.
     void passEnded(const PassReport& report) override;
+    void runEnded(const RunReport& report) override;
 
-    /// The error label as it stands, for the line printed at the end.
+    /// The error label as it stands, for the line printed at the end: of every run it watched.
     QString errorLabel() const;
 
 private:
     std::FILE* m_out;
     std::FILE* m_err;
     int m_errors = 0;
+    int m_earlierErrors = 0; ///< of the runs that have ended
 };

@@ -8,6 +8,8 @@
 
 #include <QRegularExpression>
 
+#include <optional>
+
 namespace {
 
 bool isDay(const QString& text)
@@ -18,6 +20,75 @@ bool isDay(const QString& text)
 
 constexpr int MinPages = int(SettingKeys::Pages.minimum);
 constexpr int MaxPages = int(SettingKeys::Pages.maximum);
+
+// A whole number of 0 or more, from a command line or the environment.
+std::optional<int> count(const QString& text)
+{
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok);
+    return ok && value >= 0 ? std::optional<int>(value) : std::nullopt;
+}
+
+std::optional<ShardTask> shardFromText(const QString& text)
+{
+    const QStringList parts = text.split(QLatin1Char('/'));
+    if (parts.size() != 2)
+        return std::nullopt;
+    const auto index = count(parts.at(0));
+    const auto tasks = count(parts.at(1));
+    if (!index || !tasks)
+        return std::nullopt;
+    return ShardTask{*index, *tasks};
+}
+
+QString variable(const char* name)
+{
+    return qEnvironmentVariable(name).trimmed();
+}
+
+// The task from the environment of a Slurm array job or a Kubernetes Indexed Job; `error` says why not.
+std::optional<ShardTask> shardFromEnvironment(QString* error)
+{
+    if (!variable("SLURM_ARRAY_TASK_ID").isEmpty()) {
+        // An array need not start at 0, and may step: "--array=1-7:2" has the tasks 1, 3, 5 and 7.
+        const auto id = count(variable("SLURM_ARRAY_TASK_ID"));
+        const auto tasks = count(variable("SLURM_ARRAY_TASK_COUNT"));
+        const auto minimum = variable("SLURM_ARRAY_TASK_MIN").isEmpty()
+                                 ? std::optional<int>(0)
+                                 : count(variable("SLURM_ARRAY_TASK_MIN"));
+        const auto step = variable("SLURM_ARRAY_TASK_STEP").isEmpty()
+                              ? std::optional<int>(1)
+                              : count(variable("SLURM_ARRAY_TASK_STEP"));
+        if (!id || !tasks || !minimum || !step || *step < 1 || *id < *minimum ||
+            (*id - *minimum) % *step != 0) {
+            *error = QStringLiteral("--shard auto cannot tell the task from SLURM_ARRAY_TASK_ID '%1', "
+                                    "SLURM_ARRAY_TASK_MIN '%2', SLURM_ARRAY_TASK_STEP '%3' and "
+                                    "SLURM_ARRAY_TASK_COUNT '%4'; an array of evenly spaced tasks "
+                                    "(--array=0-3) is needed, or --shard I/N")
+                         .arg(variable("SLURM_ARRAY_TASK_ID"), variable("SLURM_ARRAY_TASK_MIN"),
+                              variable("SLURM_ARRAY_TASK_STEP"), variable("SLURM_ARRAY_TASK_COUNT"));
+            return std::nullopt;
+        }
+        return ShardTask{(*id - *minimum) / *step, *tasks};
+    }
+    if (!variable("JOB_COMPLETION_INDEX").isEmpty()) {
+        const auto index = count(variable("JOB_COMPLETION_INDEX"));
+        const auto tasks = count(variable(RunCommandLine::ShardCountVariable));
+        if (!index || !tasks) {
+            *error =
+                QStringLiteral("--shard auto needs the number of tasks in %1 beside JOB_COMPLETION_INDEX "
+                               "'%2' (set it to the Job's completions), not '%3'")
+                    .arg(QLatin1String(RunCommandLine::ShardCountVariable), variable("JOB_COMPLETION_INDEX"),
+                         variable(RunCommandLine::ShardCountVariable));
+            return std::nullopt;
+        }
+        return ShardTask{*index, *tasks};
+    }
+    *error = QStringLiteral("--shard auto found no task of a job: neither SLURM_ARRAY_TASK_ID (a Slurm array "
+                            "job) nor JOB_COMPLETION_INDEX (a Kubernetes Indexed Job) is set; give --shard "
+                            "I/N");
+    return std::nullopt;
+}
 
 RunCommandLine invalid(const QString& error)
 {
@@ -84,6 +155,7 @@ RunCommandLine RunCommandLine::parse(const QStringList& arguments)
         } else if (argument == QLatin1String("--journal")) {
             if (!takeValue(&commandLine.journalFile) || commandLine.journalFile.isEmpty())
                 return invalid(QStringLiteral("--journal needs a file"));
+            commandLine.journals.append(commandLine.journalFile);
         } else if (argument == QLatin1String("--no-journal") && noValue()) {
             commandLine.noJournal = true;
         } else if (argument == QLatin1String("--records")) {
@@ -135,6 +207,24 @@ RunCommandLine RunCommandLine::parse(const QStringList& arguments)
                                    "digits, colons between the pairs or not), not '%1'")
                         .arg(value));
             commandLine.trustedCertificates.append(*fingerprint);
+        } else if (argument == QLatin1String("--shard")) {
+            QString value;
+            if (!takeValue(&value))
+                return invalid(QStringLiteral("--shard needs I/N (task I of N, counted from 0) or auto"));
+            QString why;
+            const std::optional<ShardTask> task =
+                value == QLatin1String("auto") ? shardFromEnvironment(&why) : shardFromText(value);
+            if (!task)
+                return invalid(why.isEmpty()
+                                   ? QStringLiteral("--shard needs I/N (task I of N, counted from 0) "
+                                                    "or auto, not '%1'")
+                                         .arg(value)
+                                   : why);
+            if (task->count < 1 || task->index >= task->count)
+                return invalid(QStringLiteral("--shard needs a task I from 0 to N - 1 of N tasks (N at least "
+                                              "1), not %1")
+                                   .arg(task->label()));
+            commandLine.shard = *task;
         } else if (argument == QLatin1String("--delete-data") && noValue()) {
             commandLine.deleteData = true;
         } else if (argument == QLatin1String("--show") && noValue()) {
@@ -150,11 +240,25 @@ RunCommandLine RunCommandLine::parse(const QStringList& arguments)
     if (commandLine.action == Action::Check && (commandLine.records != 0 || commandLine.deleteData))
         return invalid(QStringLiteral("--check sends nothing and consumes no record: --records and "
                                       "--delete-data do not go with it"));
+    if (commandLine.shard.isSet()) {
+        if (commandLine.action != Action::Run)
+            return invalid(QStringLiteral("--shard splits the records of a run: --check and --report do not "
+                                          "go with it"));
+        // Each task must send its whole share and take it out of the data file, or a record could go
+        // to no task, or to two.
+        if (commandLine.records != -1 || commandLine.deleteData)
+            return invalid(QStringLiteral("--shard needs --records -1 (each task sends its records and takes "
+                                          "them out of the data file) and no --delete-data (the data file "
+                                          "stays for the tasks that start later)"));
+    }
     if (commandLine.action == Action::Report) {
         if (!positional.isEmpty())
             return invalid(QStringLiteral("--report takes no script"));
         return commandLine;
     }
+    if (commandLine.journals.size() > 1)
+        return invalid(QStringLiteral("a run keeps one journal: --journal more than once goes with --report "
+                                      "alone"));
     if (commandLine.noJournal && !commandLine.journalFile.isEmpty())
         return invalid(QStringLiteral("--journal and --no-journal contradict each other"));
     if (positional.isEmpty())
@@ -189,10 +293,10 @@ QString RunCommandLine::usage(const RunEnvironment& environment)
     return QStringLiteral(
                "Usage: quillan-run [--records N] [--delete-data] [--pages K] [--page-timeout SECONDS]\n"
                "                   [--element-wait SECONDS] [--trust-certificate SHA256]... [--show]\n"
-               "                   [--journal FILE | --no-journal] SCRIPT\n"
+               "                   [--journal FILE | --no-journal] [--shard I/N | auto] SCRIPT\n"
                "       quillan-run --check [--page-timeout SECONDS] [--element-wait SECONDS] [--show] "
                "SCRIPT\n"
-               "       quillan-run --report [DAY] [--journal FILE]\n"
+               "       quillan-run --report [DAY] [--journal FILE|FOLDER]...\n"
                "\n"
                "Runs a Quillan script (.qls) once per record of its data file, in a browser without a "
                "window.\n"
@@ -243,6 +347,13 @@ QString RunCommandLine::usage(const RunEnvironment& environment)
                "                          and compare it with the one its administrator gives you.\n"
                "                          The setting \"trustcertificate\" in section \"save\" accepts\n"
                "                          fingerprints always (several between blanks or commas).\n"
+               "  --shard I/N | auto      run as task I of N (from 0) of a job over one data file, with\n"
+               "                          --records -1: the tasks share its records out among themselves\n"
+               "                          through \"<data file>.task-I-of-N\" files beside it, and each\n"
+               "                          writes \"error.task-I-of-N.txt\" and a journal of its own. auto\n"
+               "                          reads the task from a Slurm array job (SLURM_ARRAY_TASK_ID) or a\n"
+               "                          Kubernetes Indexed Job (JOB_COMPLETION_INDEX, the number of\n"
+               "                          tasks in %5)\n"
                "  --show                  run in a visible browser window\n"
                "  --journal FILE          keep the run's journal in FILE, and the pictures of failed pages\n"
                "                          beside it (default: one file a day in %4)\n"
@@ -252,7 +363,11 @@ QString RunCommandLine::usage(const RunEnvironment& environment)
                "                          page on stdout: the runs, every failed record under its run with\n"
                "                          its reason and the picture of its page, newest first, and the\n"
                "                          records safe to send again and those that may have arrived; it\n"
-               "                          runs no script and fetches nothing when opened\n"
+               "                          runs no script and fetches nothing when opened. With --journal,\n"
+               "                          the journal in FILE, or DAY's day files in FOLDER; given more\n"
+               "                          than once (the journals of a job's tasks), the runs of them all,\n"
+               "                          and each job of several tasks per task and in all, with the\n"
+               "                          records still waiting in its files\n"
                "  --help                  show this text\n"
                "\n"
                "Progress (\"Executed: p / n\") and the final error count (\"Error: n\") go to stdout, one "
@@ -290,5 +405,5 @@ QString RunCommandLine::usage(const RunEnvironment& environment)
                "data file does. It tells for each failed record whether its form left the browser (sent,\n"
                "the answer failed: sending it again may send it twice) or never did.\n")
         .arg(environment.programFolder, environment.userDataFolder, environment.userConfigFolder,
-             RunJournal::dayFolder(environment.userDataFolder));
+             RunJournal::dayFolder(environment.userDataFolder), QLatin1String(ShardCountVariable));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "execution/records/RunEnvironment.h"
+#include "execution/records/ShardTask.h"
 #include "execution/run/RunRequest.h"
 #include "execution/run/RunSettings.h"
 
@@ -28,10 +29,16 @@ struct RunCommandLine
     QList<QByteArray> trustedCertificates;
     bool noJournal = false; ///< --no-journal
     QString journalFile;    ///< --journal FILE; empty for the day files in the per-user data folder
-    QDate reportDay;        ///< --report [DAY]: the day whose journal to show
+    /// --report's --journal FILE or FOLDER, as often as given: the journals of one job's tasks, say.
+    QStringList journals;
+    QDate reportDay; ///< --report [DAY]: the day whose journal to show
+    ShardTask shard; ///< --shard I/N, or as the scheduler's environment says for --shard auto
 
-    /// Reads the arguments after the program name.
+    /// Reads the arguments after the program name; `--shard auto` reads the environment.
     static RunCommandLine parse(const QStringList& arguments);
+    /// The variable that tells a task of a Kubernetes Indexed Job how many tasks there are, which the
+    /// engine does not pass itself.
+    static constexpr char ShardCountVariable[] = "QUILLAN_SHARD_COUNT";
     /// Sets over what the settings say of runs what the command line says: the page and element waits
     /// and the pages always (the options have defaults of their own), its certificates beside those of
     /// the setting, and a journal file of its own, which is kept whatever the setting says, or none.

@@ -65,6 +65,7 @@ int main(int argc, char** argv)
     // A relative data-file path is looked up where the caller started the program first.
     RunEnvironment environment = RunEnvironment::forThisProgram();
     environment.dataFolder = QDir::currentPath();
+    environment.task = commandLine.shard;
 
     switch (commandLine.action) {
     case RunCommandLine::Action::Help:
@@ -75,19 +76,30 @@ int main(int argc, char** argv)
                                        RunCommandLine::usage(environment));
         return BadCommandLine;
     case RunCommandLine::Action::Report: {
-        const QString journal = !commandLine.journalFile.isEmpty()
-                                    ? commandLine.journalFile
-                                    : RunJournal::dayFile(RunJournal::dayFolder(environment.userDataFolder),
-                                                          commandLine.reportDay);
-        if (!QFileInfo(journal).isFile()) {
-            ConsoleText::print(stderr,
-                               QStringLiteral("quillan-run: there is no journal at %1\n").arg(journal));
-            return EndedEarly;
+        // The day's files of the journal's folder, of a folder given, or the files given, named whole so
+        // that the page links to them from wherever it is opened.
+        QStringList journals;
+        const QStringList given = commandLine.journals.isEmpty()
+                                      ? QStringList{RunJournal::dayFolder(environment.userDataFolder)}
+                                      : commandLine.journals;
+        for (const QString& path : given) {
+            const QFileInfo info(path);
+            const QStringList found =
+                info.isDir() ? JournalReport::dayFiles(info.absoluteFilePath(), commandLine.reportDay)
+                             : QStringList{info.absoluteFilePath()};
+            if (found.isEmpty() || !QFileInfo(found.first()).isFile()) {
+                ConsoleText::print(
+                    stderr, info.isDir()
+                                ? QStringLiteral("quillan-run: there is no journal of %1 "
+                                                 "in %2\n")
+                                      .arg(commandLine.reportDay.toString(Qt::ISODate), path)
+                                : QStringLiteral("quillan-run: there is no journal at %1\n").arg(path));
+                return EndedEarly;
+            }
+            journals += found;
         }
-        // Named whole, so that the page links to it from wherever it is opened.
-        const QByteArray page =
-            JournalReport::html(QFileInfo(journal).absoluteFilePath(), commandLine.reportDay);
-        ConsoleText::write(stdout, page);
+        journals.removeDuplicates();
+        ConsoleText::write(stdout, JournalReport::html(journals, commandLine.reportDay));
         return RanClean;
     }
     case RunCommandLine::Action::Run:
@@ -142,14 +154,22 @@ int main(int argc, char** argv)
 
     // The run reacts to the page's events under this program's own loop, which ends with it.
     RunResult result;
+    int errors = 0;
     // The picture of a failing page comes from a view of the moment, whose end must not end the loop.
     app.setQuitOnLastWindowClosed(false);
-    session.startRun(commandLine.request(), [&result](const RunResult& ended) {
-        result = ended;
-        QCoreApplication::exit(0);
-    });
-    if (runner.isRunning())
-        app.exec();
+    // A task runs until a share it takes is empty: records that another task left in the data file, or
+    // that arrived meanwhile, go to whichever task comes back for more.
+    for (bool more = true; more;) {
+        session.startRun(commandLine.request(), [&result](const RunResult& ended) {
+            result = ended;
+            QCoreApplication::exit(0);
+        });
+        if (runner.isRunning())
+            app.exec();
+        errors += result.errorCount();
+        more = commandLine.shard.isSet() && result.outcome == RunOutcome::Completed && !result.fault &&
+               stops.received() == 0 && result.recordsWaiting;
+    }
     runner.setObserver(nullptr);
     ConsoleText::print(stdout, observer.errorLabel() + QLatin1Char('\n'));
 
@@ -160,7 +180,7 @@ int main(int argc, char** argv)
         return BySignal + stops.received();
     switch (result.outcome) {
     case RunOutcome::Completed:
-        return result.errorCount() > 0 ? RefusedRecords : RanClean;
+        return errors > 0 ? RefusedRecords : RanClean;
     case RunOutcome::EndedEarly:
     case RunOutcome::Stopped:
     case RunOutcome::Busy:

@@ -70,6 +70,45 @@ QString writeFormScript(const QString& folder, const QByteArray& page)
                    page + "\r\nuse{data.txt|;}\r\n;text;name;={0}\r\n;submit;x;\r\n" + page + "\r\n");
 }
 
+QHash<QString, int> arrivals(const TestHttpServer& server, const QString& path)
+{
+    QHash<QString, int> count;
+    for (const QString& name : namesPosted(server, path))
+        ++count[name];
+    return count;
+}
+
+QByteArray numberedRecords(int first, int count, QStringList* names)
+{
+    QByteArray bytes;
+    for (int number = first; number < first + count; ++number) {
+        const QString name = QStringLiteral("r%1").arg(number, 3, 10, QLatin1Char('0'));
+        names->append(name);
+        bytes += name.toUtf8() + ";\r\n";
+    }
+    return bytes;
+}
+
+bool arrivedAtLeastOnce(const TestHttpServer& server, const QString& path, const QStringList& names,
+                        int* twice, QString* fail)
+{
+    const QHash<QString, int> count = arrivals(server, path);
+    *twice = 0;
+    for (const QString& name : names) {
+        if (count.value(name) < 1) {
+            *fail = name + QStringLiteral(" was lost");
+            return false;
+        }
+        *twice += count.value(name) - 1;
+    }
+    if (count.size() != names.size()) {
+        *fail = QStringLiteral("%1 records arrived that were never in the data file")
+                    .arg(count.size() - names.size());
+        return false;
+    }
+    return true;
+}
+
 QStringList namesPosted(const TestHttpServer& server, const QString& path)
 {
     QStringList names;

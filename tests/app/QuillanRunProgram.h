@@ -3,6 +3,7 @@
 #include "support/FileBytes.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
@@ -59,6 +60,15 @@ QByteArray plainFormPage();
 QString writeFormScript(const QString& folder, const QByteArray& page);
 /// The "name" of every POST to `path` that reached the server, in order.
 QStringList namesPosted(const TestHttpServer& server, const QString& path);
+/// How often each "name" was posted to `path`.
+QHash<QString, int> arrivals(const TestHttpServer& server, const QString& path);
+/// `count` records for the form script ("r001;" and on from `first`), each ended by CR LF; their names
+/// are added to `names`.
+QByteArray numberedRecords(int first, int count, QStringList* names);
+/// Every record of `names` arrived by POST at `path` once or more, and nothing else did; the fail
+/// names the first that did not. How many arrivals were repeats, in `twice`.
+bool arrivedAtLeastOnce(const TestHttpServer& server, const QString& path, const QStringList& names,
+                        int* twice, QString* fail);
 /// Kills with SIGKILL every page renderer that the process `pid` started (found among its descendants in
 /// /proc, on Linux only), as the system kills a renderer when memory runs out; returns how many it killed.
 int killPageRenderers(qint64 pid);

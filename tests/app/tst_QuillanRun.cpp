@@ -65,12 +65,12 @@ void TestQuillanRun::helpPrintsTheUsage()
 {
     const QuillanRunProgram::Ended outcome = runProgram({"--help"});
     QCOMPARE(outcome.exitCode, 0);
-    QVERIFY(
-        outcome.out.startsWith("Usage: quillan-run [--records N] [--delete-data] [--pages K] [--page-timeout "
-                               "SECONDS]\n"
-                               "                   [--element-wait SECONDS] [--trust-certificate SHA256]... "
-                               "[--show]\n"
-                               "                   [--journal FILE | --no-journal] SCRIPT\n"));
+    QVERIFY(outcome.out.startsWith(
+        "Usage: quillan-run [--records N] [--delete-data] [--pages K] [--page-timeout "
+        "SECONDS]\n"
+        "                   [--element-wait SECONDS] [--trust-certificate SHA256]... "
+        "[--show]\n"
+        "                   [--journal FILE | --no-journal] [--shard I/N | auto] SCRIPT\n"));
     QVERIFY(outcome.out.contains(m_program.folder().toUtf8()));
 }
 

@@ -15,6 +15,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -44,6 +45,8 @@ private Q_SLOTS:
     void everyPassAndTheRunAreJournalled();
     void journalCutByAKillIsAppendedToAndRead();
     void dayReportShowsTheFailuresWithTheirPictures();
+    void reportTakesSeveralJournals_data();
+    void reportTakesSeveralJournals();
     void journalKeptOnlyWhereAsked_data();
     void journalKeptOnlyWhereAsked();
     void journalThatCannotBeWrittenIsToldOnce();
@@ -246,6 +249,62 @@ void TestQuillanRunJournal::dayReportShowsTheFailuresWithTheirPictures()
     const QVariant runRow = evaluateInPage(
         page, "Array.from(document.querySelectorAll('table tr:nth-child(2) td.n'), td => td.textContent)");
     QCOMPARE(runRow.toStringList(), (QStringList{"3", "1", "1", "1"}));
+}
+
+void TestQuillanRunJournal::reportTakesSeveralJournals_data()
+{
+    QTest::addColumn<QStringList>("options"); // after --report DAY; "@" stands for the test's folder
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QStringList>("scripts"); // of the runs the page shows
+
+    // The day's files of two tasks and a plain run in one folder, an older day's file, a file elsewhere.
+    QTest::newRow("a folder: its day files")
+        << QStringList{"--journal", "@/days"} << 0 << QStringList{"/a.qls", "/b.qls", "/c.qls"};
+    QTest::newRow("several files") << QStringList{"--journal", "@/days/2026-03-14.task-1-of-2.jsonl",
+                                                  "--journal", "@/own.jsonl"}
+                                   << 0 << QStringList{"/b.qls", "/own.qls"};
+    QTest::newRow("a folder without the day") << QStringList{"--journal", "@/own"} << 2 << QStringList{};
+    QTest::newRow("a run keeps one journal")
+        << QStringList{"--journal", "@/own.jsonl", "--journal", "@/other.jsonl", "run.qls"} << 64
+        << QStringList{};
+}
+
+void TestQuillanRunJournal::reportTakesSeveralJournals()
+{
+    QFETCH(QStringList, options);
+    QFETCH(int, exitCode);
+    QFETCH(QStringList, scripts);
+
+    const auto runLine = [](const QString& script) {
+        return QJsonDocument(QJsonObject{{"kind", "run"},
+                                         {"run", script},
+                                         {"script", script},
+                                         {"start", "2026-03-14T09:00:00.000Z"},
+                                         {"end", "2026-03-14T09:01:00.000Z"},
+                                         {"outcome", "completed"}})
+                   .toJson(QJsonDocument::Compact) +
+               '\n';
+    };
+    const QString days = m_dir->filePath("days");
+    QVERIFY(QDir().mkpath(days) && QDir().mkpath(m_dir->filePath("own")));
+    writeIn(days, "2026-03-14.task-0-of-2.jsonl", runLine("/a.qls"));
+    writeIn(days, "2026-03-14.task-1-of-2.jsonl", runLine("/b.qls"));
+    writeIn(days, "2026-03-14.jsonl", runLine("/c.qls"));
+    writeIn(days, "2026-03-13.jsonl", runLine("/old.qls"));
+    writeIn(m_dir->path(), "own.jsonl", runLine("/own.qls"));
+    options.replaceInStrings("@", m_dir->path());
+
+    const auto report = m_program.run(QStringList{"--report", "2026-03-14"} + options);
+    QCOMPARE(report.exitCode, exitCode);
+    if (exitCode != 0)
+        return;
+    const QString page = QString::fromUtf8(report.out);
+    QStringList shown;
+    for (const QString& script : QStringList{"/a.qls", "/b.qls", "/c.qls", "/old.qls", "/own.qls"}) {
+        if (page.contains(QUrl::fromLocalFile(script).toString(QUrl::FullyEncoded) + "\">"))
+            shown.append(script);
+    }
+    QCOMPARE(shown, scripts);
 }
 
 void TestQuillanRunJournal::journalKeptOnlyWhereAsked_data()

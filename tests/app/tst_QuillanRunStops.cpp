@@ -18,18 +18,6 @@
 
 namespace {
 
-// The record names of one data file of 20 records, numbered on from `first`.
-QByteArray twentyRecords(int first, QStringList* names)
-{
-    QByteArray bytes;
-    for (int number = first; number < first + 20; ++number) {
-        const QString name = QStringLiteral("r%1").arg(number, 3, 10, QLatin1Char('0'));
-        names->append(name);
-        bytes += name.toUtf8() + ";\r\n";
-    }
-    return bytes;
-}
-
 bool sendSignal(QProcess& process, int number)
 {
     return ::kill(pid_t(process.processId()), number) == 0;
@@ -56,7 +44,6 @@ private:
     {
         return writeFormScript(m_dir->path(), m_server.url("/form").toString().toUtf8());
     }
-    QHash<QString, int> arrivals() const;
 
     TestHttpServer m_server;
     QuillanRunProgram m_program;
@@ -79,14 +66,6 @@ void TestQuillanRunStops::init()
     m_server.clear();
 }
 
-QHash<QString, int> TestQuillanRunStops::arrivals() const
-{
-    QHash<QString, int> count;
-    for (const RecordedRequest& request : m_server.requestsFor("POST", "/sent"))
-        ++count[request.value("name")];
-    return count;
-}
-
 void TestQuillanRunStops::signalEndsTheRunAtItsNextStep_data()
 {
     QTest::addColumn<int>("number");
@@ -103,7 +82,7 @@ void TestQuillanRunStops::signalEndsTheRunAtItsNextStep()
     QFETCH(int, pages);
     const QString dataPath = m_dir->filePath("data.txt");
     QStringList names;
-    QVERIFY(writeWhole(dataPath, twentyRecords(1, &names)));
+    QVERIFY(writeWhole(dataPath, numberedRecords(1, 20, &names)));
     const auto process =
         m_program.start({"--records", "-1", "--pages", QString::number(pages), writeScript()});
     // Sent while the second record's form is on its way: it is followed to its page and counts, as do
@@ -116,7 +95,7 @@ void TestQuillanRunStops::signalEndsTheRunAtItsNextStep()
 
     QCOMPARE(ended.exitCode, 128 + number);
     QVERIFY(!ended.crashed);
-    const QHash<QString, int> count = arrivals();
+    const QHash<QString, int> count = arrivals(m_server, "/sent");
     QVERIFY2(count.size() >= 2 && count.size() <= 1 + pages, qPrintable(QString::number(count.size())));
     // Exactly the records sent are gone; the others stay, byte for byte and in their order.
     QByteArray left;
@@ -156,7 +135,7 @@ void TestQuillanRunStops::killedAtRandomMomentsLosesNothing()
 
     for (int round = 0; round < 34; ++round) {
         if (!QFile::exists(dataPath))
-            QVERIFY(writeWhole(dataPath, twentyRecords(int(names.size()) + 1, &names)));
+            QVERIFY(writeWhole(dataPath, numberedRecords(int(names.size()) + 1, 20, &names)));
         const bool last = round >= 30; // no more interruptions: what is left gets done
         const bool hard = random.bounded(2) == 0;
         // Any moment of the run: about 50 ms a record after the start page, which takes a few hundred.
@@ -195,13 +174,9 @@ void TestQuillanRunStops::killedAtRandomMomentsLosesNothing()
     QVERIFY2(!QFile::exists(dataPath), "the last runs finished the data file");
     QVERIFY(!QFile::exists(dataPath + ".quillan-progress"));
     QCOMPARE(readAllOf(m_program.errorLogPath()), QByteArray("<missing>"));
-    const QHash<QString, int> count = arrivals();
     int twice = 0;
-    for (const QString& name : names) {
-        QVERIFY2(count.value(name) >= 1, qPrintable(name + " was lost"));
-        twice += count.value(name) - 1;
-    }
-    QCOMPARE(count.size(), names.size());
+    QString fail;
+    QVERIFY2(arrivedAtLeastOnce(m_server, "/sent", names, &twice, &fail), qPrintable(fail));
     qInfo("%d records, %d kills, %d stops, %d sent twice", int(names.size()), kills, stops, twice);
     // Only a kill -9 repeats records, those whose passes were in flight: one a page.
     QVERIFY2(twice <= kills * pages,

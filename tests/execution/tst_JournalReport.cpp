@@ -1,6 +1,8 @@
 // The day's report of a journal, opened in the real engine as a user opens the file: a journal fixture
-// of runs from quillan-run, the service and an older Quillan, and one of hostile values.
+// of runs from quillan-run, the service and an older Quillan, one of hostile values, and the day files of
+// a job's tasks beside their data file and task files.
 
+#include "support/FileBytes.h"
 #include "support/PageEvaluation.h"
 #include "support/TestHttpServer.h"
 
@@ -9,6 +11,7 @@
 #include "execution/page/EngineSetup.h"
 
 #include <QBuffer>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -95,10 +98,11 @@ private Q_SLOTS:
     void filtersChooseRunsWithoutScript_data();
     void filtersChooseRunsWithoutScript();
     void hostileJournalStaysInert();
+    void tasksOfAJobShowAsOne();
 
 private:
-    /// The report of `journal` for kDay, loaded from the test's server.
-    bool open(const QString& journal);
+    /// The report of `journals` for kDay, loaded from the test's server.
+    bool open(const QStringList& journals);
     /// What the server was asked for since open(), the page itself aside.
     QStringList requestsBesideThePage() const;
     QVariant eval(const QString& script) { return evaluateInPage(*m_page, script); }
@@ -166,15 +170,15 @@ void TestJournalReport::initTestCase()
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(journal);
     file.close();
-    QVERIFY(open(file.fileName()));
+    QVERIFY(open({file.fileName()}));
 }
 
-bool TestJournalReport::open(const QString& journal)
+bool TestJournalReport::open(const QStringList& journals)
 {
     // Served from the test's site, where nothing but the page's own policy keeps it from fetching what
     // it quotes (the engine keeps a file: page from remote addresses on its own).
-    const QString path = "/" + QFileInfo(journal).completeBaseName() + ".html";
-    m_server.setPage(path, JournalReport::html(journal, kDay));
+    const QString path = "/" + QFileInfo(journals.first()).completeBaseName() + ".html";
+    m_server.setPage(path, JournalReport::html(journals, kDay));
     m_server.clear();
     m_requests.urls.clear();
     m_reportUrl = m_server.url(path);
@@ -337,7 +341,7 @@ void TestJournalReport::hostileJournalStaysInert()
     journal.write(lineOf(lone).replace("\"a\"", "\"\\ud800<script>document.title='ran'</script>\""));
     journal.close();
 
-    QVERIFY(open(journal.fileName()));
+    QVERIFY(open({journal.fileName()}));
     // Any late fetch or timer of a script has had its chance.
     QTest::qWait(500);
 
@@ -361,6 +365,63 @@ void TestJournalReport::hostileJournalStaysInert()
     QTest::qWait(500);
     QCOMPARE(requestsBesideThePage(), QStringList());
     QCOMPARE(m_requests.urls, QList<QUrl>{m_reportUrl});
+}
+
+void TestJournalReport::tasksOfAJobShowAsOne()
+{
+    // A job of two tasks over orders.txt, each with a day file of its own, and a plain run of another
+    // data file in the common journal. Task 0 ended; task 1 was cut short (its passes alone, its task
+    // known by its file's name alone) and started again, and its file still holds two records, one of
+    // which its progress record notes as settled. One record is in the data file itself.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString data = dir.filePath("orders.txt");
+    QVERIFY(writeWhole(data, "late;\n"));
+    const QByteArray taskBytes = "t1;\nt2;\n";
+    QVERIFY(writeWhole(data + ".task-1-of-2", taskBytes));
+    QVERIFY(writeWhole(data + ".task-1-of-2.quillan-progress",
+                       "quillan progress 1\nread " + QByteArray::number(taskBytes.size()) + " " +
+                           QCryptographicHash::hash(taskBytes, QCryptographicHash::Sha1).toHex() +
+                           "\nfinish -1 0\nsettled 0\n"));
+    const auto pass = [&data](const QString& id, const QString& outcome) {
+        QJsonObject line = failedPass(id, "2026-03-14T09:00:00.000Z", outcome, false, "r;");
+        line.insert("dataFile", data + ".task-1-of-2");
+        if (outcome == "went through")
+            line.remove("reason");
+        return line;
+    };
+    QJsonObject task0 =
+        run("1-1", "/jobs/shop orders.qls", "2026-03-14T09:00:00.000Z", "2026-03-14T09:09:00.000Z");
+    task0.insert("task", "0/2");
+    task0.insert("sent", 3);
+    QJsonObject task0Pass = pass("1-1", "went through");
+    task0Pass.insert("dataFile", data + ".task-0-of-2");
+    QJsonObject again =
+        run("3-1", "/jobs/shop orders.qls", "2026-03-14T09:05:00.000Z", "2026-03-14T09:08:00.000Z");
+    again.insert("task", "1/2");
+    again.insert("sent", 2);
+    QJsonObject plain = run("4-1", "/jobs/other.qls", "2026-03-14T10:00:00.000Z", "2026-03-14T10:01:00.000Z");
+    QJsonObject plainPass = pass("4-1", "went through");
+    plainPass.insert("dataFile", "/jobs/other.txt");
+
+    const QString journal0 = dir.filePath("2026-03-14.task-0-of-2.jsonl");
+    const QString journal1 = dir.filePath("2026-03-14.task-1-of-2.jsonl");
+    const QString common = dir.filePath("2026-03-14.jsonl");
+    QVERIFY(writeWhole(journal0, lineOf(task0Pass) + lineOf(task0)));
+    QVERIFY(writeWhole(journal1, lineOf(pass("2-1", "went through")) + lineOf(pass("2-1", "refused")) +
+                                     lineOf(pass("3-1", "went through")) + lineOf(again)));
+    QVERIFY(writeWhole(common, lineOf(plainPass) + lineOf(plain)));
+    QCOMPARE(JournalReport::dayFiles(dir.path(), kDay), (QStringList{common, journal0, journal1}));
+
+    QVERIFY(open(JournalReport::dayFiles(dir.path(), kDay)));
+    const QVariant tables = eval(R"(Array.from(document.querySelectorAll('table.tasks'), t =>
+        Array.from(t.rows).slice(1).map(tr => Array.from(tr.cells, c => c.textContent).join('|'))))");
+    // Only the job of several tasks has a table; the plain run of another data file has none.
+    QCOMPARE(tables.toList().size(), 1);
+    QCOMPARE(tables.toList().first().toStringList(),
+             (QStringList{"0/2|1|3|0|0|0", "1/2|2 (1 cut short)|3|1|0|1", "In all|3|6|1|0|2"}));
+    // The runs of every journal stand in the one table of runs.
+    QCOMPARE(eval("document.querySelectorAll('table tr.run').length").toInt(), 3);
 }
 
 int main(int argc, char** argv)

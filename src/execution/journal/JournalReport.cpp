@@ -1,7 +1,9 @@
 #include "execution/journal/JournalReport.h"
 
 #include "execution/journal/RunJournal.h"
+#include "execution/records/DataFile.h"
 #include "execution/records/FieldCountWords.h"
+#include "execution/records/ProgressRecord.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -10,9 +12,13 @@
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QMap>
+#include <QRegularExpression>
+#include <QSet>
 #include <QUrl>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -102,6 +108,51 @@ QString pictureAddress(const QString& folder, const QString& name)
     return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(bytes.toBase64());
 }
 
+/// A task of a job as "I/N", from the end of a name: a data file's task file "D.task-I-of-N" or a day
+/// file "YYYY-MM-DD.task-I-of-N.jsonl".
+struct TaskName
+{
+    QString task;   ///< "I/N"; empty when the name is no task's
+    QString before; ///< the name without ".task-I-of-N" (and ".jsonl")
+};
+
+TaskName taskNameOf(const QString& name)
+{
+    static const QRegularExpression pattern(QStringLiteral("^(.*)\\.task-(\\d+)-of-(\\d+)(\\.jsonl)?$"));
+    const QRegularExpressionMatch match = pattern.match(name);
+    if (!match.hasMatch())
+        return {QString(), name};
+    return {match.captured(2) + QLatin1Char('/') + match.captured(3), match.captured(1)};
+}
+
+/// Where a line came from: its journal file, and the task that the file's name says.
+struct Source
+{
+    QString file;
+    QString task;
+};
+
+struct SourcedLine
+{
+    QJsonObject line;
+    const Source* source;
+};
+
+struct Counts
+{
+    qint64 sent = 0;
+    qint64 refused = 0;
+    qint64 notThrough = 0;
+
+    Counts& operator+=(const Counts& other)
+    {
+        sent += other.sent;
+        refused += other.refused;
+        notThrough += other.notThrough;
+        return *this;
+    }
+};
+
 enum class Sending { NeverLeft, RefusedBySite, MayHaveArrived };
 
 Sending sendingOf(const QJsonObject& pass)
@@ -124,11 +175,22 @@ struct RunGroup
     QList<QJsonObject> failures;
     QString script;
     QString dataFile;
+    QString folder;    ///< of the journal file that holds it, where its pictures are
+    QString task;      ///< "I/N" of a sharded run; empty for a plain one
+    Counts passCounts; ///< counted from its pass lines, for a run without its run line
     QDateTime start;
     int scriptIndex = 0; ///< from 1, in the order the page lists the scripts
     QString anchor;
 
     bool ended() const { return !run.isEmpty(); }
+    /// Sent, refused and not gone through: as its run line says, else as its passes of the day do.
+    Counts counts() const
+    {
+        if (!ended())
+            return passCounts;
+        return {run.value(QLatin1String(Sent)).toInteger(), run.value(QLatin1String(Refused)).toInteger(),
+                run.value(QLatin1String(NotThrough)).toInteger()};
+    }
     bool anyRefused() const
     {
         return run.value(QLatin1String(Refused)).toInteger() > 0 ||
@@ -163,20 +225,25 @@ struct RunGroup
     }
 };
 
-QList<RunGroup> groupsOf(const QList<QJsonObject>& lines)
+QList<RunGroup> groupsOf(const QList<SourcedLine>& lines)
 {
     QList<RunGroup> groups;
     QHash<QString, qsizetype> byId;
-    for (const QJsonObject& line : lines) {
+    for (const auto& [line, source] : lines) {
         const bool run = isRun(line);
         if (!run && value(line, Kind) != QLatin1String("pass"))
             continue;
-        const QString id = value(line, Run);
+        // A run's lines are in one file; tasks on other machines may have the same process ids.
+        const QString id = source->file + QLatin1Char('\n') + value(line, Run);
         if (!byId.contains(id)) {
             byId.insert(id, groups.size());
             groups.append(RunGroup());
+            groups.last().folder = QFileInfo(source->file).absolutePath();
+            groups.last().task = source->task;
         }
         RunGroup& group = groups[byId.value(id)];
+        if (line.contains(QLatin1String(Task)))
+            group.task = value(line, Task);
         if (run) {
             group.run = line;
             group.script = value(line, Script);
@@ -186,9 +253,16 @@ QList<RunGroup> groupsOf(const QList<QJsonObject>& lines)
         if (group.script.isEmpty())
             group.script = value(line, Script);
         if (group.dataFile.isEmpty())
-            group.dataFile = value(line, DataFile);
+            group.dataFile = value(line, JournalField::DataFile);
         if (!group.ended() && (!group.start.isValid() || timeOf(line) < group.start))
             group.start = timeOf(line);
+        const QString outcome = value(line, Outcome);
+        if (outcome == QLatin1String("went through"))
+            ++group.passCounts.sent;
+        else if (isRefused(line))
+            ++group.passCounts.refused;
+        else if (outcome == QLatin1String("did not go through"))
+            ++group.passCounts.notThrough;
         if (line.contains(QLatin1String(Reason)))
             group.failures.append(line);
     }
@@ -316,7 +390,7 @@ QString failureSection(const QJsonObject& pass, const QString& folder)
            shown + QStringLiteral("\n</section>\n");
 }
 
-QString groupSection(const RunGroup& group, const QString& folder)
+QString groupSection(const RunGroup& group)
 {
     QString section =
         QStringLiteral("<section class=\"group %1\" id=%2>\n<h3>Run of %3, started %4</h3>\n")
@@ -334,7 +408,7 @@ QString groupSection(const RunGroup& group, const QString& folder)
         section += QStringLiteral("<p>Its failed records are in <code>error.txt</code> in %1</p>\n")
                        .arg(pathLink(QFileInfo(errorFile).path()));
     for (const QJsonObject& failure : group.failures)
-        section += failureSection(failure, folder);
+        section += failureSection(failure, group.folder);
     return section + QStringLiteral("<p><a href=\"#runs\">Back to the runs</a></p>\n</section>\n");
 }
 
@@ -384,15 +458,160 @@ QString recordLists(const QList<RunGroup>& groups, Sending kind)
     return shown;
 }
 
+// The records that a run would still send from a data file now: its whole lines, less those that the
+// progress record of a run cut short notes as settled (the next run takes them out).
+qsizetype recordsWaitingIn(const QString& path)
+{
+    if (!QFileInfo(path).isFile())
+        return 0;
+    const ::DataFile file = ::DataFile::read(path, true);
+    qsizetype waiting = file.recordCount();
+    QFile progress(ProgressRecord::pathFor(path));
+    if (!progress.open(QIODevice::ReadOnly))
+        return waiting;
+    const std::optional<ProgressRecord::Content> content = ProgressRecord::parse(progress.readAll());
+    if (content && content->finishing == ProgressRecord::Content::Finishing::No &&
+        content->readLength == file.bytes().size() &&
+        content->readHash == ProgressRecord::hash(file.bytes())) {
+        QSet<qint64> settled;
+        for (const qint64 record : content->settled) {
+            if (record >= 0 && record < waiting)
+                settled.insert(record);
+        }
+        waiting -= settled.size();
+    }
+    return waiting;
+}
+
+/// One row of a job's table: a task, or the plain runs of its data file.
+struct TaskRow
+{
+    int runs = 0;
+    int cutShort = 0; ///< runs without their run line this day
+    Counts counts;
+};
+
+// Tasks in the order of their index; the plain runs after them.
+bool taskBefore(const QString& a, const QString& b)
+{
+    if (a.isEmpty() || b.isEmpty())
+        return !a.isEmpty() && b.isEmpty();
+    return std::pair(a.section(QLatin1Char('/'), 1).toInt(), a.section(QLatin1Char('/'), 0, 0).toInt()) <
+           std::pair(b.section(QLatin1Char('/'), 1).toInt(), b.section(QLatin1Char('/'), 0, 0).toInt());
+}
+
+QString countCells(const Counts& counts, qsizetype waiting)
+{
+    return QStringLiteral("<td class=n>%1</td><td class=n>%2</td><td class=n>%3</td><td class=n>%4</td>")
+        .arg(counts.sent)
+        .arg(counts.refused > 0 ? QStringLiteral("<strong>%1</strong>").arg(counts.refused)
+                                : QStringLiteral("0"))
+        .arg(counts.notThrough)
+        .arg(waiting);
+}
+
+// Each job whose runs were tasks: a table of its tasks and the job in all, by the data file they share.
+QString jobsSection(const QList<RunGroup>& groups)
+{
+    QMap<QString, QList<const RunGroup*>> jobs;
+    for (const RunGroup& group : groups) {
+        if (!group.dataFile.isEmpty())
+            jobs[taskNameOf(group.dataFile).before].append(&group);
+    }
+    QString section;
+    for (auto job = jobs.cbegin(); job != jobs.cend(); ++job) {
+        const QList<const RunGroup*>& members = job.value();
+        if (std::none_of(members.begin(), members.end(),
+                         [](const RunGroup* group) { return !group->task.isEmpty(); }))
+            continue;
+        const QString dataFile = job.key();
+        QMap<QString, TaskRow> rows;
+        for (const RunGroup* group : members) {
+            TaskRow& row = rows[group->task];
+            ++row.runs;
+            if (!group->ended())
+                ++row.cutShort;
+            row.counts += group->counts();
+        }
+        QStringList tasks = rows.keys();
+        std::sort(tasks.begin(), tasks.end(), taskBefore);
+
+        // Task files of tasks that kept no journal this day still hold records of the job.
+        const QFileInfo data(dataFile);
+        qsizetype waitingInAll = recordsWaitingIn(dataFile);
+        const QStringList taskFiles =
+            QDir(data.path()).entryList({QStringLiteral("*.task-*-of-*")}, QDir::Files);
+        for (const QString& taskFile : taskFiles) {
+            const TaskName name = taskNameOf(taskFile);
+            if (!name.task.isEmpty() && name.before == data.fileName())
+                waitingInAll += recordsWaitingIn(QDir(data.path()).filePath(taskFile));
+        }
+
+        section += QStringLiteral("<h3>Data file %1</h3>\n<table class=tasks><tr><th>Task</th><th>Runs</th>"
+                                  "<th>Sent</th><th>Refused</th><th>Not through</th><th>Still waiting</th>"
+                                  "</tr>\n")
+                       .arg(pathLink(dataFile));
+        Counts all;
+        int runs = 0;
+        for (const QString& task : tasks) {
+            const TaskRow& row = rows.value(task);
+            all += row.counts;
+            runs += row.runs;
+            const QString waiting = task.isEmpty()
+                                        ? QString::number(recordsWaitingIn(dataFile))
+                                        : QString::number(recordsWaitingIn(
+                                              dataFile + QStringLiteral(".task-%1-of-%2")
+                                                             .arg(task.section(QLatin1Char('/'), 0, 0),
+                                                                  task.section(QLatin1Char('/'), 1))));
+            section +=
+                QStringLiteral("<tr class=task><td>%1</td><td class=n>%2%3</td>")
+                    .arg(task.isEmpty() ? QStringLiteral("plain runs (the data file itself)")
+                                        : task.toHtmlEscaped())
+                    .arg(row.runs)
+                    .arg(row.cutShort > 0 ? QStringLiteral(" (%1 cut short)").arg(row.cutShort) : QString());
+            // The plain runs' row shows what waits in the data file itself, which is not split yet.
+            section += countCells(row.counts, waiting.toLongLong()) + QStringLiteral("</tr>\n");
+        }
+        section += QStringLiteral("<tr class=all><th>In all</th><td class=n>%1</td>").arg(runs) +
+                   countCells(all, waitingInAll) + QStringLiteral("</tr>\n</table>\n");
+    }
+    if (section.isEmpty())
+        return {};
+    return QStringLiteral(
+               "<h2 id=jobs>Jobs of several tasks</h2>\n<p>The runs of this day that were tasks of a job "
+               "(<code>quillan-run --shard</code>), with their data file's plain runs: sent, refused and not "
+               "gone through as their journals say; a run cut short counts its passes of this day. Still "
+               "waiting: the records in the task's file, and in all in the data file and every task file, "
+               "as they are now, when this page was made.</p>\n") +
+           section;
+}
+
 } // namespace
 
-QByteArray JournalReport::html(const QString& journalFile, const QDate& day)
+QStringList JournalReport::dayFiles(const QString& folder, const QDate& day)
 {
-    QList<QJsonObject> lines;
-    for (const QJsonObject& line : RunJournal::read(journalFile)) {
-        // The day by the journal's own clock, as its day files are named, wherever the report is read.
-        if (writtenAt(line).date() == day)
-            lines.append(line);
+    const QString name = day.toString(Qt::ISODate);
+    QStringList files;
+    for (const QString& file : QDir(folder).entryList(
+             {name + QStringLiteral(".jsonl"), name + QStringLiteral(".task-*-of-*.jsonl")}, QDir::Files,
+             QDir::Name))
+        files.append(QDir(folder).filePath(file));
+    return files;
+}
+
+QByteArray JournalReport::html(const QStringList& journalFiles, const QDate& day)
+{
+    std::vector<Source> sources;
+    sources.reserve(size_t(journalFiles.size()));
+    for (const QString& file : journalFiles)
+        sources.push_back({file, taskNameOf(QFileInfo(file).fileName()).task});
+    QList<SourcedLine> lines;
+    for (const Source& source : sources) {
+        for (const QJsonObject& line : RunJournal::read(source.file)) {
+            // The day by the journal's own clock, as its day files are named, wherever the report is read.
+            if (writtenAt(line).date() == day)
+                lines.append({line, &source});
+        }
     }
     const QList<RunGroup> groups = groupsOf(lines);
     QStringList scripts;
@@ -407,14 +626,20 @@ QByteArray JournalReport::html(const QString& journalFile, const QDate& day)
         failures += group.failures.size();
     }
 
+    QStringList journalLinks;
+    for (const QString& file : journalFiles)
+        journalLinks.append(pathLink(file));
     const QString dayText = day.toString(Qt::ISODate);
     const Filters filter = filters(scripts);
     QString page = QString::fromLatin1(kHead) +
                    QStringLiteral("<title>Quillan runs of %1</title>\n<style>%2%3</style></head><body>\n"
-                                  "<h1>Quillan runs of %1</h1>\n<p>Journal: %4</p>\n"
+                                  "<h1>Quillan runs of %1</h1>\n<p>%4: %5</p>\n"
                                   "<p>Times as the journal's clock showed them, with their offset from UTC; "
                                   "the day is that clock's.</p>\n")
-                       .arg(dayText, QString::fromLatin1(kStyle), filter.style, pathLink(journalFile));
+                       .arg(dayText, QString::fromLatin1(kStyle), filter.style,
+                            journalFiles.size() == 1 ? QStringLiteral("Journal") : QStringLiteral("Journals"),
+                            journalLinks.join(QLatin1String(", ")));
+    page += jobsSection(groups);
     page += filter.controls;
     page += QStringLiteral("<div class=shown>\n<h2 id=runs>Runs (%1)</h2>\n")
                 .arg(std::count_if(groups.begin(), groups.end(),
@@ -442,10 +667,9 @@ QByteArray JournalReport::html(const QString& journalFile, const QDate& day)
                     "<p>Each is also in <code>error.txt</code>, as its data file held it, in %1.</p>\n")
                     .arg(folders.join(QLatin1String(", ")));
     }
-    const QString folder = QFileInfo(journalFile).absolutePath();
     for (const RunGroup& group : groups) {
         if (!group.failures.isEmpty())
-            page += groupSection(group, folder);
+            page += groupSection(group);
     }
 
     page += QStringLiteral(

@@ -19,7 +19,8 @@ namespace {
 
 using namespace JournalField;
 
-const QRegularExpression kDayFileName(QStringLiteral("^(\\d{4}-\\d{2}-\\d{2})\\.jsonl$"));
+const QRegularExpression
+    kDayFileName(QStringLiteral("^(\\d{4}-\\d{2}-\\d{2})(\\.task-\\d+-of-\\d+)?\\.jsonl$"));
 const QRegularExpression kPictureName(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}_\\d{6}-\\d{3}_.*\\.png$"));
 
 QString timeText(const QDateTime& time)
@@ -123,9 +124,21 @@ RunJournal::RunJournal(QString folder, QString file, const Clock& clock)
         m_file = QFileInfo(m_file).absoluteFilePath();
 }
 
+void RunJournal::setTask(const ShardTask& task)
+{
+    if (!m_file.isEmpty())
+        m_file = task.inName(m_file);
+    m_task = task;
+}
+
+QString RunJournal::fileOf(const QDate& day) const
+{
+    return m_file.isEmpty() ? m_task.inName(dayFile(m_folder, day)) : m_file;
+}
+
 QString RunJournal::currentFile() const
 {
-    return m_file.isEmpty() ? dayFile(m_folder, m_clock.now().date()) : m_file;
+    return fileOf(m_clock.now().date());
 }
 
 QString RunJournal::pictureFolder() const
@@ -185,10 +198,12 @@ void RunJournal::runEnded(const RunReport& report)
                       {ErrorFile, report.errorFile}});
 }
 
-void RunJournal::write(const QJsonObject& line)
+void RunJournal::write(QJsonObject line)
 {
+    if (m_task.isSet())
+        line.insert(Task, m_task.label());
     const QDateTime now = m_clock.now();
-    const QString file = m_file.isEmpty() ? dayFile(m_folder, now.date()) : m_file;
+    const QString file = fileOf(now.date());
     // A journal that cannot be written must not hold up a run: what it would say is lost, and the run
     // says so.
     QString why;
@@ -271,7 +286,8 @@ QString RunJournal::savePicture(const QImage& picture, const PassReport& report)
         QStringLiteral("%1_%2_line%3")
             .arg(report.start.addMSecs(report.durationMs).toString(QStringLiteral("yyyy-MM-dd_HHmmss-zzz")),
                  namePart(report.script))
-            .arg(report.dataLine);
+            .arg(report.dataLine) +
+        (m_task.isSet() ? m_task.nameSuffix() : QString());
     QString path = QDir(folder).filePath(base + QStringLiteral(".png"));
     for (int n = 2; QFileInfo::exists(path); ++n)
         path = QDir(folder).filePath(QStringLiteral("%1-%2.png").arg(base).arg(n));
@@ -301,7 +317,7 @@ void RunJournal::removeOldDays(const QDateTime& now)
 {
     m_cleanedOn = now.date();
     QDir folder(m_folder);
-    const QString current = dayFile(m_folder, now.date());
+    const QString current = fileOf(now.date());
     const QDate oldestKept = now.date().addDays(-KeptDays);
     qsizetype held = 0;
     QFileInfoList old;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "execution/records/ShardTask.h"
+
 #include <QDate>
 #include <QImage>
 #include <QJsonObject>
@@ -42,6 +44,7 @@ constexpr char Sent[] = "sent";
 constexpr char Refused[] = "refused";
 constexpr char NotThrough[] = "notThrough";
 constexpr char Faults[] = "faults";
+constexpr char Task[] = "task"; ///< "I/N": the run was task I of N of a split data file; absent otherwise
 } // namespace JournalField
 
 /// What each run did, kept for whoever asks afterwards: one line of JSON per pass and one per run, in a
@@ -76,6 +79,11 @@ public:
     /// day it is.
     RunJournal(QString folder, QString file, const Clock& clock);
 
+    /// The journal of a task of a split data file: every line says the task, and the day files and
+    /// pictures carry it in their names ("YYYY-MM-DD.task-I-of-N.jsonl"), as does a journal file named
+    /// for the run, so that no two machines append to one file.
+    void setTask(const ShardTask& task);
+
     /// The file that lines go to now.
     QString currentFile() const;
     /// Where the pictures go: beside the journal.
@@ -99,15 +107,17 @@ public:
     static QList<QJsonObject> read(const QString& path);
 
 private:
-    void write(const QJsonObject& line);
+    void write(QJsonObject line);
     /// Makes the folder that `file` goes into; false, and `why` names the file, when it cannot be made.
     static bool makeFolderOf(const QString& file, QString* why);
     void removeOldDays(const QDateTime& now);
+    QString fileOf(const QDate& day) const;
     void keepNewestPictures();
 
     QString m_folder;
     QString m_file;
     const Clock& m_clock;
+    ShardTask m_task;
     QDate m_cleanedOn; ///< the day on which old days were last removed
     QString m_problem;
 };

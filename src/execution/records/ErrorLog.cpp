@@ -8,7 +8,7 @@
 
 namespace {
 
-const QLatin1String kFileName("error.txt");
+const QString kFileName = QStringLiteral("error.txt");
 
 } // namespace
 
@@ -19,16 +19,19 @@ QString ErrorLog::append(const RunEnvironment& environment, QByteArrayView recor
     line.append(record);
     line.append("\r\n", 2);
 
+    // The tasks of a split data file run on several machines over one shared folder, where appends from
+    // several machines to one file are not safe: each has a file of its own.
+    const QString name = environment.task.inName(kFileName);
     QStringList failures;
     QString why;
     if (!environment.programFolder.isEmpty()) {
-        const QString path = QDir(environment.programFolder).filePath(kFileName);
+        const QString path = QDir(environment.programFolder).filePath(name);
         if (DurableFile::append(path, line, &why))
             return path;
         failures.append(QStringLiteral("%1: %2").arg(path, why));
     }
     if (!environment.userDataFolder.isEmpty()) {
-        const QString path = QDir(environment.userDataFolder).filePath(kFileName);
+        const QString path = QDir(environment.userDataFolder).filePath(name);
         if (!PrivateFiles::makeFolder(environment.userDataFolder))
             failures.append(QStringLiteral("%1: the folder cannot be made").arg(path));
         else if (DurableFile::append(path, line, &why))

@@ -2,11 +2,13 @@
 
 #include "core/BoundedText.h"
 #include "core/Conversions.h"
+#include "core/DurableFile.h"
 #include "core/TextFile.h"
 #include "execution/records/DataFile.h"
 #include "execution/records/DataFileFinish.h"
 #include "execution/records/DataFileLocation.h"
 #include "execution/records/DataFileLock.h"
+#include "execution/records/DataFileShards.h"
 #include "execution/records/ErrorLog.h"
 #include "execution/records/PendingProgress.h"
 #include "execution/records/Replacements.h"
@@ -15,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 
 #include <algorithm>
 #include <chrono>
@@ -40,6 +43,11 @@ int hardLinks(const QString& path)
     return 1;
 }
 
+// How long a task waits for the data file's lock, which another task holds only while it moves records:
+// longer than an NFS v4 server keeps the lock of a machine that went down (90 seconds by default).
+constexpr int kSplitWaitMs = 120 * 1000;
+constexpr int kSplitRetryMs = 50;
+
 // A new sequence for every run: two runs of one script must not draw the same random values.
 QRandomGenerator seededFromClock()
 {
@@ -56,6 +64,11 @@ RunData::RunData(RunEnvironment environment, QString scriptPath, RecordChoice re
       m_deleteDataFile(deleteDataFile), m_replacements(std::make_unique<Replacements>()),
       m_lock(std::make_unique<DataFileLock>()), m_random(seededFromClock())
 {
+    // A task consumes its share whole, and its file, made for it, goes once it is empty.
+    if (m_environment.task.isSet()) {
+        m_records = RecordChoice::eachRecordEmptying();
+        m_deleteDataFile = true;
+    }
 }
 
 RunData::~RunData() = default;
@@ -367,11 +380,13 @@ bool RunData::lockDataFile()
                 .arg(names));
         return false;
     }
+    if (m_environment.task.isSet())
+        return takeShare();
     // Before the progress record is looked at: a live run's record is no record of a crashed one.
     QString detail;
     switch (m_lock->tryLock(m_dataPath, &detail)) {
     case DataFileLock::Result::Taken:
-        return applyPendingProgress();
+        return recoverSplit() && applyPendingProgress() && gatherTaskFiles();
     case DataFileLock::Result::Held:
         // Not a fault of anything: the other run is consuming the file, and this one tries again later.
         note(QStringLiteral("The data file is being consumed by another run (%1), so nothing was sent: %2")
@@ -387,17 +402,127 @@ bool RunData::lockDataFile()
     return false;
 }
 
+bool RunData::takeShare()
+{
+    const QString dataPath = m_dataPath;
+    // Another task holds the lock only while it moves records, a plain run for as long as it consumes.
+    DataFileLock dataLock;
+    QString detail;
+    DataFileLock::Result taken = dataLock.tryLock(dataPath, &detail);
+    for (int waited = 0; taken == DataFileLock::Result::Held && waited < kSplitWaitMs;
+         waited += kSplitRetryMs) {
+        QThread::msleep(kSplitRetryMs);
+        taken = dataLock.tryLock(dataPath, &detail);
+    }
+    if (taken == DataFileLock::Result::Held) {
+        note(QStringLiteral("The data file is being consumed by another run (%1), so nothing was sent: %2")
+                 .arg(detail, dataPath));
+        return false;
+    }
+    if (taken == DataFileLock::Result::Failed) {
+        fault(QStringLiteral("The data file cannot be consumed as asked, so nothing was sent: %1: its lock "
+                             "cannot be made: %2")
+                  .arg(dataPath, detail));
+        return false;
+    }
+    // The files of an earlier job of another number of tasks are dealt again, to this job's tasks.
+    if (!recoverSplit() || !applyPendingProgress() || !gatherTaskFiles(m_environment.task.count))
+        return false;
+    const DataFileShards::Result dealt = DataFileShards::deal(dataPath, m_environment.task.count);
+    if (!dealt.ok) {
+        fault(dealt.message + QStringLiteral(". Nothing was sent"));
+        return false;
+    }
+    if (!dealt.message.isEmpty())
+        note(dealt.message);
+
+    // Taken while the data file's lock is held: no other task can hold it for a move just now.
+    m_splitPath = dataPath;
+    m_dataPath = DataFileShards::taskFilePath(dataPath, m_environment.task);
+    m_namedDataPath = m_dataPath;
+    m_linkPath.clear();
+    switch (m_lock->tryLock(m_dataPath, &detail)) {
+    case DataFileLock::Result::Taken:
+        break;
+    case DataFileLock::Result::Held:
+        note(QStringLiteral("Task %1 is running already (%2), so nothing was sent: %3")
+                 .arg(m_environment.task.label(), detail, m_dataPath));
+        return false;
+    case DataFileLock::Result::Failed:
+        fault(QStringLiteral("The task file cannot be consumed, so nothing was sent: %1").arg(detail));
+        return false;
+    }
+    if (!applyPendingProgress())
+        return false;
+    // A task given nothing has an empty file, which its run finishes by deleting it.
+    QString why;
+    if (!TextFile::fileExists(m_dataPath) && !DurableFile::append(m_dataPath, {}, &why)) {
+        fault(
+            QStringLiteral("The task file cannot be made, so nothing was sent: %1: %2").arg(m_dataPath, why));
+        return false;
+    }
+    return true;
+}
+
+bool RunData::recoverSplit()
+{
+    const DataFileShards::Result recovered = DataFileShards::recover(m_dataPath);
+    if (!recovered.ok) {
+        fault(recovered.message + QStringLiteral(". Nothing was sent"));
+        return false;
+    }
+    if (!recovered.message.isEmpty())
+        note(recovered.message);
+    return true;
+}
+
+bool RunData::gatherTaskFiles(int skippedCount)
+{
+    // A task that never started again left its share beside the data file: a plain run sends it.
+    for (const QString& taskFile : DataFileShards::taskFiles(m_dataPath)) {
+        if (skippedCount > 0 && taskFile.section(QLatin1String("-of-"), -1).toInt() == skippedCount)
+            continue;
+        DataFileLock taskLock;
+        QString detail;
+        if (taskLock.tryLock(taskFile, &detail) != DataFileLock::Result::Taken) {
+            note(QStringLiteral(
+                     "A task is consuming its share of the data file (%1); its records stay there: %2")
+                     .arg(detail, taskFile));
+            continue;
+        }
+        const PendingProgress::Result pending = PendingProgress::apply(taskFile);
+        DataFileShards::Result gathered{pending.end != PendingProgress::End::Failed, pending.message};
+        if (gathered.ok && TextFile::fileExists(taskFile))
+            gathered = DataFileShards::gather(m_dataPath, taskFile);
+        if (!gathered.ok) {
+            fault(gathered.message + QStringLiteral(". Nothing was sent"));
+            return false;
+        }
+        note(QStringLiteral(
+                 "The records of a task that did not finish its share went back to the data file: %1")
+                 .arg(taskFile));
+    }
+    return true;
+}
+
 bool RunData::finishAbandonedRun()
 {
     // A run that only reads takes no lock; it finishes what a crashed run left only when no run is
     // consuming the file, and lets go at once.
-    if (!QFileInfo::exists(ProgressRecord::pathFor(m_dataPath)))
+    if (!QFileInfo::exists(ProgressRecord::pathFor(m_dataPath)) &&
+        !QFileInfo::exists(DataFileShards::movePath(m_dataPath)))
         return true;
     DataFileLock briefly;
     QString detail;
     if (briefly.tryLock(m_dataPath, &detail) != DataFileLock::Result::Taken)
         return true;
-    return applyPendingProgress();
+    return recoverSplit() && applyPendingProgress();
+}
+
+bool RunData::recordsWaiting() const
+{
+    // Read without the lock: only a hint whether to come back, which the next share settles under it.
+    return !m_splitPath.isEmpty() && DataFile::read(m_splitPath, true).recordCount() > 0;
 }
 
 bool RunData::applyPendingProgress()

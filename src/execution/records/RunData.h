@@ -28,6 +28,10 @@ class Replacements;
 /// left by a run cut short finishes that run's data file first. A consuming run holds the data file's
 /// lock (DataFileLock) for the whole run: a second one on the same file sends nothing.
 ///
+/// A run that is a task of a split data file (RunEnvironment::task) consumes the task's own file beside
+/// it instead, after dealing the data file's records out to the tasks (DataFileShards); a plain run
+/// takes back the records of the task files that no task is consuming.
+///
 /// Passes take their records in data-file order, by pass number: pass n has record n, or, in a file of
 /// one record, that record. Several passes can be in flight at once (startPass), each evaluated against
 /// its own record and ended in whatever order its page finishes; each record is settled by its own
@@ -114,6 +118,8 @@ public:
     int passesInFlight() const { return int(m_inFlight.size()); }
     /// The value lines of the script, as PrepareData counted them.
     int itemCount() const { return m_itemCount; }
+    /// A task of a split data file: the data file holds records now, which the task's next run shares out.
+    bool recordsWaiting() const;
     /// Something went wrong with the data file, its progress record or "error.txt" (it was reported).
     bool faulted() const { return m_faulted; }
 
@@ -123,6 +129,13 @@ private:
     void note(const QString& message) const;
     bool lockDataFile();
     bool finishAbandonedRun();
+    /// A task's start: under the data file's lock, the records are dealt to the tasks' files, and the
+    /// task's own file becomes the run's data file, locked.
+    bool takeShare();
+    bool recoverSplit();
+    /// Takes back into the data file the records of task files that no task is consuming, but those of
+    /// jobs of `skippedCount` tasks.
+    bool gatherTaskFiles(int skippedCount = 0);
     bool applyPendingProgress();
     bool startProgress();
     bool endPass(int pass, PassOutcome outcome);
@@ -145,7 +158,8 @@ private:
     QString m_namedDataPath;
     bool m_dataFileMissing = false;
     QString m_errorLogPath;
-    QString m_linkPath; ///< the symbolic link the data file was found through; empty when none
+    QString m_linkPath;  ///< the symbolic link the data file was found through; empty when none
+    QString m_splitPath; ///< the data file that a task takes its share of; empty for other runs
     QString m_separator;
     int m_itemCount = 0;
     int m_passCount = 0;

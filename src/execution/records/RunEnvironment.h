@@ -1,5 +1,7 @@
 #pragma once
 
+#include "execution/records/ShardTask.h"
+
 #include <QString>
 
 /// Where a run finds "replace.txt", puts "error.txt" and its journal, and looks for a data file named
@@ -19,6 +21,10 @@ struct RunEnvironment
     /// CurrentFolder for the program's current folder at the moment of the run (the window's file
     /// dialogs move it). Empty: the script's folder only.
     QString dataFolder = QString();
+
+    /// The task of a split data file that the program's runs are (DataFileShards): they consume the
+    /// task's own file, and "error.txt" and the journal carry the task in their names. Unset: none.
+    ShardTask task = ShardTask();
 
     static inline const QString CurrentFolder = QStringLiteral(".");
 

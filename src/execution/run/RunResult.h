@@ -53,4 +53,6 @@ struct RunResult : RunTally
 {
     RunOutcome outcome = RunOutcome::Completed;
     bool fault = false; ///< the data file, its progress record or "error.txt" failed (a message said how)
+    /// A task of a split data file found records in the data file as it ended, for its next share.
+    bool recordsWaiting = false;
 };

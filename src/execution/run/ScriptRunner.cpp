@@ -48,6 +48,8 @@ ScriptRunner::ScriptRunner(Browser& browser, PageWaiter& waiter, RunEnvironment 
                     ? RunJournal::open(m_environment.userDataFolder, settings.journalFile, m_clock)
                     : nullptr)
 {
+    if (m_journal)
+        m_journal->setTask(m_environment.task);
     m_driver.elementWait().setLimitMs(settings.elementWaitMs);
     m_driver.setStopCheck([this] { return ending(); });
     m_driver.setMessages([this](const QString& text) { message(text); });
@@ -118,6 +120,7 @@ void ScriptRunner::endRun(RunOutcome outcome, bool fault)
         m_runReport->dataFileMissing = m_data->dataFileMissing();
         m_runReport->errorFile = m_data->errorLogPath();
     }
+    const RunResult result{m_tally, outcome, fault, m_data && m_data->recordsWaiting()};
     // The data file's lock goes with it, before anyone hears of the end.
     m_data.reset();
     // The further pages go with the run; a moment later, for one of them may be answering now.
@@ -129,7 +132,6 @@ void ScriptRunner::endRun(RunOutcome outcome, bool fault)
         });
     }
     m_lanes.clear();
-    const RunResult result{m_tally, outcome, fault};
 
     m_browser.setAnswersDialogs(false);
     m_runReport->end = m_clock.now();
