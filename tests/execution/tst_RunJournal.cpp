@@ -25,6 +25,7 @@ private Q_SLOTS:
     void daysGoByTheirAge_data();
     void daysGoByTheirAge();
     void newestPicturesStay();
+    void aTaskKeepsFilesOfItsOwn();
 };
 
 void TestRunJournal::linesQuoteLongTextsCutButRecordsWhole()
@@ -158,6 +159,48 @@ void TestRunJournal::newestPicturesStay()
     QVERIFY(QFile::exists(older(1)));
     QVERIFY(QFile::exists(own.fileName()));
     QCOMPARE(QDir(folder.path()).entryList({"*.png"}, QDir::Files).size(), RunJournal::KeptPictures + 1);
+}
+
+void TestRunJournal::aTaskKeepsFilesOfItsOwn()
+{
+    QTemporaryDir data;
+    const QString days = RunJournal::dayFolder(data.path());
+    QVERIFY(QDir().mkpath(days));
+    const QDateTime now = QDateTime::currentDateTime();
+    // A month of the task's day files and one older: the task's days go by their age as any do.
+    const auto dayOfTask = [&](int age) {
+        return QDir(days).filePath(now.date().addDays(-age).toString(Qt::ISODate) + ".task-1-of-3.jsonl");
+    };
+    for (int age = 1; age <= 31; ++age) {
+        QFile file(dayOfTask(age));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.setFileTime(now.addDays(-age), QFileDevice::FileModificationTime));
+    }
+    const ManualClock clock(now);
+    const std::unique_ptr<RunJournal> journal = RunJournal::open(data.path(), QString(), clock);
+    journal->setTask(ShardTask{1, 3});
+    RunReport run;
+    run.start = run.end = now;
+    journal->runEnded(run);
+    PassReport pass;
+    pass.script = "/jobs/shop.qls";
+    pass.dataLine = 7;
+    pass.start = now;
+    const QString picture = journal->savePicture(QImage(4, 3, QImage::Format_RGB32), pass);
+
+    QCOMPARE(journal->currentFile(), dayOfTask(0));
+    const QList<QJsonObject> lines = RunJournal::read(dayOfTask(0));
+    QCOMPARE(lines.size(), 1);
+    QCOMPARE(lines.first().value("task").toString(), QString("1/3"));
+    QVERIFY(!QFile::exists(RunJournal::dayFile(days, now.date())));
+    QVERIFY2(picture.endsWith("_shop_line7.task-1-of-3.png"), qPrintable(picture));
+    QVERIFY(!QFile::exists(dayOfTask(31)));
+    QVERIFY(QFile::exists(dayOfTask(30)));
+
+    // A journal file named for the run gets the task in its name too.
+    RunJournal named({}, data.filePath("run.jsonl"), clock);
+    named.setTask(ShardTask{1, 3});
+    QCOMPARE(named.currentFile(), data.filePath("run.task-1-of-3.jsonl"));
 }
 
 QTEST_GUILESS_MAIN(TestRunJournal)
