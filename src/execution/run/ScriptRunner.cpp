@@ -395,8 +395,8 @@ void ScriptRunner::reportPass(Lane& lane, int passCount, const Pass& result, con
     report.earlierFormLeft = driver.earlierFormLeft();
     if (report.failed()) {
         report.address = shown(driver.failingAddress());
-        const QImage picture = driver.takeFailingPicture();
-        if (m_runJournal && !picture.isNull())
+        const QByteArray picture = driver.takeFailingPicture();
+        if (m_runJournal && !picture.isEmpty())
             report.picture = m_runJournal->savePicture(picture, report);
     } else {
         report.address = shown(lane.browser.locationUrl());
