@@ -310,8 +310,6 @@ void ScriptRunner::settlePass(Lane& lane, const Pass& result)
         showErrorCount();
     reportPass(lane, m_passCount, result, *m_data);
     const bool keptUp = m_data->EndPass(pass - 1, result.outcome);
-    lane.busy = false;
-    lane.pass = 0;
     if (result.outcome == PassOutcome::NotTried && !m_ending)
         m_ending = RunOutcome::Stopped;
     if (!keptUp && !m_ending)
@@ -334,7 +332,14 @@ void ScriptRunner::settlePass(Lane& lane, const Pass& result)
     // The last passes are out: their ends are the progress from here on.
     if (!ending() && m_data->passesEnded() + m_data->passesInFlight() >= m_passCount)
         showProgress(std::min(m_data->passesEnded() + 1, m_passCount), m_passCount);
-    takeNext(lane);
+    // The page stays busy until its record is noted on the disk, which the other pages need not wait for.
+    m_data->whenNoted([this, &lane](bool noted) {
+        if (!noted && !m_ending)
+            m_ending = RunOutcome::GaveUp;
+        lane.busy = false;
+        lane.pass = 0;
+        takeNext(lane);
+    });
 }
 
 void ScriptRunner::finishWhenIdle()
