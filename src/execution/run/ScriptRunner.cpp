@@ -329,8 +329,9 @@ void ScriptRunner::settlePass(Lane& lane, const Pass& result)
         for (const auto& other : m_lanes)
             other->driver->recheck();
     }
-    // The last passes are out: their ends are the progress from here on.
-    if (!ending() && m_data->passesEnded() + m_data->passesInFlight() >= m_passCount)
+    // Each end is progress, said now: the page takes its next record only after the sync below, by when
+    // another page may have ended one too.
+    if (!ending())
         showProgress(std::min(m_data->passesEnded() + 1, m_passCount), m_passCount);
     // The page stays busy until its record is noted on the disk, which the other pages need not wait for.
     m_data->whenNoted([this, &lane](bool noted) {
