@@ -71,25 +71,37 @@ bool timeRun(TestHttpServer& server, const QString& path, const QString& program
     return true;
 }
 
-void report(const QString& name, const QList<Timing>& timings)
+struct Medians
+{
+    double loaded = -1;
+    double end = -1; // from the start page loaded to the end of the process
+};
+
+Medians report(const QString& name, const QList<Timing>& timings)
 {
     QList<double> requests;
     QList<double> loads;
     QList<double> exits;
+    QList<double> ends;
     QStringList each;
     for (const Timing& t : timings) {
         requests.append(t.request);
         loads.append(t.loaded);
         exits.append(t.exited);
+        ends.append(t.exited - t.loaded);
         each.append(QString::number(t.loaded, 'f', 0));
     }
-    print(QStringLiteral("%1 (median of %2): start page requested %3 ms, loaded %4 ms, process ended %5 ms")
+    const Medians medians{median(loads, -1), median(ends, -1)};
+    print(QStringLiteral("%1 (median of %2): start page requested %3 ms, loaded %4 ms, process ended %5 ms "
+                         "(the end alone %6 ms)")
               .arg(name)
               .arg(timings.size())
               .arg(median(requests, -1), 0, 'f', 0)
-              .arg(median(loads, -1), 0, 'f', 0)
-              .arg(median(exits, -1), 0, 'f', 0));
+              .arg(medians.loaded, 0, 'f', 0)
+              .arg(median(exits, -1), 0, 'f', 0)
+              .arg(medians.end, 0, 'f', 0));
     print(QStringLiteral("  loaded, each run: %1 ms").arg(each.join(QStringLiteral(", "))));
+    return medians;
 }
 
 } // namespace
@@ -150,7 +162,11 @@ int main(int argc, char** argv)
         else
             allRan = false;
     }
-    report(QStringLiteral("quillan-run"), runner);
-    report(QStringLiteral("engine floor"), floor);
+    const Medians ran = report(QStringLiteral("quillan-run"), runner);
+    const Medians bare = report(QStringLiteral("engine floor"), floor);
+    if (bare.loaded > 0 && bare.end > 0)
+        print(QStringLiteral("quillan-run / floor: start-up %1, end %2")
+                  .arg(ran.loaded / bare.loaded, 0, 'f', 2)
+                  .arg(ran.end / bare.end, 0, 'f', 2));
     return allRan ? 0 : 1;
 }

@@ -15,14 +15,15 @@
 // its descendants (the engine's processes), sampled once a second from the first progress line on.
 //
 //   bench_throughput [--pages 1,2,3,4] [--records N] [--repeats R] [--check-records M]
-//                    [--runner PATH] [--floor PATH] [--by-line-floor]
+//                    [--runner PATH] [--floor PATH] [--by-line-floor] [--consume]
 //
 // For each page count K: R runs of each program taken in turn, N records each (the medians are
 // compared), then one run of M records each with the arrival check. quillan-run is given
 // "--pages K" only for K above 1. Defaults: pages 1, 200 records, 5 runs, 1,000 records; the programs
 // are looked for beside this one. Exit status 1 when a record went missing or a program failed.
 // --by-line-floor drives the floor line by line, as a run must (bench_engine_floor --by-line): what is
-// left between the two is the runner's own.
+// left between the two is the runner's own. --consume has quillan-run consume its data file
+// ("--records -1"), so that its progress record is kept along the way.
 
 #include "BenchForm.h"
 #include "ChildRun.h"
@@ -137,9 +138,10 @@ QString stderrSummary(const QByteArray& standardError, bool withEnd)
 class Bench
 {
 public:
-    Bench(QString runner, QString floor, bool floorByLine, TestHttpServer& server, QString folder)
+    Bench(QString runner, QString floor, bool floorByLine, bool consume, TestHttpServer& server,
+          QString folder)
         : m_runner(std::move(runner)), m_floor(std::move(floor)), m_floorByLine(floorByLine),
-          m_server(server), m_folder(std::move(folder))
+          m_consume(consume), m_server(server), m_folder(std::move(folder))
     {
     }
 
@@ -150,8 +152,10 @@ public:
             return {};
         }
         // The journal is kept, as a run keeps it by default, but in the benchmark's own folder.
+        const QStringList consuming =
+            m_consume ? QStringList{QStringLiteral("--records"), QStringLiteral("-1")} : QStringList();
         return runChild(QStringLiteral("quillan-run"), m_runner,
-                        FormRuns::pagesArguments(pages) +
+                        FormRuns::pagesArguments(pages) + consuming +
                             QStringList{QStringLiteral("--journal"),
                                         QDir(m_folder).filePath(QStringLiteral("journal.jsonl")),
                                         QDir(m_folder).filePath(QStringLiteral("bench.qls"))},
@@ -248,6 +252,7 @@ private:
     QString m_runner;
     QString m_floor;
     bool m_floorByLine;
+    bool m_consume;
     TestHttpServer& m_server;
     QString m_folder;
 };
@@ -280,6 +285,9 @@ int main(int argc, char** argv)
         {QStringLiteral("by-line-floor"),
          QStringLiteral(
              "Drive the floor line by line, one script per line in a world of its own, as a run must.")},
+        {QStringLiteral("consume"),
+         QStringLiteral(
+             "Have quillan-run consume its data file (--records -1), keeping its progress record.")},
     });
     parser.process(app);
     const QList<int> pageCounts = FormRuns::pageCounts(parser.value(QStringLiteral("pages")));
@@ -305,7 +313,7 @@ int main(int argc, char** argv)
     const QString floorName =
         floorByLine ? QStringLiteral("the floor driven line by line") : QStringLiteral("the floor");
     Bench bench(parser.value(QStringLiteral("runner")), parser.value(QStringLiteral("floor")), floorByLine,
-                server, folder.path());
+                parser.isSet(QStringLiteral("consume")), server, folder.path());
     if (floorByLine)
         print(QStringLiteral(
             "The floor is driven line by line: one script per line, each after the answer to the "

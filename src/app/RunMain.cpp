@@ -6,6 +6,7 @@
 #include "RunCommandLine.h"
 #include "StopSignals.h"
 
+#include "camera/PrintedPageCamera.h"
 #include "camera/ViewPageCamera.h"
 #include "core/SettingKeys.h"
 #include "core/SettingsStore.h"
@@ -119,12 +120,15 @@ int main(int argc, char** argv)
                                     QString(SettingKeys::TrustedCertificates.name), piece));
     commandLine.applyTo(runSettings);
 
-    // The page that answers the page's dialogs itself, in a window or not; its pictures are drawn from
-    // that window, or from a view of the moment, as those of the further pages beside it always are.
+    // The page that answers the page's dialogs itself, in a window or not. In a window its pictures are
+    // drawn from that window, or from a view of the moment for the further pages beside it. Without
+    // one they come from the engine's printing, as the service's do: making a view and drawing into it
+    // happen in the loop that drives every page, which would stand still for them.
     const SystemClock clock;
     BrowserSession session(commandLine.show ? std::make_unique<AnsweringPage>()
                                             : WebEngineBrowser::createOffscreenPage(),
-                           environment, clock, runSettings, ViewPageCamera::maker());
+                           environment, clock, runSettings,
+                           commandLine.show ? ViewPageCamera::maker() : PrintedPageCamera::maker());
     // Declared after the session, whose page it shows: it must go first.
     std::unique_ptr<QWebEngineView> view;
     if (commandLine.show) {
@@ -155,7 +159,7 @@ int main(int argc, char** argv)
     // The run reacts to the page's events under this program's own loop, which ends with it.
     RunResult result;
     int errors = 0;
-    // The picture of a failing page comes from a view of the moment, whose end must not end the loop.
+    // The picture of a failing page may come from a view of the moment, whose end must not end the loop.
     app.setQuitOnLastWindowClosed(false);
     // A task runs until a share it takes is empty: records that another task left in the data file, or
     // that arrived meanwhile, go to whichever task comes back for more.

@@ -146,11 +146,20 @@ bool DurableFile::append(const QString& path, QByteArrayView bytes, QString* err
 bool DurableFile::appendTo(QFile& file, QByteArrayView bytes, QString* error)
 {
     const qint64 before = file.size();
-    QString why;
-    if (file.write(bytes.data(), bytes.size()) != bytes.size())
-        why = writeFailure(file);
-    else if (sync(file, &why))
+    if (!appendUnsynced(file, bytes, error))
+        return false;
+    if (sync(file, error))
         return true;
+    file.resize(before);
+    return false;
+}
+
+bool DurableFile::appendUnsynced(QFile& file, QByteArrayView bytes, QString* error)
+{
+    const qint64 before = file.size();
+    if (file.write(bytes.data(), bytes.size()) == bytes.size())
+        return true;
+    const QString why = writeFailure(file);
     // Cutting a file short takes no room, so this holds on a full disk too.
     file.resize(before);
     return fail(error, why);

@@ -27,6 +27,8 @@ bool append(const QString& path, QByteArrayView bytes, QString* error);
 /// Appends to a file open for appending, unbuffered, and syncs it. Bytes that the disk took only in part
 /// are cut off again, so that they do not run into the next ones appended.
 bool appendTo(QFile& file, QByteArrayView bytes, QString* error);
+/// appendTo() without the sync, for a caller that syncs several appends at once.
+bool appendUnsynced(QFile& file, QByteArrayView bytes, QString* error);
 
 /// Deletes the file at `path` and syncs its folder.
 bool remove(const QString& path, QString* error);

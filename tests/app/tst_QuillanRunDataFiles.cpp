@@ -25,6 +25,7 @@ private Q_SLOTS:
 
     void secondConsumerSendsNothing();
     void lockOfAKilledRunIsTakenOver();
+    void aKilledRunOfSeveralPagesSendsAgainAtMostOneRecordAPage();
     void linkedDataFile_data();
     void linkedDataFile();
     void hardLinkedDataFileIsNotConsumed();
@@ -105,6 +106,38 @@ void TestQuillanRunDataFiles::lockOfAKilledRunIsTakenOver()
     QCOMPARE(names.count("a"), 1);
     QVERIFY(names.count("b") >= 1 && names.count("b") <= 2);
     QCOMPARE(names.count("c"), 1);
+}
+
+void TestQuillanRunDataFiles::aKilledRunOfSeveralPagesSendsAgainAtMostOneRecordAPage()
+{
+    // Pages that settle their records close together share the syncs of their progress lines, and
+    // each takes its next record only once its last is noted: a kill then finds one record a page at
+    // most that went out and is not noted.
+    constexpr int Pages = 3;
+    constexpr int Records = 15;
+    QByteArray records;
+    for (int n = 1; n <= Records; ++n)
+        records += "r" + QByteArray::number(n) + ";\r\n";
+    const QString data = writeIn(m_dir->path(), "data.txt", records);
+    const QString script = writeScript();
+    const QStringList options{"--pages", QString::number(Pages), "--records", "-1", script};
+    const auto killed = m_program.start(options);
+    connect(&m_server, &TestHttpServer::requestReceived, killed.get(), [&](const RecordedRequest& request) {
+        if (request.method == "POST" && m_server.countFor("POST", "/sent") == 7)
+            ::kill(pid_t(killed->processId()), SIGKILL);
+    });
+    QVERIFY(QuillanRunProgram::finish(*killed).crashed);
+
+    QCOMPARE(m_program.run(options).exitCode, 0);
+    QCOMPARE(readAllOf(data), QByteArray("\r\n"));
+    const QStringList names = sent();
+    int again = 0;
+    for (int n = 1; n <= Records; ++n) {
+        const int count = int(names.count("r" + QString::number(n)));
+        QVERIFY2(count >= 1, qPrintable(names.join(' ')));
+        again += count - 1;
+    }
+    QVERIFY2(again <= Pages, qPrintable(names.join(' ')));
 }
 
 void TestQuillanRunDataFiles::linkedDataFile_data()

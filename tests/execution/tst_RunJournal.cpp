@@ -8,6 +8,7 @@
 #include "execution/run/RunReport.h"
 #include "support/ManualClock.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -147,11 +148,13 @@ void TestRunJournal::newestPicturesStay()
 
     QImage page(40, 30, QImage::Format_RGB32);
     page.fill(Qt::blue);
+    QBuffer png;
+    QVERIFY(png.open(QIODevice::WriteOnly) && page.save(&png, "PNG"));
     PassReport pass;
     pass.script = "/jobs/shop.qls";
     pass.dataLine = 7;
     pass.start = QDateTime::currentDateTime();
-    const QString saved = journal.savePicture(page, pass);
+    const QString saved = journal.savePicture(png.data(), pass);
 
     QVERIFY2(saved.endsWith("_shop_line7.png"), qPrintable(saved));
     QCOMPARE(QImage(saved).pixelColor(5, 5), QColor(Qt::blue));

@@ -80,6 +80,7 @@ private Q_SLOTS:
     void initTestCase();
     void init();
 
+    void engineFlags_data();
     void engineFlags();
     void listsInDocumentOrder();
     void operationsAnswerFromAnyHandler_data();
@@ -194,19 +195,36 @@ bool TestWebEngineBrowser::apply(const QString& operation, const FormKey& form, 
     qFatal("unknown operation");
 }
 
+void TestWebEngineBrowser::engineFlags_data()
+{
+    QTest::addColumn<QByteArray>("callers");
+    QTest::addColumn<QByteArray>("expected");
+
+    QTest::newRow("a clean start") << QByteArray()
+                                   << QByteArray("--disable-ipc-flooding-protection "
+                                                 "--disable-features=BackForwardCache");
+    QTest::newRow("the caller's own flag") << QByteArray(" --callers-own ")
+                                           << QByteArray("--callers-own --disable-ipc-flooding-protection "
+                                                         "--disable-features=BackForwardCache");
+    QTest::newRow("the caller's own features switched off: one list")
+        << QByteArray("--disable-features=Own --disable-ipc-flooding-protection")
+        << QByteArray("--disable-features=Own,BackForwardCache --disable-ipc-flooding-protection");
+    QTest::newRow("already switched off") << QByteArray("--disable-features=BackForwardCache,Own")
+                                          << QByteArray("--disable-features=BackForwardCache,Own "
+                                                        "--disable-ipc-flooding-protection");
+}
+
 void TestWebEngineBrowser::engineFlags()
 {
-    // What the programs set, from a clean start and on top of a caller's own flags, without doubling.
+    // What the programs set, on top of a caller's own flags, without doubling any.
+    QFETCH(QByteArray, callers);
+    QFETCH(QByteArray, expected);
     const QByteArray before = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
     const auto restore = qScopeGuard([&before] { qputenv("QTWEBENGINE_CHROMIUM_FLAGS", before); });
-    qunsetenv("QTWEBENGINE_CHROMIUM_FLAGS");
-    EngineSetup::prepare();
-    QCOMPARE(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS"), QByteArray("--disable-ipc-flooding-protection"));
-    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", " --callers-own ");
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", callers);
     EngineSetup::prepare();
     EngineSetup::prepare();
-    QCOMPARE(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS"),
-             QByteArray("--callers-own --disable-ipc-flooding-protection"));
+    QCOMPARE(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS"), expected);
 }
 
 void TestWebEngineBrowser::listsInDocumentOrder()

@@ -277,7 +277,7 @@ QList<QJsonObject> RunJournal::read(const QString& path)
     return lines;
 }
 
-QString RunJournal::savePicture(const QImage& picture, const PassReport& report)
+QString RunJournal::savePicture(const QByteArray& png, const PassReport& report)
 {
     const QString folder = pictureFolder();
     if (!PrivateFiles::makeFolder(folder))
@@ -293,7 +293,7 @@ QString RunJournal::savePicture(const QImage& picture, const PassReport& report)
         path = QDir(folder).filePath(QStringLiteral("%1-%2.png").arg(base).arg(n));
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, PrivateFiles::FileMode) ||
-        !picture.save(&file, "PNG")) {
+        file.write(png) != png.size()) {
         if (file.isOpen())
             file.remove();
         return {};

@@ -2,8 +2,8 @@
 
 #include "execution/records/ShardTask.h"
 
+#include <QByteArray>
 #include <QDate>
-#include <QImage>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
@@ -96,9 +96,9 @@ public:
 
     void passEnded(const PassReport& report);
     void runEnded(const RunReport& report);
-    /// Saves the picture of a failed pass beside the journal, named by time, script and data-file line;
-    /// returns its path, or empty text when it could not be saved.
-    QString savePicture(const QImage& picture, const PassReport& report);
+    /// Saves the picture of a failed pass (a PNG file's bytes) beside the journal, named by time, script
+    /// and data-file line; returns its path, or empty text when it could not be saved.
+    QString savePicture(const QByteArray& png, const PassReport& report);
 
     /// Appends one line (a line break is added) as one write, first ending a line left cut off.
     static bool appendLine(const QString& path, QByteArray line, QString* why = nullptr);

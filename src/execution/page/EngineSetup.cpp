@@ -22,6 +22,23 @@ void addChromiumFlag(const QByteArray& flag)
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags + flag);
 }
 
+// Added to a list the caller may have given already: of two such flags the engine would read one.
+void addDisabledFeature(const QByteArray& feature)
+{
+    const QByteArray prefix = "--disable-features=";
+    QList<QByteArray> flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS").simplified().split(' ');
+    flags.removeAll(QByteArray());
+    for (QByteArray& flag : flags) {
+        if (!flag.startsWith(prefix))
+            continue;
+        if (!flag.mid(prefix.size()).split(',').contains(feature))
+            flag += ',' + feature;
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.join(' '));
+        return;
+    }
+    addChromiumFlag(prefix + feature);
+}
+
 void disableSandboxForRoot()
 {
 #ifdef Q_OS_UNIX
@@ -40,6 +57,7 @@ void disableSandboxForRoot()
 void EngineSetup::prepare()
 {
     addChromiumFlag("--disable-ipc-flooding-protection");
+    addDisabledFeature("BackForwardCache");
     disableSandboxForRoot();
     QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
 }

@@ -4,7 +4,10 @@
 
 #include <QCryptographicHash>
 #include <QFileInfo>
+#include <QFuture>
 #include <QList>
+
+#include <utility>
 
 namespace {
 
@@ -85,12 +88,70 @@ bool ProgressRecord::resume(const QString& path, QString* error)
     m_file.setFileName(path);
     if (!m_file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
         return fail(error, QStringLiteral("%1: %2").arg(path, m_file.errorString()));
+    m_syncedSize = m_file.size();
     return true;
 }
 
 bool ProgressRecord::addSettled(qint64 record, QString* error)
 {
-    return appendLine("settled " + QByteArray::number(record), error);
+    if (!m_file.isOpen())
+        return true;
+    QString why;
+    if (!DurableFile::appendUnsynced(m_file, "settled " + QByteArray::number(record) + '\n', &why))
+        return fail(error, QStringLiteral("%1: %2").arg(m_file.fileName(), why));
+    return true;
+}
+
+void ProgressRecord::whenSynced(std::function<void(const QString& failure)> done)
+{
+    if (!m_file.isOpen()) {
+        done({});
+        return;
+    }
+    m_nextWaiters.push_back(std::move(done));
+    if (!m_syncing)
+        startSync();
+}
+
+void ProgressRecord::startSync()
+{
+    m_syncing = true;
+    m_syncWaiters = std::exchange(m_nextWaiters, {});
+    const qint64 size = m_file.size();
+    // A file of its own, so that the sync touches nothing this thread uses; a sync of any descriptor of
+    // the file puts all of its content on the disk.
+    QtFuture::makeReadyFuture()
+        .then(QtFuture::Launch::Async,
+              [path = m_file.fileName()] {
+                  QFile file(path);
+                  QString why;
+                  if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+                      return file.errorString();
+                  DurableFile::sync(file, &why);
+                  return why;
+              })
+        .then(m_syncAnswers.get(), [this, size](const QString& failure) { syncEnded(size, failure); });
+}
+
+void ProgressRecord::syncEnded(qint64 size, const QString& failure)
+{
+    m_syncing = false;
+    std::vector<SyncWaiter> answered = std::exchange(m_syncWaiters, {});
+    QString why;
+    if (failure.isEmpty()) {
+        m_syncedSize = size;
+    } else {
+        // What the disk may not hold goes, and with it the lines written since, whose sync could only
+        // come after this one.
+        m_file.resize(m_syncedSize);
+        for (SyncWaiter& waiter : std::exchange(m_nextWaiters, {}))
+            answered.push_back(std::move(waiter));
+        why = QStringLiteral("%1: %2").arg(m_file.fileName(), failure);
+    }
+    if (!m_nextWaiters.empty())
+        startSync();
+    for (const SyncWaiter& waiter : answered)
+        waiter(why);
 }
 
 bool ProgressRecord::noteRewritten(qint64 length, const QByteArray& hash, QString* error)
@@ -120,5 +181,6 @@ bool ProgressRecord::appendLine(const QByteArray& line, QString* error)
     QString why;
     if (!DurableFile::appendTo(m_file, line + '\n', &why))
         return fail(error, QStringLiteral("%1: %2").arg(m_file.fileName(), why));
+    m_syncedSize = m_file.size();
     return true;
 }

@@ -3,8 +3,11 @@
 #include <QByteArray>
 #include <QCryptographicHash>
 #include <QFile>
+#include <QObject>
 #include <QString>
 
+#include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -13,7 +16,8 @@
 /// what a run cut short by a crash or a power cut had done, so that no record is lost and only the
 /// pass in flight can be sent twice.
 ///
-/// Plain text, one item a line, each line synced to the disk as soon as it is written:
+/// Plain text, one item a line, each line synced to the disk before anything relies on it (the lines of
+/// records that settle close together share one sync):
 ///
 ///     quillan progress 1
 ///     read <byte length> <SHA-1 in hex>      the data file's bytes as the run read them
@@ -57,14 +61,31 @@ public:
     /// Goes on with a record that an earlier run left.
     bool resume(const QString& path, QString* error);
 
+    /// Writes the line of a record that went through or was logged; it is on the disk once whenSynced()
+    /// answers.
     bool addSettled(qint64 record, QString* error);
+    /// `done` hears, in this thread, once every line written so far is on the disk (empty text), or with
+    /// what failed: the lines since the last sync are then taken out again. The sync runs beside the
+    /// loop, and lines written while it runs share the next one, so that records settling close together
+    /// wait for one sync, not one each. A record that is not open answers at once.
+    void whenSynced(std::function<void(const QString& failure)> done);
     bool noteRewritten(qint64 length, const QByteArray& hash, QString* error);
     bool noteDeleted(qint64 modifiedMs, QString* error);
     /// The data file is finished: the record goes.
     bool remove(QString* error);
 
 private:
+    using SyncWaiter = std::function<void(const QString&)>;
+
     bool appendLine(const QByteArray& line, QString* error);
+    void startSync();
+    void syncEnded(qint64 size, const QString& failure);
 
     QFile m_file;
+    qint64 m_syncedSize = 0; ///< what the last sync covered
+    bool m_syncing = false;
+    std::vector<SyncWaiter> m_syncWaiters; ///< of the running sync
+    std::vector<SyncWaiter> m_nextWaiters; ///< of lines written since it began
+    /// The answers of syncs go with the record.
+    std::unique_ptr<QObject> m_syncAnswers = std::make_unique<QObject>();
 };

@@ -258,16 +258,44 @@ bool RunData::settle(qsizetype index)
     m_settled[size_t(index)] = true;
     m_anySettled = true;
     QString why;
-    if (m_progress.addSettled(index, &why))
+    if (m_progress.addSettled(index, &why)) {
+        m_unsynced.push_back(index);
         return true;
-    m_unnoted.push_back(index);
-    // The line first: a message is quoted cut to a readable length, and the path may be long.
-    fault(QStringLiteral("The progress record cannot be written, so the run stops before the next record: "
-                         "the record on line %1 is done but not noted, so the next run sends it again unless "
-                         "this one rewrites the data file: %2")
-              .arg(m_dataFile->lineNumber(index))
-              .arg(why));
+    }
+    notNoted({index}, why);
     return false;
+}
+
+void RunData::whenNoted(std::function<void(bool keptUp)> done)
+{
+    if (m_unsynced.empty()) {
+        done(true);
+        return;
+    }
+    m_progress.whenSynced(
+        [this, records = std::exchange(m_unsynced, {}), done = std::move(done)](const QString& failure) {
+            if (!failure.isEmpty())
+                notNoted(records, failure);
+            done(failure.isEmpty());
+        });
+}
+
+void RunData::notNoted(const std::vector<qsizetype>& records, const QString& why)
+{
+    QStringList lines;
+    for (const qsizetype index : records) {
+        m_unnoted.push_back(index);
+        lines.append(QString::number(m_dataFile->lineNumber(index)));
+    }
+    // The lines first: a message is quoted cut to a readable length, and the path may be long.
+    fault(QStringLiteral("The progress record cannot be written, so the run stops before the next record: "
+                         "%1 %2 %3 done but not noted, so the next run sends %4 again unless this one "
+                         "rewrites the data file: %5")
+              .arg(records.size() == 1 ? QStringLiteral("the record on line")
+                                       : QStringLiteral("the records on lines"),
+                   lines.join(QLatin1String(", ")),
+                   records.size() == 1 ? QStringLiteral("is") : QStringLiteral("are"),
+                   records.size() == 1 ? QStringLiteral("it") : QStringLiteral("them"), why));
 }
 
 std::vector<RunData::InFlight>::const_iterator RunData::inFlightPass(int pass) const

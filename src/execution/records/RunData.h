@@ -91,6 +91,10 @@ public:
     /// or one that did not go through, is appended to "error.txt". Returns false when the progress record
     /// could not keep up: the run must send no more.
     bool EndPass(int pass, PassOutcome outcome);
+    /// `done` hears once the progress lines of the records settled so far are on the disk (true), or
+    /// could not be put there (false, reported: the run must send no more); at once when there are none.
+    /// A page takes its next record only then, so that a crash sends again at most one record a page.
+    void whenNoted(std::function<void(bool keptUp)> done);
     /// Rewrites, empties or deletes the data file as the run was asked, for the settled records; no
     /// file without data line. A run cut short (`completed` false) that settled nothing
     /// leaves the file untouched.
@@ -140,6 +144,8 @@ private:
     bool startProgress();
     bool endPass(int pass, PassOutcome outcome);
     bool settle(qsizetype index);
+    /// Reports settled records whose progress lines did not reach the disk.
+    void notNoted(const std::vector<qsizetype>& records, const QString& why);
     qsizetype recordIndex(int pass) const;
     bool isWellFormed(const QString& record) const;
     QString randomValue(const QString& function);
@@ -173,8 +179,9 @@ private:
     int m_nextPass = 0;
     int m_passesEnded = 0;
     QRandomGenerator m_random;
-    std::vector<bool> m_settled;      ///< per record of the data file
-    std::vector<qsizetype> m_unnoted; ///< settled records whose progress line could not be written
+    std::vector<bool> m_settled;       ///< per record of the data file
+    std::vector<qsizetype> m_unnoted;  ///< settled records whose progress line could not be written
+    std::vector<qsizetype> m_unsynced; ///< settled records whose lines no whenNoted() waits for yet
     bool m_anySettled = false;
     ProgressRecord m_progress;
     std::function<void(Report, const QString&)> m_report;

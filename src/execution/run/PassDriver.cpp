@@ -11,7 +11,22 @@
 #include "execution/script/Script.h"
 #include "execution/script/ScriptLine.h"
 
+#include <QBuffer>
+#include <QFuture>
+#include <QImage>
+
+#include <utility>
+
 namespace {
+
+QByteArray pngOf(const QImage& picture)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    if (!picture.save(&buffer, "PNG"))
+        return {};
+    return buffer.data();
+}
 
 std::optional<ScriptLine::FieldLine> submitLine(const QString& line)
 {
@@ -473,18 +488,26 @@ void PassDriver::noteFailingPage(std::function<void()> then)
         return;
     }
     m_camera->takePicture(this, [this, then = std::move(then)](const QImage& picture) {
-        m_failingPicture = picture;
         // Said rather than left out in silence: the journal then shows no picture where one was due.
-        if (picture.isNull() && m_message)
-            m_message(where() + QStringLiteral("no picture of the failing page could be taken: the page "
-                                               "was not drawn in time, or is gone"));
-        then();
+        if (picture.isNull()) {
+            if (m_message)
+                m_message(where() + QStringLiteral("no picture of the failing page could be taken: the page "
+                                                   "was not drawn in time, or is gone"));
+            then();
+            return;
+        }
+        // Compressing a page-sized picture takes a tenth of a second, which the other pages would
+        // otherwise stand still for. The answer is dropped with this driver.
+        QtFuture::makeReadyFuture()
+            .then(QtFuture::Launch::Async, [picture] { return pngOf(picture); })
+            .then(this, [this, then = std::move(then)](QByteArray png) {
+                m_failingPicture = std::move(png);
+                then();
+            });
     });
 }
 
-QImage PassDriver::takeFailingPicture()
+QByteArray PassDriver::takeFailingPicture()
 {
-    QImage picture;
-    std::swap(picture, m_failingPicture);
-    return picture;
+    return std::exchange(m_failingPicture, QByteArray());
 }

@@ -5,7 +5,7 @@
 #include "execution/page/PageAction.h"
 #include "execution/records/PassOutcome.h"
 
-#include <QImage>
+#include <QByteArray>
 #include <QList>
 #include <QObject>
 #include <QPair>
@@ -86,10 +86,12 @@ public:
     /// A form of an earlier submit step of the pass (a login, a search) left the browser.
     bool earlierFormLeft() const { return m_earlierFormLeft; }
     /// Keeps the address and the picture of the page where the pass failed, before anything leads the
-    /// browser away; `then` follows once they are kept.
+    /// browser away; `then` follows once they are kept. The picture is taken and made a PNG while the
+    /// loop goes on, so that the run's other pages keep going meanwhile.
     void noteFailingPage(std::function<void()> then);
     const QString& failingAddress() const { return m_failingAddress; }
-    QImage takeFailingPicture();
+    /// The picture as the bytes of a PNG file; empty when none was taken.
+    QByteArray takeFailingPicture();
 
 private:
     void nextLine();
@@ -147,7 +149,7 @@ private:
     QList<QPair<FormKey, QStringList>> m_filled;
     bool m_failingPageNoted = false;
     QString m_failingAddress;
-    QImage m_failingPicture;
+    QByteArray m_failingPicture; ///< PNG
 
     // Steps that end at once go on in the loop of nextLine().
     bool m_inLoop = false;

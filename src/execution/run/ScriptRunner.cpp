@@ -312,8 +312,6 @@ void ScriptRunner::settlePass(Lane& lane, const Pass& result)
         showErrorCount();
     reportPass(lane, m_passCount, result, *m_data);
     const bool keptUp = m_data->EndPass(pass - 1, result.outcome);
-    lane.busy = false;
-    lane.pass = 0;
     if (result.outcome == PassOutcome::NotTried && !m_ending)
         m_ending = RunOutcome::Stopped;
     if (!keptUp && !m_ending)
@@ -333,10 +331,18 @@ void ScriptRunner::settlePass(Lane& lane, const Pass& result)
         for (const auto& other : m_lanes)
             other->driver->recheck();
     }
-    // The last passes are out: their ends are the progress from here on.
-    if (!ending() && m_data->passesEnded() + m_data->passesInFlight() >= m_passCount)
+    // Each end is progress, said now: the page takes its next record only after the sync below, by when
+    // another page may have ended one too.
+    if (!ending())
         showProgress(std::min(m_data->passesEnded() + 1, m_passCount), m_passCount);
-    takeNext(lane);
+    // The page stays busy until its record is noted on the disk, which the other pages need not wait for.
+    m_data->whenNoted([this, &lane](bool noted) {
+        if (!noted && !m_ending)
+            m_ending = RunOutcome::GaveUp;
+        lane.busy = false;
+        lane.pass = 0;
+        takeNext(lane);
+    });
 }
 
 void ScriptRunner::finishWhenIdle()
@@ -397,8 +403,8 @@ void ScriptRunner::reportPass(Lane& lane, int passCount, const Pass& result, con
     report.earlierFormLeft = driver.earlierFormLeft();
     if (report.failed()) {
         report.address = shown(driver.failingAddress());
-        const QImage picture = driver.takeFailingPicture();
-        if (m_runJournal && !picture.isNull())
+        const QByteArray picture = driver.takeFailingPicture();
+        if (m_runJournal && !picture.isEmpty())
             report.picture = m_runJournal->savePicture(picture, report);
     } else {
         report.address = shown(lane.browser.locationUrl());
