@@ -189,7 +189,7 @@ void TestRunJournal::aTaskKeepsFilesOfItsOwn()
     pass.script = "/jobs/shop.qls";
     pass.dataLine = 7;
     pass.start = now;
-    const QString picture = journal->savePicture(QImage(4, 3, QImage::Format_RGB32), pass);
+    const QString picture = journal->savePicture(QByteArray("png"), pass);
 
     QCOMPARE(journal->currentFile(), dayOfTask(0));
     const QList<QJsonObject> lines = RunJournal::read(dayOfTask(0));
