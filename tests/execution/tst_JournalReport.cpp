@@ -407,7 +407,10 @@ void TestJournalReport::tasksOfAJobShowAsOne()
     const QString journal0 = dir.filePath("2026-03-14.task-0-of-2.jsonl");
     const QString journal1 = dir.filePath("2026-03-14.task-1-of-2.jsonl");
     const QString common = dir.filePath("2026-03-14.jsonl");
-    QVERIFY(writeWhole(journal0, lineOf(task0Pass) + lineOf(task0)));
+    // Task 0 was killed once before its run line, with every pass of it gone through.
+    QJsonObject killedPass = pass("5-1", "went through");
+    killedPass.insert("dataFile", data + ".task-0-of-2");
+    QVERIFY(writeWhole(journal0, lineOf(killedPass) + lineOf(task0Pass) + lineOf(task0)));
     QVERIFY(writeWhole(journal1, lineOf(pass("2-1", "went through")) + lineOf(pass("2-1", "refused")) +
                                      lineOf(pass("3-1", "went through")) + lineOf(again)));
     QVERIFY(writeWhole(common, lineOf(plainPass) + lineOf(plain)));
@@ -419,7 +422,7 @@ void TestJournalReport::tasksOfAJobShowAsOne()
     // Only the job of several tasks has a table; the plain run of another data file has none.
     QCOMPARE(tables.toList().size(), 1);
     QCOMPARE(tables.toList().first().toStringList(),
-             (QStringList{"0/2|1|3|0|0|0", "1/2|2 (1 cut short)|3|1|0|1", "In all|3|6|1|0|2"}));
+             (QStringList{"0/2|2 (1 cut short)|4|0|0|0", "1/2|2 (1 cut short)|3|1|0|1", "In all|4|7|1|0|2"}));
     // The runs of every journal stand in the one table of runs.
     QCOMPARE(eval("document.querySelectorAll('table tr.run').length").toInt(), 3);
 }

@@ -266,8 +266,11 @@ QList<RunGroup> groupsOf(const QList<SourcedLine>& lines)
         if (line.contains(QLatin1String(Reason)))
             group.failures.append(line);
     }
-    // A run whose passes all went through and whose run line is on another day has nothing to show.
-    groups.removeIf([](const RunGroup& group) { return !group.ended() && group.failures.isEmpty(); });
+    // A run whose passes all went through and whose run line is on another day has nothing to show. A
+    // task's run without its run line was more likely killed by its engine, and its job counts what it sent.
+    groups.removeIf([](const RunGroup& group) {
+        return !group.ended() && group.failures.isEmpty() && group.task.isEmpty();
+    });
     std::stable_sort(groups.begin(), groups.end(),
                      [](const RunGroup& a, const RunGroup& b) { return a.start > b.start; });
     const auto newestFirst = [](const QJsonObject& a, const QJsonObject& b) { return timeOf(a) > timeOf(b); };
