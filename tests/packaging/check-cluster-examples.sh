@@ -21,8 +21,12 @@ import yaml
 
 documents = {d["kind"]: d for d in yaml.safe_load_all(open(sys.argv[1]))}
 claim, job = documents["PersistentVolumeClaim"], documents["Job"]
-settings = job["spec"]
-pod = settings["template"]["spec"]
+def part_with(document, key):
+    """The mapping of a Kubernetes object that holds key: its desired state, whatever it is called."""
+    return next(v for v in document.values() if isinstance(v, dict) and key in v)
+
+settings = part_with(job, "template")
+pod = part_with(settings["template"], "containers")
 container = pod["containers"][0]
 environment = {e["name"]: e.get("value") for e in container.get("env", [])}
 volumes = {v["name"]: v for v in pod["volumes"]}
@@ -37,7 +41,7 @@ expect(settings.get("completionMode") == "Indexed", "completionMode is not Index
 expect(settings["completions"] == settings["parallelism"] == int(environment.get("QUILLAN_SHARD_COUNT", -1)),
        "completions, parallelism and QUILLAN_SHARD_COUNT differ")
 expect(container["args"][:2] == ["--shard", "auto"], "the container is not started with --shard auto")
-expect("ReadWriteMany" in claim["spec"]["accessModes"], "the volume is not ReadWriteMany")
+expect("ReadWriteMany" in part_with(claim, "accessModes")["accessModes"], "the volume is not ReadWriteMany")
 shared = mounts.get(container.get("workingDir"))
 expect(shared is not None and
        volumes[shared]["persistentVolumeClaim"]["claimName"] == claim["metadata"]["name"],
