@@ -11,8 +11,8 @@
 // of it and all its descendants (the engine's processes) are sampled every few seconds, and once more
 // at record 1 and at every 1,000th record; these rows are printed for both programs side by side.
 //
-//   bench_soak [--records N] [--pages 1,3] [--row-every R] [--sample-seconds S] [--runner PATH]
-//              [--floor PATH]
+//   bench_soak [--records N] [--pages 1,3] [--row-every R] [--sample-seconds S] [--by-line-floor]
+//              [--runner PATH] [--floor PATH]
 //
 // Defaults: 20,000 records, page counts 1 and 3, a row every 1,000 records, a sample every 5 s.
 // quillan-run is given "--pages K" only for K above 1. Exit status 1 when a record went missing or a
@@ -72,16 +72,19 @@ QString mib(double value)
 class Soak
 {
 public:
-    Soak(QString runner, QString floor, TestHttpServer& server, QString folder, int rowEvery, int sampleMs)
-        : m_runner(std::move(runner)), m_floor(std::move(floor)), m_server(server),
-          m_folder(std::move(folder)), m_rowEvery(rowEvery), m_sampleMs(sampleMs)
+    Soak(QString runner, QString floor, bool floorByLine, TestHttpServer& server, QString folder,
+         int rowEvery, int sampleMs)
+        : m_runner(std::move(runner)), m_floor(std::move(floor)), m_floorByLine(floorByLine),
+          m_server(server), m_folder(std::move(folder)), m_rowEvery(rowEvery), m_sampleMs(sampleMs)
     {
     }
 
     SoakRun runFloor(int records, int pages)
     {
-        return runChild(QStringLiteral("floor"), m_floor,
-                        {formAddress(), QString::number(records), QString::number(pages)}, records, pages);
+        QStringList arguments{formAddress(), QString::number(records), QString::number(pages)};
+        if (m_floorByLine)
+            arguments.append(QStringLiteral("--by-line"));
+        return runChild(QStringLiteral("floor"), m_floor, arguments, records, pages);
     }
 
     SoakRun runRunner(int records, int pages)
@@ -215,6 +218,7 @@ private:
 
     QString m_runner;
     QString m_floor;
+    bool m_floorByLine = false;
     TestHttpServer& m_server;
     QString m_folder;
     int m_rowEvery;
@@ -288,6 +292,9 @@ int main(int argc, char** argv)
          QStringLiteral("PATH"), QDir(here).filePath(QStringLiteral("quillan-run"))},
         {QStringLiteral("floor"), QStringLiteral("The engine floor program (default: beside this program)."),
          QStringLiteral("PATH"), QDir(here).filePath(QStringLiteral("bench_engine_floor"))},
+        {QStringLiteral("by-line-floor"),
+         QStringLiteral(
+             "Drive the floor line by line, as a run must drive a page (bench_throughput's option).")},
     });
     parser.process(app);
     const QList<int> pageCounts = FormRuns::pageCounts(parser.value(QStringLiteral("pages")));
@@ -309,8 +316,9 @@ int main(int argc, char** argv)
         return 2;
     }
 
-    Soak soak(parser.value(QStringLiteral("runner")), parser.value(QStringLiteral("floor")), server,
-              folder.path(), rowEvery, sampleSeconds * 1000);
+    Soak soak(parser.value(QStringLiteral("runner")), parser.value(QStringLiteral("floor")),
+              parser.isSet(QStringLiteral("by-line-floor")), server, folder.path(), rowEvery,
+              sampleSeconds * 1000);
     bool allOk = true;
     for (int pages : pageCounts) {
         print(

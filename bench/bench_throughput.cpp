@@ -51,9 +51,9 @@ constexpr int RunLimitMs = 30 * 60 * 1000;
 constexpr int MemorySampleMs = 1000;
 
 // Goals on this 2-core machine: records per second of quillan-run with K pages against one page, and
-// quillan-run with one page against the floor.
+// quillan-run's time per record against the floor's with the same K.
 const QMap<int, double> SpeedUpGoals{{2, 1.25}, {3, 1.3}};
-constexpr double FloorRatioGoal = 1.15;
+const QMap<int, double> FloorRatioGoals{{1, 1.10}, {3, 1.15}};
 
 struct Measurement
 {
@@ -411,14 +411,18 @@ int main(int argc, char** argv)
     }
 
     print(QStringLiteral("Goals on a 2-core machine:"));
-    if (pageCounts.contains(1)) {
-        const double ratio =
-            floorSeries.value(1).ms() > 0 ? runnerSeries.value(1).ms() / floorSeries.value(1).ms() : 0;
-        print(QStringLiteral("  quillan-run with 1 page at most %1 times %2: %3 (%4)")
-                  .arg(FloorRatioGoal)
+    for (auto goal = FloorRatioGoals.cbegin(); goal != FloorRatioGoals.cend(); ++goal) {
+        const int pages = goal.key();
+        if (!pageCounts.contains(pages))
+            continue;
+        const double floorMs = floorSeries.value(pages).ms();
+        const double ratio = floorMs > 0 ? runnerSeries.value(pages).ms() / floorMs : 0;
+        print(QStringLiteral("  quillan-run with %1 page(s) at most %2 times %3 with as many: %4 (%5)")
+                  .arg(pages)
+                  .arg(goal.value(), 0, 'f', 2)
                   .arg(floorName)
                   .arg(figure(ratio, 3))
-                  .arg(met(ratio > 0 && ratio <= FloorRatioGoal)));
+                  .arg(met(ratio > 0 && ratio <= goal.value())));
     }
     for (auto goal = SpeedUpGoals.cbegin(); goal != SpeedUpGoals.cend(); ++goal) {
         if (!pageCounts.contains(goal.key()) || !pageCounts.contains(1))
